@@ -1,0 +1,1 @@
+// The application context lives here once the shell lands.

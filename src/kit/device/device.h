@@ -1,0 +1,27 @@
+// The device: the only code that touches the outside world. Written twice, behind these free
+// functions: sdl.cpp (a real window, input, audio) and headless.cpp (scripted input, a virtual
+// clock, PNG snapshots). A program links exactly one of them.
+#pragma once
+
+#include <cstdint>
+
+struct KitRect;
+
+// Called once from main with the program's arguments (the headless device reads its script
+// path and flags from them). 0, or a negative code after printing why.
+int deviceInit(int argc, char** argv);
+// Opens (or resizes) the window for a framebuffer of width x height; 0 or a negative code.
+int deviceOpen(int width, int height);
+void deviceClose();  // back to "text mode": the window goes away
+// Shows the framebuffer (8-bit indexes through the 768-byte palette). `dirty` is the part
+// that changed since the last present; paletteChanged means every pixel may look different.
+void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* palette,
+                   const KitRect& dirty, bool paletteChanged);
+// Delivers pending events through the kitPost* functions; when none is pending, waits up to
+// timeoutMs for one (0: do not wait).
+void devicePump(uint32_t timeoutMs);
+uint32_t deviceTicks();  // milliseconds, monotonic (virtual on the headless device)
+void deviceTone(uint16_t hertz);  // 0 silences
+void devicePointerChanged();      // shape or visibility changed: read kitPointer()
+void deviceWarpPointer(int x, int y);  // framebuffer pixels
+void deviceShutdown();            // at program exit

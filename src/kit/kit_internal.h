@@ -1,0 +1,73 @@
+// Shared state of the kit's own modules, and the entry points through which a device feeds
+// events in. Not for the application: it includes kit.h only.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/kit.h"
+
+struct KitRect {
+  int x0, y0, x1, y1;  // inclusive; empty when x1 < x0
+};
+
+// The framebuffer of the current mode: one byte per pixel, row after row.
+struct KitScreen {
+  int width = 0;
+  int height = 0;
+  int colours = 16;             // 16 or 256
+  uint8_t* pixels = nullptr;
+  uint8_t palette[768] = {};
+  bool paletteChanged = false;  // since the last present
+  KitRect dirty{0, 0, -1, -1};  // pixels changed since the last present
+};
+extern KitScreen kitScreen;
+
+// Drawing state shared by the shape, text and image modules.
+struct KitState {
+  int16_t displayType = 37;
+  int16_t graphicsMode = 0;
+  int16_t aspect = 100;
+  int16_t colour = 15;
+  int16_t backColour = 0;
+  int16_t writeMode = kitReplace;
+  int16_t fillPattern = 0, fillColour = 15, fillTransparent = 0;
+  int16_t penX = 0, penY = 0;
+  int16_t viewX0 = 0, viewY0 = 0, viewX1 = 639, viewY1 = 479;
+  int16_t worldX0 = 0, worldY0 = 0, worldX1 = 640, worldY1 = 480;
+  int16_t worldMode = 0, worldInvertY = 0;
+  int16_t romSize = kitRom8x16, romTransparent = 1;
+  int16_t justifyH = 1, justifyV = 1;
+};
+extern KitState kitState;
+
+// ---- raster writes (display pixels, clipped to the framebuffer) ---------------------------
+// Each write honours `mode` (kitReplace or kitXor) and marks the dirty rectangle only where a
+// pixel really changes, so redrawing identical pixels presents nothing.
+void rasterPixel(int x, int y, uint8_t colour, int16_t mode);
+void rasterSpan(int x0, int x1, int y, uint8_t colour, int16_t mode);
+uint8_t rasterGet(int x, int y);   // 0 outside the framebuffer
+void rasterMarkDirty(int x0, int y0, int x1, int y1);
+
+// ---- presenting and waiting ---------------------------------------------------------------
+// Presents the frame when pixels or the palette changed, then lets the device deliver events,
+// waiting up to timeoutMs when none is pending (an arriving event ends the wait at once).
+void kitPoll(uint32_t timeoutMs);
+constexpr uint32_t kitIdlePollMs = 8;  // how long a poll with nothing pending may wait
+
+// ---- events from the device ---------------------------------------------------------------
+// A physical key press: its PC set-1 make code (for the 0xE0-prefixed keys the code after the
+// prefix, e.g. 0x48 for Up, which is also their BIOS scan code), the modifiers held, and the
+// character the user's layout produced for it (0 when none).
+void kitPostKey(uint8_t pcScan, uint16_t mods, uint8_t layoutChar);
+void kitPostKeystroke(uint16_t code);          // an already-mapped BIOS keystroke
+void kitPostMouseMotion(int x, int y);         // framebuffer pixels, unclamped
+void kitPostMouseButton(int button, int down);  // button 0 left, 1 right
+void kitPostClose();
+int kitPendingKeys();                          // keystrokes waiting in the queue
+// Shape, visibility (nesting resolved) and bounded position of the pointer, for the device.
+struct KitPointer {
+  int shape = 0;       // 0 arrow, 8 hourglass
+  bool visible = false;
+  int x = 0, y = 0;
+};
+KitPointer kitPointer();

@@ -1,0 +1,5 @@
+// The kit's shared state: the framebuffer of the current mode and the drawing state.
+#include "kit/kit_internal.h"
+
+KitScreen kitScreen;
+KitState kitState;
