@@ -1,0 +1,65 @@
+// The keystroke queue between the device and the program, like the BIOS type-ahead buffer:
+// the device posts, the program's polled loops read.
+#include <cstdio>
+
+#include "kit/kit_internal.h"
+
+namespace {
+
+constexpr int queueSize = 32;
+struct KeyQueue {
+  uint16_t codes[queueSize] = {};
+  int head = 0;   // next to read
+  int count = 0;
+  bool closeRequested = false;
+};
+KeyQueue keys;
+
+// A poll for a query: wait a little when nothing is there yet, so polled loops sleep.
+void pollForKey() { kitPoll(keys.count > 0 ? 0 : kitIdlePollMs); }
+
+}  // namespace
+
+void kitPostKeystroke(uint16_t code) {
+  if (code == 0) return;
+  // A full buffer drops the key, as the BIOS did; nothing already typed is lost.
+  if (keys.count == queueSize) return;
+  keys.codes[(keys.head + keys.count) % queueSize] = code;
+  ++keys.count;
+}
+
+void kitPostKey(uint8_t pcScan, uint16_t mods, uint8_t layoutChar) {
+  kitPostKeystroke(biosKeystroke(pcScan, mods, layoutChar));
+}
+
+void kitPostClose() { keys.closeRequested = true; }
+
+int kitPendingKeys() { return keys.count; }
+
+uint16_t kitPeekKey() { return keys.count > 0 ? keys.codes[keys.head] : 0; }
+
+int16_t isKeyWaiting() {
+  pollForKey();
+  return keys.count > 0 ? 1 : 0;
+}
+
+uint16_t readKey() {
+  pollForKey();
+  while (keys.count == 0) kitPoll(kitIdlePollMs);
+  uint16_t code = keys.codes[keys.head];
+  keys.head = (keys.head + 1) % queueSize;
+  --keys.count;
+  return code;
+}
+
+uint16_t readKeyEcho() {
+  uint16_t code = readKey();
+  uint8_t ch = static_cast<uint8_t>(code & 0xFF);
+  if (kitState.graphicsMode != 1 && ch != 0) {
+    std::putchar(ch);
+    std::fflush(stdout);
+  }
+  return code;
+}
+
+int16_t isCloseRequested() { return keys.closeRequested ? 1 : 0; }
