@@ -1,0 +1,50 @@
+// Helpers shared by the quillkey-pack commands: one-line errors, whole-file reads, output
+// files that appear only when complete, 8.3 member names and little-endian fields.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// Prints "quillkey-pack: <message>" on stderr and returns 1, the exit code of a failed command.
+int packFail(const std::string& message);
+
+bool readWholeFile(const std::string& path, Bytes& out, std::string& error);
+
+// Writes to a temporary name beside `path` and renames it into place, so that a failed or
+// interrupted run never leaves a partial file under the real name.
+bool writeFileAtomic(const std::string& path, const Bytes& bytes, std::string& error);
+
+// A temporary name beside `path` for writers that need a file name of their own; the caller
+// renames it with commitTempFile or removes it with discardTempFile.
+std::string tempNameBeside(const std::string& path);
+bool commitTempFile(const std::string& temp, const std::string& path, std::string& error);
+void discardTempFile(const std::string& temp);
+
+std::string baseName(const std::string& path);
+
+// The 12-character directory form of a DOS name ("INFO    .INI"), upper case; false (with a
+// reason) when the name does not fit 8.3 or holds a character DOS does not allow.
+bool dosStoredName(const std::string& name, std::string& stored, std::string& error);
+// The stored form back as a plain name: "INFO    .INI" -> "INFO.INI".
+std::string dosPlainName(const std::string& stored);
+// True when `name` is already an upper-case 8.3 name ("MERLION.GIF").
+bool isUpperDosName(const std::string& name);
+
+void putU16(Bytes& out, size_t at, uint16_t value);
+void putU32(Bytes& out, size_t at, uint32_t value);
+uint16_t getU16(const uint8_t* p);
+uint32_t getU32(const uint8_t* p);
+
+// Splits a text file into lines at LF, dropping a CR before it; a final LF ends the last line
+// rather than starting an empty one.
+std::vector<std::string> splitLines(const Bytes& text);
+
+// Why a character is refused in content text (tab, control code, byte above 126 with its
+// UTF-8 code point when it decodes), or empty when it is printable ASCII. `at` is advanced past
+// the whole UTF-8 sequence.
+std::string describeBadChar(const std::string& line, size_t& at);
+
+bool parseInt(const std::string& text, long minimum, long maximum, long& value);
