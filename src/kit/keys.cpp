@@ -16,7 +16,11 @@ struct KeyQueue {
 KeyQueue keys;
 
 // A poll for a query: wait a little when nothing is there yet, so polled loops sleep.
-void pollForKey() { kitPoll(keys.count > 0 ? 0 : kitIdlePollMs); }
+void pollForKey() {
+  ++kitInputQuery;
+  kitPoll(keys.count > 0 ? 0 : kitIdlePollMs);
+  --kitInputQuery;
+}
 
 }  // namespace
 
@@ -44,8 +48,8 @@ int16_t isKeyWaiting() {
 }
 
 uint16_t readKey() {
-  pollForKey();
-  while (keys.count == 0) kitPoll(kitIdlePollMs);
+  do pollForKey();
+  while (keys.count == 0);
   uint16_t code = keys.codes[keys.head];
   keys.head = (keys.head + 1) % queueSize;
   --keys.count;

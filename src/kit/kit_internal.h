@@ -53,6 +53,9 @@ void rasterMarkDirty(int x0, int y0, int x1, int y1);
 // waiting up to timeoutMs when none is pending (an arriving event ends the wait at once).
 void kitPoll(uint32_t timeoutMs);
 constexpr uint32_t kitIdlePollMs = 8;  // how long a poll with nothing pending may wait
+// Non-zero while an input query (keys, buttons, pointer position) polls: the headless device
+// takes its snapshots then, not while the program animates inside a delay.
+extern int kitInputQuery;
 
 // ---- events from the device ---------------------------------------------------------------
 // A physical key press: its PC set-1 make code (for the 0xE0-prefixed keys the code after the

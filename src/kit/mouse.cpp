@@ -47,7 +47,11 @@ bool eventsPending() {
   return kitPendingKeys() > 0 || mouse.presses[0] > 0 || mouse.presses[1] > 0;
 }
 
-void pollForMouse() { kitPoll(eventsPending() ? 0 : kitIdlePollMs); }
+void pollForMouse() {
+  ++kitInputQuery;
+  kitPoll(eventsPending() ? 0 : kitIdlePollMs);
+  --kitInputQuery;
+}
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include "kit/device/device.h"
 #include "kit/kit_internal.h"
 
+int kitInputQuery = 0;
+
 void kitPoll(uint32_t timeoutMs) {
   KitRect& dirty = kitScreen.dirty;
   bool changed = dirty.x1 >= dirty.x0 && dirty.y1 >= dirty.y0;

@@ -1,24 +1,288 @@
-// Headless device: no window; a virtual clock. (Scripted input and snapshots follow.)
+// Headless device: no window and no sound. Input comes from a replay script, time is virtual
+// (it moves only through the script's waits and gaps and the program's own delays and idle
+// polls), and `snap` writes the framebuffer as an indexed PNG. So a run is fast and gives the
+// same pixels and files every time. With --realtime the wall clock is used instead.
+//
+// Without deviceInit (as in the unit tests) there is no script: polls just move the clock.
+#include "kit/device/headless.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "kit/device/device.h"
+#include "kit/device/png_writer.h"
+#include "kit/device/replay_script.h"
 #include "kit/kit_internal.h"
 
 namespace {
+
+constexpr const char* programName = "quillkey-replay";
+// How long the program must have been asking for input with nothing left unread before a
+// snapshot: long enough for a polled loop to draw what the last key did.
+constexpr uint32_t snapSettleMs = 50;
+constexpr uint32_t snapGiveUpMs = 10000;    // unread keys: snap anyway after this
+constexpr uint32_t closeGraceMs = 60000;    // after a close request the program must end
+constexpr uint32_t noNextEvent = 0xFFFFFFFFu;
+
 struct Headless {
-  uint32_t now = 0;
+  bool scripted = false;
+  bool realtime = false;
+  std::string scriptPath;
+  std::vector<ReplayStep> steps;
+  size_t next = 0;                  // the first step not yet carried out
+  uint32_t virtualNow = 0;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  uint32_t schedule = 0;            // when the next timed step happens
+  uint32_t gap = replayDefaultGapMs;
+  bool releasePending = false;
+  int releaseButton = 0;
+  uint32_t releaseAt = 0;
+  bool snapDue = false;             // the next step is a snap and all before it is delivered
+  uint32_t snapDueSince = 0;
+  bool settling = false;            // the program asks for input with nothing unread
+  uint32_t settleSince = 0;
+  bool closePosted = false;
+  uint32_t closeAt = 0;
+  uint32_t stalledPumps = 0;
   long presents = 0;
 };
 Headless dev;
+
+uint32_t now() {
+  if (!dev.realtime) return dev.virtualNow;
+  auto spent = std::chrono::steady_clock::now() - dev.start;
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
+}
+
+[[noreturn]] void fail(int status, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+std::string where(const ReplayStep& s) {
+  return dev.scriptPath + ":" + std::to_string(s.line);
+}
+
+void moveTo(const ReplayStep& s) {
+  kitPostMouseMotion(replayToPixels(s.x, kitScreen.width, replayWorldWidth),
+                     replayToPixels(s.y, kitScreen.height, replayWorldHeight));
+}
+
+void takeSnap(const ReplayStep& s) {
+  if (kitScreen.pixels == nullptr)
+    fail(2, where(s) + ": snap " + s.file + ": the program is not in graphics mode");
+  std::string error;
+  // The framebuffer as the program drew it; the pointer exists only on a real screen.
+  if (writeIndexedPng(s.file, kitScreen.pixels, kitScreen.width, kitScreen.height,
+                      kitScreen.width, kitScreen.palette, 256, &error) != 0)
+    fail(2, where(s) + ": snap failed: " + error);
+}
+
+// The program is ready for a snapshot once it has been asking for input, with every earlier
+// key read, for a little while (or, with keys left unread, after a long while).
+bool snapReady(const ReplayStep& s, uint32_t t) {
+  if (!dev.snapDue) {
+    dev.snapDue = true;
+    dev.snapDueSince = t;
+    dev.settling = false;
+  }
+  if (kitInputQuery > 0 && kitPendingKeys() == 0) {
+    if (!dev.settling) {
+      dev.settling = true;
+      dev.settleSince = t;
+    }
+    if (t - dev.settleSince >= snapSettleMs) return true;
+  } else if (kitPendingKeys() > 0) {
+    dev.settling = false;
+  }
+  if (t - dev.snapDueSince >= snapGiveUpMs) {
+    std::fprintf(stderr, "%s: %s: %d key(s) still unread after %u ms; snapping anyway\n",
+                 programName, where(s).c_str(), kitPendingKeys(), snapGiveUpMs);
+    return true;
+  }
+  return false;
+}
+
+// Carries out every step that is due at time t. True when an event reached the kit.
+bool advance(uint32_t t) {
+  bool delivered = false;
+  if (dev.releasePending && dev.releaseAt <= t) {
+    kitPostMouseButton(dev.releaseButton, 0);
+    dev.releasePending = false;
+    delivered = true;
+  }
+  while (dev.next < dev.steps.size()) {
+    const ReplayStep& s = dev.steps[dev.next];
+    bool timed = s.op == ReplayOp::Key || s.op == ReplayOp::Move || s.op == ReplayOp::Click ||
+                 s.op == ReplayOp::Close;
+    if (timed && dev.schedule > t) break;
+    switch (s.op) {
+      case ReplayOp::Wait: dev.schedule += s.ms; break;
+      case ReplayOp::Gap: dev.gap = s.ms; break;
+      case ReplayOp::Key:
+        kitPostKey(s.pcScan, s.mods, s.ch);
+        dev.schedule += dev.gap;
+        delivered = true;
+        break;
+      case ReplayOp::Move:
+        moveTo(s);
+        delivered = true;
+        break;
+      case ReplayOp::Click:
+        if (dev.releasePending) return delivered;  // the earlier click is still held
+        moveTo(s);
+        kitPostMouseButton(s.button, 1);
+        dev.releasePending = true;
+        dev.releaseButton = s.button;
+        dev.releaseAt = dev.schedule + replayClickHoldMs;
+        dev.schedule += replayClickHoldMs + dev.gap;
+        delivered = true;
+        break;
+      case ReplayOp::Snap:
+        if (dev.releasePending || !snapReady(s, t)) return delivered;
+        takeSnap(s);
+        dev.snapDue = false;
+        // What follows a snapshot is timed from the moment it was taken.
+        if (dev.schedule < t) dev.schedule = t;
+        break;
+      case ReplayOp::Close:
+        if (!dev.closePosted) {
+          kitPostClose();
+          dev.closePosted = true;
+          dev.closeAt = t;
+        }
+        delivered = true;
+        break;
+    }
+    ++dev.next;
+  }
+  // A finished script is a user who closes the window.
+  if (dev.next == dev.steps.size() && !dev.releasePending && !dev.closePosted) {
+    kitPostClose();
+    dev.closePosted = true;
+    dev.closeAt = t;
+    delivered = true;
+  }
+  return delivered;
+}
+
+// When the next timed event is due (a pending release, or the next timed step).
+uint32_t nextEventTime() {
+  uint32_t at = noNextEvent;
+  if (dev.releasePending) at = dev.releaseAt;
+  for (size_t i = dev.next; i < dev.steps.size(); ++i) {
+    ReplayOp op = dev.steps[i].op;
+    if (op == ReplayOp::Snap) break;  // nothing after it is due before the snapshot
+    if (op == ReplayOp::Wait || op == ReplayOp::Gap) {
+      // Their effect on the schedule is applied when the step is reached; estimate it here.
+      continue;
+    }
+    uint32_t due = dev.schedule;
+    for (size_t j = dev.next; j < i; ++j)
+      if (dev.steps[j].op == ReplayOp::Wait) due += dev.steps[j].ms;
+    if (due < at) at = due;
+    break;
+  }
+  return at;
+}
+
+void checkCloseGrace(uint32_t t) {
+  if (dev.closePosted && t - dev.closeAt > closeGraceMs)
+    fail(3, "the program did not end within " + std::to_string(closeGraceMs / 1000) +
+                " s of the close request");
+}
+
 }  // namespace
 
-int deviceInit(int, char**) { return 0; }
+long headlessPresentCount() { return dev.presents; }
+
+int deviceInit(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--realtime") {
+      dev.realtime = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      fail(2, "unknown option " + a + " (usage: quillkey-replay SCRIPT [--realtime])");
+    } else if (dev.scriptPath.empty()) {
+      dev.scriptPath = a;
+    } else {
+      fail(2, "more than one script given (usage: quillkey-replay SCRIPT [--realtime])");
+    }
+  }
+  if (dev.scriptPath.empty()) fail(2, "no script given (usage: quillkey-replay SCRIPT [--realtime])");
+  std::ifstream in(dev.scriptPath, std::ios::binary);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) fail(2, "cannot read the script " + dev.scriptPath);
+  std::string error;
+  if (parseReplayScript(text.str(), &dev.steps, &error) != 0)
+    fail(2, dev.scriptPath + ":" + error);
+  dev.scripted = true;
+  dev.start = std::chrono::steady_clock::now();
+  return 0;
+}
+
 int deviceOpen(int, int) { return 0; }
+
 void deviceClose() {}
+
 void devicePresent(const uint8_t*, int, int, const uint8_t*, const KitRect&, bool) {
   ++dev.presents;
 }
-void devicePump(uint32_t timeoutMs) { dev.now += timeoutMs; }
-uint32_t deviceTicks() { return dev.now; }
+
+void devicePump(uint32_t timeoutMs) {
+  uint32_t t = now();
+  bool delivered = dev.scripted && advance(t);
+  if (!delivered && timeoutMs > 0) {
+    uint32_t wake = dev.scripted ? nextEventTime() : noNextEvent;
+    uint32_t until = t + timeoutMs;
+    if (wake != noNextEvent && wake < until) until = wake > t ? wake : t;
+    if (dev.realtime) {
+      if (until > t) std::this_thread::sleep_for(std::chrono::milliseconds(until - t));
+      t = now();
+    } else {
+      dev.virtualNow = until;
+      t = until;
+    }
+    if (dev.scripted) advance(t);
+  }
+  if (!dev.realtime) {
+    // A loop that polls without ever waiting would freeze virtual time; let it creep on.
+    if (timeoutMs == 0 && !delivered) {
+      if (++dev.stalledPumps >= 100000) {
+        dev.stalledPumps = 0;
+        ++dev.virtualNow;
+      }
+    } else {
+      dev.stalledPumps = 0;
+    }
+  }
+  checkCloseGrace(now());
+}
+
+uint32_t deviceTicks() { return now(); }
+
 void deviceTone(uint16_t) {}
+
 void devicePointerChanged() {}
-void deviceWarpPointer(int x, int y) { kitPostMouseMotion(x, y); }
-void deviceShutdown() {}
+
+// The kit already holds the new position; there is no real pointer to move.
+void deviceWarpPointer(int, int) {}
+
+void deviceShutdown() {
+  for (size_t i = dev.next; i < dev.steps.size(); ++i) {
+    if (dev.steps[i].op == ReplayOp::Snap) {
+      std::fprintf(stderr, "%s: %s: the program ended before this snap\n", programName,
+                   where(dev.steps[i]).c_str());
+      break;
+    }
+  }
+}

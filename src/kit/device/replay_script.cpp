@@ -1,1 +1,230 @@
-// placeholder
+// The replay script parser (the format is described in replay_script.h).
+#include "kit/device/replay_script.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "kit/kit_internal.h"
+
+namespace {
+
+constexpr long maxRepeat = 10000;
+constexpr long maxMs = 24L * 3600 * 1000;
+
+struct NamedKey {
+  const char* name;
+  uint8_t scan;
+  uint8_t ch;
+};
+constexpr NamedKey namedKeys[] = {
+    {"Esc", 0x01, 0x1B},    {"Enter", 0x1C, 0x0D},  {"Backspace", 0x0E, 0x08},
+    {"Tab", 0x0F, 0x09},    {"Space", 0x39, 0x20},  {"Insert", 0x52, 0},
+    {"Delete", 0x53, 0},    {"Home", 0x47, 0},      {"End", 0x4F, 0},
+    {"PageUp", 0x49, 0},    {"PageDown", 0x51, 0},  {"Up", 0x48, 0},
+    {"Down", 0x50, 0},      {"Left", 0x4B, 0},      {"Right", 0x4D, 0},
+    {"F1", 0x3B, 0},        {"F2", 0x3C, 0},        {"F3", 0x3D, 0},
+    {"F4", 0x3E, 0},        {"F5", 0x3F, 0},        {"F6", 0x40, 0},
+    {"F7", 0x41, 0},        {"F8", 0x42, 0},        {"F9", 0x43, 0},
+    {"F10", 0x44, 0},
+};
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+std::vector<std::string> words(const std::string& s) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    size_t b = i;
+    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    if (i > b) out.push_back(s.substr(b, i - b));
+  }
+  return out;
+}
+
+// A whole decimal number in [lo, hi].
+bool number(const std::string& s, long lo, long hi, long* out) {
+  if (s.empty() || s.size() > 9) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  long v = std::strtol(s.c_str(), nullptr, 10);
+  if (v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// A character typed on the US layout: its key and whether Shift goes with it.
+bool printableKey(uint8_t c, ReplayStep* step) {
+  uint8_t scan;
+  bool shift;
+  if (c < 0x20 || c > 0x7E || !kitUsLayoutKey(c, &scan, &shift)) return false;
+  step->pcScan = scan;
+  step->mods = shift ? kitModShift : 0;
+  step->ch = c;
+  return true;
+}
+
+bool keyByName(std::string name, ReplayStep* step) {
+  uint16_t mods = 0;
+  for (;;) {
+    // "Shift++" is Shift with the plus key, so a prefix needs something after it.
+    if (name.size() > 6 && name.compare(0, 6, "Shift+") == 0) {
+      mods |= kitModShift, name.erase(0, 6);
+    } else if (name.size() > 5 && name.compare(0, 5, "Ctrl+") == 0) {
+      mods |= kitModCtrl, name.erase(0, 5);
+    } else if (name.size() > 4 && name.compare(0, 4, "Alt+") == 0) {
+      mods |= kitModAlt, name.erase(0, 4);
+    } else {
+      break;
+    }
+  }
+  bool found = false;
+  if (name.size() == 1) {
+    found = printableKey(static_cast<uint8_t>(name[0]), step);
+  } else {
+    for (const NamedKey& k : namedKeys) {
+      if (name == k.name) {
+        step->pcScan = k.scan;
+        step->ch = k.ch;
+        step->mods = 0;
+        found = true;
+        break;
+      }
+    }
+  }
+  if (!found) return false;
+  step->mods |= mods;
+  if (mods & (kitModCtrl | kitModAlt)) step->ch = 0;  // those combinations type no character
+  return true;
+}
+
+std::string at(int line, const std::string& what) { return std::to_string(line) + ": " + what; }
+
+}  // namespace
+
+int replayToPixels(int v, int size, int worldSize) {
+  if (worldSize <= 0) return 0;
+  long long p = static_cast<long long>(v) * size;
+  return static_cast<int>((p + worldSize / 2) / worldSize);
+}
+
+int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* steps,
+                          std::string* error) {
+  size_t pos = 0;
+  int line = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++line;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+
+    std::string body = trim(raw);
+    if (body.empty() || body[0] == '#') {
+      if (end == text.size()) break;
+      continue;
+    }
+    size_t cut = body.find_first_of(" \t");
+    std::string verb = body.substr(0, cut);
+    // `type` types the rest of the line as written, after the one separator following the
+    // verb; the other verbs take words, and a word starting with # ends them (except the key
+    // name of `key #`).
+    std::string rest;
+    std::vector<std::string> args;
+    if (cut != std::string::npos) {
+      std::string after = raw.substr(raw.find(verb) + verb.size());
+      if (verb == "type") {
+        rest = after.substr(1);
+      } else {
+        for (const std::string& w : words(after)) {
+          if (w[0] == '#' && !(verb == "key" && args.empty())) break;
+          args.push_back(w);
+        }
+      }
+    }
+    ReplayStep step;
+    step.line = line;
+    long a = 0, b = 0;
+
+    if (verb == "wait" || verb == "gap") {
+      if (args.size() != 1 || !number(args[0], 0, maxMs, &a)) {
+        *error = at(line, verb + " needs one number of milliseconds");
+        return -1;
+      }
+      step.op = verb == "wait" ? ReplayOp::Wait : ReplayOp::Gap;
+      step.ms = static_cast<uint32_t>(a);
+      steps->push_back(step);
+    } else if (verb == "key") {
+      long repeat = 1;
+      if (args.size() == 2 && args[1].size() > 1 && args[1][0] == 'x' &&
+          number(args[1].substr(1), 1, maxRepeat, &repeat)) {
+        args.pop_back();
+      }
+      if (args.size() != 1) {
+        *error = at(line, "key needs one key name, optionally followed by xN");
+        return -1;
+      }
+      if (!keyByName(args[0], &step)) {
+        *error = at(line, "unknown key \"" + args[0] + "\"");
+        return -1;
+      }
+      step.op = ReplayOp::Key;
+      for (long i = 0; i < repeat; ++i) steps->push_back(step);
+    } else if (verb == "type") {
+      if (rest.empty()) {
+        *error = at(line, "type needs some text");
+        return -1;
+      }
+      for (char c : rest) {
+        ReplayStep k = step;
+        k.op = ReplayOp::Key;
+        if (!printableKey(static_cast<uint8_t>(c), &k)) {
+          *error = at(line, "type can only type printable US-keyboard characters");
+          return -1;
+        }
+        steps->push_back(k);
+      }
+    } else if (verb == "move" || verb == "click") {
+      bool right = verb == "click" && args.size() == 3 && args[2] == "right";
+      bool left = verb == "click" && args.size() == 3 && args[2] == "left";
+      if ((args.size() != 2 && !right && !left) || !number(args[0], 0, replayWorldWidth, &a) ||
+          !number(args[1], 0, replayWorldHeight, &b)) {
+        *error = at(line, verb + " needs X (0..1024) and Y (0..768)" +
+                              (verb == "click" ? std::string(", optionally right") : ""));
+        return -1;
+      }
+      step.op = verb == "move" ? ReplayOp::Move : ReplayOp::Click;
+      step.x = static_cast<int>(a);
+      step.y = static_cast<int>(b);
+      step.button = right ? 1 : 0;
+      steps->push_back(step);
+    } else if (verb == "snap") {
+      if (args.size() != 1 || args[0].size() < 5 ||
+          args[0].compare(args[0].size() - 4, 4, ".png") != 0) {
+        *error = at(line, "snap needs one file name ending in .png");
+        return -1;
+      }
+      step.op = ReplayOp::Snap;
+      step.file = args[0];
+      steps->push_back(step);
+    } else if (verb == "close") {
+      if (!args.empty()) {
+        *error = at(line, "close takes no arguments");
+        return -1;
+      }
+      step.op = ReplayOp::Close;
+      steps->push_back(step);
+    } else {
+      *error = at(line, "unknown command \"" + verb + "\"");
+      return -1;
+    }
+    if (end == text.size()) break;
+  }
+  return 0;
+}

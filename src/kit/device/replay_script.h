@@ -1,0 +1,46 @@
+// The replay script: what a scripted user does, line by line.
+//
+//   wait MS             nothing happens for MS milliseconds
+//   gap MS              the pause after every key or click from here on (150 at the start)
+//   key NAME [xN]       one key, or N presses of it: a printable character as itself (a, A,
+//                       !), or Esc Enter Backspace Tab Space Insert Delete Home End PageUp
+//                       PageDown Up Down Left Right F1..F10; Shift+, Ctrl+, Alt+ may prefix it
+//   type TEXT           every character of the rest of the line, one key each
+//   move X Y            the pointer to world position X, Y (0..1024 x 0..768)
+//   click X Y [right]   move there, press, release 50 ms later
+//   snap FILE.png       the screen as the program shows it, once it has read what came before
+//   close               the user closes the window
+//   # ...               a comment; blank lines are ignored
+//
+// Parsing is pure: text in, steps out, so every rule can be checked without a program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class ReplayOp { Wait, Gap, Key, Move, Click, Snap, Close };
+
+struct ReplayStep {
+  ReplayOp op = ReplayOp::Wait;
+  int line = 0;          // source line, for messages
+  uint32_t ms = 0;       // Wait, Gap
+  uint8_t pcScan = 0;    // Key: the physical key,
+  uint16_t mods = 0;     //   the modifiers held,
+  uint8_t ch = 0;        //   and the character the US layout gives (0 for none)
+  int x = 0, y = 0;      // Move, Click: world units
+  int button = 0;        // Click: 0 left, 1 right
+  std::string file;      // Snap
+};
+
+constexpr uint32_t replayDefaultGapMs = 150;
+constexpr uint32_t replayClickHoldMs = 50;
+constexpr int replayWorldWidth = 1024, replayWorldHeight = 768;
+
+// Parses a whole script. `key ... xN` and `type` come out as one Key step per press. On a
+// bad line returns -1 and sets *error to "LINE: what is wrong" (steps up to there are kept).
+int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* steps,
+                          std::string* error);
+
+// World units of the script to framebuffer pixels of a mode: round(v * size / world size).
+int replayToPixels(int v, int size, int worldSize);
