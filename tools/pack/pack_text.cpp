@@ -179,10 +179,21 @@ int packIni(int argc, char** argv) {
 }
 
 int packVolumes(int argc, char** argv) {
-  if (argc < 2) return packFail("usage: volumes OUT TITLE...");
-  std::vector<std::string> titles(argv + 1, argv + argc);
-  Bytes file;
+  if (argc < 2) return packFail("usage: volumes OUT TITLE... | volumes OUT --from FILE...");
+  std::vector<std::string> titles;
   std::string error;
+  if (std::strcmp(argv[1], "--from") == 0) {
+    // Each file's first line is a title (the build's volume.txt files), leading blanks kept.
+    for (int i = 2; i < argc; ++i) {
+      Bytes text;
+      if (!readWholeFile(argv[i], text, error)) return packFail(error);
+      std::vector<std::string> lines = splitLines(text);
+      titles.push_back(lines.empty() ? "" : lines[0]);
+    }
+  } else {
+    titles.assign(argv + 1, argv + argc);
+  }
+  Bytes file;
   if (!buildVolumes(titles, file, error) || !writeFileAtomic(argv[0], file, error))
     return packFail(error);
   return 0;
