@@ -110,6 +110,7 @@ int packFont(int argc, char** argv) {
     g.columns = static_cast<int>(bm.width);
     g.ink.assign(static_cast<size_t>(g.rows) * g.columns, 0);
     bool anyInk = false;
+    int inkFirst = g.columns, inkEnd = 0;  // the thresholded ink's columns, tighter than the bitmap
     for (int r = 0; r < g.rows; ++r) {
       const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
       for (int c = 0; c < g.columns; ++c) {
@@ -119,11 +120,13 @@ int packFont(int argc, char** argv) {
         if (coverage >= inkThreshold) {
           g.ink[static_cast<size_t>(r) * g.columns + c] = 1;
           anyInk = true;
+          inkFirst = std::min(inkFirst, c);
+          inkEnd = std::max(inkEnd, c + 1);
         }
       }
     }
-    int cellLeft = std::min(0, anyInk ? g.left : 0);
-    int cellRight = std::max(advance, anyInk ? g.left + g.columns : 0);
+    int cellLeft = std::min(0, anyInk ? g.left + inkFirst : 0);
+    int cellRight = std::max(advance, anyInk ? g.left + inkEnd : 0);
     g.width = cellRight - cellLeft;
     g.originX = -cellLeft;
     if (anyInk) {

@@ -1,0 +1,357 @@
+// `check DIR`: validates a built content folder the way the program will read it. Every member
+// a screen asks for must exist in the right library; exercise texts, title lists, the volume
+// catalogue, pictures and fonts must be readable by the kit's own readers. One line per fault,
+// then "check: N libraries, M members, K faults"; the exit code is 1 on any fault.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "pack.h"
+#include "pack_picture.h"
+#include "pack_read.h"
+#include "pack_text.h"
+
+namespace {
+
+struct Checker {
+  std::string dir;
+  int libraries = 0;
+  long members = 0;
+  int faults = 0;
+
+  void fault(const std::string& where, const std::string& what) {
+    std::printf("%s: %s\n", where.c_str(), what.c_str());
+    ++faults;
+  }
+};
+
+std::string formatName(const char* format, int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, n);
+  return text;
+}
+
+struct OpenLibrary {
+  LibraryHandle handle{};
+  bool open = false;
+  std::vector<MemberInfo> members;
+  std::set<std::string> names;  // plain names, upper case
+
+  bool has(const std::string& name) const {
+    std::string stored, error;
+    if (!dosStoredName(name, stored, error)) return false;
+    return names.count(dosPlainName(stored)) > 0;
+  }
+  ~OpenLibrary() {
+    if (open) closeLibrary(&handle);
+  }
+};
+
+bool openChecked(Checker& c, const std::string& name, OpenLibrary& lib) {
+  std::string path = c.dir + "/" + name;
+  int16_t rc = openLibrary(1, path.c_str(), &lib.handle, nullptr, 0);
+  if (rc != 0) {
+    c.fault(name, rc == kitErrOpen ? "missing" : kitCodeText(rc));
+    return false;
+  }
+  lib.open = true;
+  ++c.libraries;
+  lib.members = listMembers(&lib.handle);
+  c.members += static_cast<long>(lib.members.size());
+  if (lib.members.size() != lib.handle.count)
+    c.fault(name, "the directory lists " + std::to_string(lib.handle.count) + " entries but " +
+                      std::to_string(lib.members.size()) + " can be found");
+  for (const MemberInfo& m : lib.members) {
+    if (!lib.names.insert(m.name).second) c.fault(name, "member " + m.name + " appears twice");
+  }
+  return true;
+}
+
+void requireMember(Checker& c, const std::string& libName, const OpenLibrary& lib,
+                   const std::string& member) {
+  if (!lib.has(member)) c.fault(libName, "missing member " + member);
+}
+
+bool printable(uint8_t b) { return b >= 32 && b <= 126; }
+
+// Title list of an info.ini member, read as the program reads it: 81-byte lines, trailing
+// blanks dropped, the exact header, then titles until an empty line, one starting with a blank
+// or '[', the end, or 53 titles.
+int checkTitleIndex(Checker& c, const std::string& libName, OpenLibrary& lib,
+                    const std::string& header) {
+  Bytes ini;
+  int32_t code = 0;
+  std::string where = libName + ": INFO.INI";
+  if (!lib.has("INFO.INI")) {
+    c.fault(libName, "missing member INFO.INI");
+    return 0;
+  }
+  if (!readMember(&lib.handle, "INFO.INI", ini, &code)) {
+    c.fault(where, kitCodeText(code));
+    return 0;
+  }
+  if (ini.size() % iniLineSize != 0) {
+    c.fault(where, "size " + std::to_string(ini.size()) + " is not a whole number of " +
+                       std::to_string(iniLineSize) + "-byte lines");
+  }
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < ini.size(); at += iniLineSize) {
+    size_t n = std::min(iniLineWidth, ini.size() - at);
+    std::string line(reinterpret_cast<const char*>(&ini[at]), n);
+    if (at + iniLineSize <= ini.size() && (ini[at + 79] != '\r' || ini[at + 80] != '\n')) {
+      c.fault(where, "line " + std::to_string(lines.size() + 1) + " does not end in CR LF at 80");
+      return 0;
+    }
+    for (char ch : line) {
+      if (!printable(static_cast<uint8_t>(ch))) {
+        c.fault(where, "line " + std::to_string(lines.size() + 1) + " holds a non-printable byte");
+        return 0;
+      }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+  }
+  size_t i = 0;
+  while (i < lines.size() && lines[i] != header) ++i;
+  if (i == lines.size()) {
+    c.fault(where, "no " + header + " section");
+    return 0;
+  }
+  int titles = 0;
+  for (++i; i < lines.size() && titles < 53; ++i) {
+    const std::string& line = lines[i];
+    if (line.empty() || line[0] == ' ' || line[0] == '[') break;
+    ++titles;
+  }
+  if (titles == 0) c.fault(where, "the " + header + " section lists no titles");
+  return titles;
+}
+
+// One exercise text member: the 117-byte header and a body of single-blank printable text
+// that fits the program's 3,096-byte buffer with its NUL. Returns the picture name, if any.
+std::string checkExercise(Checker& c, const std::string& libName, OpenLibrary& lib,
+                          const std::string& member) {
+  std::string where = libName + ": " + member;
+  Bytes text;
+  int32_t code = 0;
+  if (!readMember(&lib.handle, member, text, &code)) {
+    c.fault(where, kitCodeText(code));
+    return "";
+  }
+  if (text.size() <= exerciseHeaderSize) {
+    c.fault(where, "no text after the 117-byte header");
+    return "";
+  }
+  if (text.size() + 1 > exerciseBufferSize) {
+    c.fault(where, std::to_string(text.size()) + " bytes; with its NUL it must fit " +
+                       std::to_string(exerciseBufferSize));
+  }
+  struct Field {
+    const char* what;
+    size_t at, width;
+  };
+  const Field fields[3] = {{"title", 0, exerciseTitleWidth},
+                           {"description", exerciseTitleWidth, exerciseDescriptionWidth},
+                           {"picture name", exerciseTitleWidth + exerciseDescriptionWidth,
+                            exercisePictureWidth}};
+  std::string values[3];
+  for (int f = 0; f < 3; ++f) {
+    for (size_t k = 0; k < fields[f].width; ++k) {
+      uint8_t b = text[fields[f].at + k];
+      if (b == 0) break;
+      if (!printable(b)) {
+        c.fault(where, std::string(fields[f].what) + " holds the byte " + std::to_string(b));
+        break;
+      }
+      values[f] += static_cast<char>(b);
+    }
+  }
+  std::string picture = values[2];
+  if (!picture.empty() && picture[0] == ' ') picture.clear();  // a blank field names nothing
+  while (!picture.empty() && picture.back() == ' ') picture.pop_back();
+  if (!picture.empty()) {
+    std::string stored, error;
+    if (!dosStoredName(picture, stored, error)) {
+      c.fault(where, "picture name " + error);
+      picture.clear();
+    }
+  }
+
+  const uint8_t* body = &text[exerciseHeaderSize];
+  size_t n = text.size() - exerciseHeaderSize;
+  for (size_t k = 0; k < n; ++k) {
+    uint8_t b = body[k];
+    std::string at = " at body offset " + std::to_string(k);
+    if (!printable(b)) {
+      c.fault(where, (b == '\n' || b == '\r' ? std::string("a line break")
+                      : b == '\t'            ? std::string("a tab")
+                                             : "the byte " + std::to_string(b)) + at);
+      break;
+    }
+    if (b == ' ' && (k == 0 || k + 1 == n)) {
+      c.fault(where, std::string(k == 0 ? "a leading" : "a trailing") + " blank");
+      break;
+    }
+    if (b == ' ' && body[k + 1] == ' ') {
+      c.fault(where, "two blanks in a row" + at);
+      break;
+    }
+  }
+  return picture;
+}
+
+void checkPictures(Checker& c, const std::string& libName, OpenLibrary& lib,
+                   int16_t displayType) {
+  for (const MemberInfo& m : lib.members) {
+    std::string where = libName + ": " + m.name;
+    int16_t w = 0, h = 0;
+    int16_t rc = readGifInfo(&lib.handle, m.name.c_str(), &w, &h);
+    uint8_t palette[768];
+    if (rc == 0) rc = readGifPalette(&lib.handle, m.name.c_str(), palette, displayType);
+    if (rc != 0) {
+      c.fault(where, kitCodeText(rc));
+      continue;
+    }
+    // The interface keeps drawing in entries 0-15 while a picture's palette is shown, and an
+    // EGA display shows only those colours: they must be the standard ones everywhere.
+    if (std::memcmp(palette, standardPalette, 48) != 0) {
+      int bad = 0;
+      while (std::memcmp(palette + 3 * bad, standardPalette + 3 * bad, 3) == 0) ++bad;
+      char text[96];
+      std::snprintf(text, sizeof text,
+                    "palette entry %d is %02X%02X%02X, not the standard %02X%02X%02X", bad,
+                    palette[3 * bad], palette[3 * bad + 1], palette[3 * bad + 2],
+                    standardPalette[3 * bad], standardPalette[3 * bad + 1],
+                    standardPalette[3 * bad + 2]);
+      c.fault(where, text);
+    }
+    KitImage image{};
+    rc = loadGif(0, &lib.handle, m.name.c_str(), &image, displayType);
+    if (rc != 0) {
+      c.fault(where, "does not decode: " + kitCodeText(rc));
+      continue;
+    }
+    freePicture(&image);
+  }
+}
+
+void checkFonts(Checker& c, const std::string& libName, OpenLibrary& lib) {
+  for (int n = 1; n <= 7; ++n) requireMember(c, libName, lib, formatName("FONT%03d.GFT", n));
+  for (int n = 10; n <= 19; ++n) requireMember(c, libName, lib, formatName("FONT%03d.GFT", n));
+  for (const MemberInfo& m : lib.members) {
+    Font font{};
+    int16_t rc = loadLibraryFont(0, &lib.handle, m.name.c_str(), &font);
+    if (rc != 0) {
+      c.fault(libName + ": " + m.name, kitCodeText(rc));
+      continue;
+    }
+    freeFont(&font);
+  }
+}
+
+void checkExerciseMembers(Checker& c, const std::string& libName, OpenLibrary& lib,
+                          std::map<std::string, std::string>* pictures) {
+  for (const MemberInfo& m : lib.members) {
+    if (m.name.size() < 4 || m.name.compare(m.name.size() - 4, 4, ".TXT") != 0) continue;
+    std::string picture = checkExercise(c, libName, lib, m.name);
+    if (pictures && !picture.empty()) (*pictures)[m.name] = picture;
+  }
+}
+
+std::vector<std::string> readCatalogue(Checker& c) {
+  std::vector<std::string> titles;
+  Bytes file;
+  std::string error;
+  if (!readWholeFile(c.dir + "/VOLUME.DAT", file, error)) {
+    c.fault("VOLUME.DAT", "missing");
+    return titles;
+  }
+  if (file.size() < volumeRecordSize || file.size() % volumeRecordSize != 0) {
+    c.fault("VOLUME.DAT", "size " + std::to_string(file.size()) + " is not a whole number of " +
+                              std::to_string(volumeRecordSize) + "-byte records");
+  }
+  for (size_t at = 0; at + volumeRecordSize <= file.size() && titles.size() < volumeMaxCount;
+       at += volumeRecordSize) {
+    const char* title = reinterpret_cast<const char*>(&file[at]);
+    size_t length = strnlen(title, 81);
+    std::string t(title, length);
+    std::string where = "VOLUME.DAT: record " + std::to_string(titles.size());
+    if (length > volumeMaxTitle) c.fault(where, "title longer than 41 characters");
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (t.empty()) break;
+    titles.push_back(t);
+  }
+  if (titles.empty()) c.fault("VOLUME.DAT", "lists no volume");
+  return titles;
+}
+
+}  // namespace
+
+int packCheck(int argc, char** argv) {
+  if (argc != 1) return packFail("usage: check DIR");
+  Checker c;
+  c.dir = argv[0];
+
+  // Pictures of the display classes: 16 colours (EGA and VGA) and 256 (XGA).
+  const struct {
+    const char* name;
+    int16_t displayType;
+  } displayLibraries[] = {{"EGAVGA.GXL", 7}, {"XGA.GXL", 40}};
+  for (const auto& d : displayLibraries) {
+    OpenLibrary lib;
+    if (!openChecked(c, d.name, lib)) continue;
+    for (int n = 1; n <= 5; ++n) requireMember(c, d.name, lib, formatName("GX_%02d.GIF", n));
+    checkPictures(c, d.name, lib, d.displayType);
+  }
+
+  for (const char* name : {"FONT.EGA", "FONT.VGA", "FONT.XGA"}) {
+    OpenLibrary lib;
+    if (openChecked(c, name, lib)) checkFonts(c, name, lib);
+  }
+
+  {
+    OpenLibrary lib;
+    if (openChecked(c, "LESSON.GXL", lib)) {
+      int titles = checkTitleIndex(c, "LESSON.GXL", lib, "[lesson]");
+      for (int n = 1; n <= titles; ++n)
+        requireMember(c, "LESSON.GXL", lib, formatName("LES%03d.TXT", n));
+      for (int n = 1; n <= 26; ++n)
+        requireMember(c, "LESSON.GXL", lib, formatName("CLES%03d.TXT", n));
+      checkExerciseMembers(c, "LESSON.GXL", lib, nullptr);
+    }
+  }
+
+  std::vector<std::string> volumes = readCatalogue(c);
+  for (size_t v = 0; v < volumes.size(); ++v) {
+    const int n = static_cast<int>(v);
+    std::map<std::string, std::string> pictures;  // exercise member -> picture name
+    std::string prac = formatName("PRAC%03d.GXL", n);
+    {
+      OpenLibrary lib;
+      if (openChecked(c, prac, lib)) {
+        int titles = checkTitleIndex(c, prac, lib, "[practice]");
+        for (int k = 1; k <= titles; ++k) requireMember(c, prac, lib, formatName("PRAC%03d.TXT", k));
+        checkExerciseMembers(c, prac, lib, &pictures);
+      }
+    }
+    const struct {
+      const char* ext;
+      int16_t displayType;
+    } photoLibraries[] = {{"EGA", 5}, {"VGA", 7}, {"XGA", 40}};
+    for (const auto& p : photoLibraries) {
+      std::string name = formatName("PHOTO%03d.", n) + p.ext;
+      OpenLibrary lib;
+      if (!openChecked(c, name, lib)) continue;
+      checkPictures(c, name, lib, p.displayType);
+      for (const auto& [exercise, picture] : pictures) {
+        if (!lib.has(picture))
+          c.fault(name, "missing member " + picture + " (the picture of " + prac + ": " +
+                            exercise + ")");
+      }
+    }
+  }
+
+  std::printf("check: %d libraries, %ld members, %d faults\n", c.libraries, c.members, c.faults);
+  return c.faults == 0 ? 0 : 1;
+}
