@@ -1,1 +1,604 @@
-// placeholder
+// SDL2 device: a real window, the keyboard, the mouse and a square-wave speaker.
+//
+// Platform: a Linux desktop through SDL2 (2.0.18 or later), tuned for X11; Wayland through
+//   SDL's own backend.
+// Presenting: the 8-bit frame is converted through the palette straight into the window
+//   surface, nearest-neighbour scaled into a centred 4:3 box (so 640x350 pixels come out
+//   taller than wide) with black bars, and only the changed rectangle is converted and sent.
+// Limitations: one window; the pointer is the system's arrow or watch cursor and is never
+//   drawn into the frame; a press that gives no character on the user's layout (a dead key)
+//   gives no keystroke; characters outside ASCII arrive as one refused code.
+// Dependencies: SDL2 (video, events, audio) and the kit's device entry points.
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kit/device/device.h"
+#include "kit/kit_internal.h"
+
+// ---- pure rules: key pairing, scan codes, letterbox geometry --------------------------------
+namespace sdlkeys {
+
+// PC set-1 make code of a physical key (the byte after 0xE0 for the grey keys); 0 for keys
+// that give no keystroke of their own (modifiers, locks).
+inline uint8_t pcScanCode(SDL_Scancode sc) {
+  static constexpr uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                          0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                          0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  // Space, then - = [ ] \ (non-US #) ; ' ` , . / in SDL's order.
+  static constexpr uint8_t symbols[13] = {0x39, 0x0C, 0x0D, 0x1A, 0x1B, 0x2B, 0x2B,
+                                          0x27, 0x28, 0x29, 0x33, 0x34, 0x35};
+  // Keypad 1..9, 0, period.
+  static constexpr uint8_t keypad[11] = {0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D,
+                                         0x47, 0x48, 0x49, 0x52, 0x53};
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return letters[sc - SDL_SCANCODE_A];
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return 0x02 + (sc - SDL_SCANCODE_1);
+  if (sc >= SDL_SCANCODE_SPACE && sc <= SDL_SCANCODE_SLASH)
+    return symbols[sc - SDL_SCANCODE_SPACE];
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return 0x3B + (sc - SDL_SCANCODE_F1);
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_PERIOD)
+    return keypad[sc - SDL_SCANCODE_KP_1];
+  switch (sc) {
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 0x1C;
+    case SDL_SCANCODE_ESCAPE: return 0x01;
+    case SDL_SCANCODE_BACKSPACE: return 0x0E;
+    case SDL_SCANCODE_TAB: return 0x0F;
+    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
+    case SDL_SCANCODE_F11: return 0x57;
+    case SDL_SCANCODE_F12: return 0x58;
+    case SDL_SCANCODE_INSERT: return 0x52;
+    case SDL_SCANCODE_DELETE: return 0x53;
+    case SDL_SCANCODE_HOME: return 0x47;
+    case SDL_SCANCODE_END: return 0x4F;
+    case SDL_SCANCODE_PAGEUP: return 0x49;
+    case SDL_SCANCODE_PAGEDOWN: return 0x51;
+    case SDL_SCANCODE_UP: return 0x48;
+    case SDL_SCANCODE_DOWN: return 0x50;
+    case SDL_SCANCODE_LEFT: return 0x4B;
+    case SDL_SCANCODE_RIGHT: return 0x4D;
+    case SDL_SCANCODE_KP_DIVIDE: return 0x35;
+    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
+    case SDL_SCANCODE_KP_MINUS: return 0x4A;
+    case SDL_SCANCODE_KP_PLUS: return 0x4E;
+    default: return 0;
+  }
+}
+
+// Keys of the typing block: the layout decides their character.
+inline bool isTypingKey(SDL_Scancode sc) {
+  return (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_0) ||
+         (sc >= SDL_SCANCODE_SPACE && sc <= SDL_SCANCODE_SLASH) ||
+         sc == SDL_SCANCODE_NONUSBACKSLASH;
+}
+
+// Whether the press will be followed by a text event: typing keys and the keypad's
+// characters, unless Ctrl or the left Alt makes it a combination.
+inline bool expectsText(SDL_Scancode sc, uint16_t sdlMods) {
+  if (sdlMods & (KMOD_CTRL | KMOD_LALT)) return false;
+  if (isTypingKey(sc)) return true;
+  if (sc >= SDL_SCANCODE_KP_DIVIDE && sc <= SDL_SCANCODE_KP_PLUS) return true;
+  return sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_PERIOD && (sdlMods & KMOD_NUM);
+}
+
+inline uint16_t kitMods(uint16_t sdlMods) {
+  uint16_t m = 0;
+  if (sdlMods & KMOD_SHIFT) m |= kitModShift;
+  if (sdlMods & KMOD_CTRL) m |= kitModCtrl;
+  if (sdlMods & KMOD_ALT) m |= kitModAlt;
+  return m;
+}
+
+// One keystroke for the kit: kitPostKey(scan, mods, ch).
+struct KeyOut {
+  uint8_t scan;
+  uint16_t mods;
+  uint8_t ch;
+};
+
+// A key-down waits here for the text event that follows it, so one press is one keystroke
+// with the physical key's scan code and the layout's character.
+struct KeyPairing {
+  bool pending = false;
+  SDL_Scancode sc = SDL_SCANCODE_UNKNOWN;
+  uint8_t scan = 0;
+  uint16_t mods = 0;     // kit modifiers at the press
+  bool rightAlt = false;
+  SDL_Keycode key = 0;   // the layout's unshifted key, to tell AltGr from a plain Alt
+  uint32_t since = 0;
+  bool swallowText = false;  // a combination was posted; its stray text is not a keystroke
+};
+
+constexpr uint32_t textWaitMs = 50;    // an input method may answer a little later
+constexpr uint8_t unrepresentable = 0xFE;  // a character the program's code page lacks
+
+// A pending press that got no text: a dead key gives nothing; a right Alt on a layout
+// without AltGr, or a keypad key with Num Lock off, is a key of its own.
+inline int resolvePending(KeyPairing& k, KeyOut* out) {
+  if (!k.pending) return 0;
+  k.pending = false;
+  if (isTypingKey(k.sc) && !k.rightAlt) return 0;
+  out[0] = {k.scan, k.mods, 0};
+  return 1;
+}
+
+// A key-down; returns the keystrokes to post now (at most 2).
+inline int pairKeyDown(KeyPairing& k, SDL_Scancode sc, uint16_t sdlMods, SDL_Keycode key,
+                       uint32_t now, KeyOut* out) {
+  int n = resolvePending(k, out);
+  k.swallowText = false;
+  uint8_t scan = pcScanCode(sc);
+  if (scan == 0) return n;
+  uint16_t mods = kitMods(sdlMods);
+  if (expectsText(sc, sdlMods)) {
+    k.pending = true;
+    k.sc = sc, k.scan = scan, k.mods = mods, k.key = key, k.since = now;
+    k.rightAlt = (sdlMods & KMOD_RALT) != 0;
+    return n;
+  }
+  out[n++] = {scan, mods, 0};
+  // Alt+letter still sends its letter as text on some systems.
+  k.swallowText =
+      isTypingKey(sc) || (sc >= SDL_SCANCODE_KP_DIVIDE && sc <= SDL_SCANCODE_KP_PERIOD);
+  return n;
+}
+
+// A text event (UTF-8); returns the keystrokes to post (at most max).
+inline int pairText(KeyPairing& k, const char* utf8, KeyOut* out, int max) {
+  if (k.swallowText) {
+    k.swallowText = false;
+    return 0;
+  }
+  int n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p && n < max;
+       ++p) {
+    if ((*p & 0xC0) == 0x80) continue;  // inside a multi-byte character
+    uint8_t ch = *p < 0x80 ? *p : unrepresentable;
+    if (k.pending) {
+      k.pending = false;
+      uint8_t lower = (ch >= 'A' && ch <= 'Z') ? ch + 32 : ch;
+      if (k.rightAlt && k.key == lower)
+        out[n++] = {k.scan, k.mods, 0};  // right Alt as plain Alt: a combination
+      else
+        out[n++] = {k.scan, static_cast<uint16_t>(k.mods & kitModShift), ch};
+    } else {
+      // Text without a press of its own (an input method): the US key that types it.
+      uint8_t scan = 0;
+      bool shift = false;
+      if (!kitUsLayoutKey(ch, &scan, &shift)) scan = 0;
+      out[n++] = {scan, 0, ch};
+    }
+  }
+  return n;
+}
+
+// Called after each pump: a press whose text is overdue is resolved without it.
+inline int pairExpire(KeyPairing& k, uint32_t now, KeyOut* out) {
+  if (!k.pending || now - k.since < textWaitMs) return 0;
+  return resolvePending(k, out);
+}
+
+// The centred 4:3 box the frame fills in a window of the given size.
+struct Box {
+  int x, y, w, h;
+};
+inline Box fitBox(int winW, int winH) {
+  Box b{0, 0, winW, winW * 3 / 4};
+  if (b.h > winH) b.h = winH, b.w = winH * 4 / 3;
+  if (b.w < 1) b.w = 1;
+  if (b.h < 1) b.h = 1;
+  b.x = (winW - b.w) / 2;
+  b.y = (winH - b.h) / 2;
+  return b;
+}
+
+inline int floorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  return static_cast<int>((a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q);
+}
+
+// Framebuffer column (or row) of `src` shown at box column d of `dst`: nearest, sampled at
+// the centre of the window pixel. Unclamped outside the box.
+inline int sourceOf(int d, int dst, int src) {
+  return floorDiv((2 * static_cast<int64_t>(d) + 1) * src, 2 * static_cast<int64_t>(dst));
+}
+
+// First box column that shows framebuffer column s (s = src gives dst).
+inline int firstShowing(int s, int dst, int src) {
+  int64_t num = 2 * static_cast<int64_t>(s) * dst - src, den = 2 * static_cast<int64_t>(src);
+  int d = num <= 0 ? 0 : static_cast<int>((num + den - 1) / den);
+  return d > dst ? dst : d;
+}
+
+// The box column to put the pointer on for framebuffer column s: the middle of its run.
+inline int columnFor(int s, int dst, int src) {
+  if (s < 0) s = 0;
+  if (s > src - 1) s = src - 1;
+  int a = firstShowing(s, dst, src), b = firstShowing(s + 1, dst, src);
+  return b > a ? (a + b - 1) / 2 : a;
+}
+
+}  // namespace sdlkeys
+
+#ifndef QK_SDL_RULES_ONLY
+// ---- the device ------------------------------------------------------------------------------
+namespace {
+
+using namespace sdlkeys;
+
+struct SdlDevice {
+  bool videoReady = false;
+  SDL_Window* window = nullptr;
+  int modeW = 0, modeH = 0;      // frame size of the open mode
+  int fbW = 0, fbH = 0;          // frame the maps below were made for
+  int surfW = 0, surfH = 0;      // window surface they were made for
+  uint32_t surfFormat = 0;
+  Box box{};                     // in surface pixels
+  std::vector<int> colStart, rowStart;  // first box column/row of each frame column/row, +1
+  std::vector<int> colSource;           // frame column shown in each box column
+  uint32_t colours[256] = {};
+  bool repaintAll = true;        // new mode, resized, exposed
+  SDL_Cursor* arrow = nullptr;
+  SDL_Cursor* watch = nullptr;
+  int shownShape = -1, shownVisible = -1;
+  bool pointerChanged = true;
+  KeyPairing keys;
+  SDL_AudioDeviceID audio = 0;
+  bool audioUnavailable = false;
+  int sampleRate = 0;
+  uint32_t toneOffSince = 0;
+  std::atomic<uint16_t> toneHz{0};
+  uint32_t phase = 0;            // audio thread only
+};
+SdlDevice dev;
+volatile std::sig_atomic_t signalled = 0;
+
+constexpr int toneAmplitude = 2400;        // about -23 dB: a beep, not a blast
+constexpr uint32_t audioIdleCloseMs = 3000;  // an open device keeps a thread awake
+
+// Signals only raise a flag; the pump turns it into the kit's close request.
+void onSignal(int) { signalled = 1; }
+
+// Square wave from a 32-bit phase accumulator; silence while the tone is off.
+void fillAudio(void*, Uint8* stream, int len) {
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  int n = len / 2;
+  uint16_t hz = dev.toneHz.load(std::memory_order_relaxed);
+  if (hz == 0 || dev.sampleRate <= 0) {
+    std::memset(stream, 0, static_cast<size_t>(len));
+    dev.phase = 0;
+    return;
+  }
+  uint32_t step = static_cast<uint32_t>((static_cast<uint64_t>(hz) << 32) / dev.sampleRate);
+  for (int i = 0; i < n; ++i) {
+    out[i] = dev.phase < 0x80000000u ? toneAmplitude : -toneAmplitude;
+    dev.phase += step;
+  }
+}
+
+// A window for the mode: its 4:3 picture scaled by the largest whole factor the desktop holds.
+void windowSizeFor(int w, int h, int* ww, int* wh) {
+  (void)h;  // every mode is shown at 4:3
+  int pw = w, ph = w * 3 / 4;
+  SDL_Rect usable{0, 0, pw, ph};
+  int display = dev.window ? SDL_GetWindowDisplayIndex(dev.window) : 0;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0)
+    usable = SDL_Rect{0, 0, pw, ph};
+  int k = 1;
+  while ((k + 1) * pw <= usable.w && (k + 1) * ph <= usable.h - 64) ++k;  // room for a title bar
+  *ww = k * pw, *wh = k * ph;
+}
+
+// Rebuilds the colour table and, when the surface or the frame changed size, the scale maps.
+void prepare(SDL_Surface* s, int w, int h, const uint8_t* palette) {
+  for (int i = 0; i < 256; ++i)
+    dev.colours[i] = SDL_MapRGB(s->format, palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+  if (w == dev.fbW && h == dev.fbH && s->w == dev.surfW && s->h == dev.surfH) return;
+  dev.fbW = w, dev.fbH = h, dev.surfW = s->w, dev.surfH = s->h;
+  dev.box = fitBox(s->w, s->h);
+  dev.colStart.resize(w + 1);
+  dev.rowStart.resize(h + 1);
+  dev.colSource.resize(dev.box.w);
+  for (int x = 0; x <= w; ++x) dev.colStart[x] = firstShowing(x, dev.box.w, w);
+  for (int y = 0; y <= h; ++y) dev.rowStart[y] = firstShowing(y, dev.box.h, h);
+  for (int d = 0; d < dev.box.w; ++d) dev.colSource[d] = sourceOf(d, dev.box.w, w);
+}
+
+// Stores one pixel in a 2- or 3-byte surface (the rare ones; 4 bytes has its own loop).
+void storePixel(uint8_t* p, int bpp, uint32_t v) {
+  if (bpp == 2) {
+    uint16_t s = static_cast<uint16_t>(v);
+    std::memcpy(p, &s, 2);
+  } else if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+    p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF, p[2] = (v >> 16) & 0xFF;
+  } else {
+    p[0] = (v >> 16) & 0xFF, p[1] = (v >> 8) & 0xFF, p[2] = v & 0xFF;
+  }
+}
+
+// Converts frame rectangle r into the surface; each frame row is converted once and copied
+// to the window rows that repeat it. Returns the window rectangle touched.
+SDL_Rect convert(SDL_Surface* s, const uint8_t* pixels, int w, const KitRect& r) {
+  int bpp = s->format->BytesPerPixel;
+  int dx0 = dev.colStart[r.x0], dx1 = dev.colStart[r.x1 + 1];
+  int dy0 = dev.rowStart[r.y0], dy1 = dev.rowStart[r.y1 + 1];
+  SDL_Rect out{dev.box.x + dx0, dev.box.y + dy0, dx1 - dx0, dy1 - dy0};
+  if (out.w <= 0 || out.h <= 0) return out;
+  auto* base = static_cast<uint8_t*>(s->pixels);
+  size_t bytes = static_cast<size_t>(out.w) * bpp;
+  for (int y = r.y0; y <= r.y1; ++y) {
+    int rows = dev.rowStart[y + 1] - dev.rowStart[y];
+    if (rows <= 0) continue;  // a smaller window skips some frame rows
+    const uint8_t* src = pixels + static_cast<size_t>(y) * w;
+    uint8_t* line = base + static_cast<size_t>(dev.box.y + dev.rowStart[y]) * s->pitch +
+                    static_cast<size_t>(out.x) * bpp;
+    const int* col = dev.colSource.data();
+    if (bpp == 4) {
+      auto* o = reinterpret_cast<uint32_t*>(line);
+      for (int d = dx0; d < dx1; ++d) *o++ = dev.colours[src[col[d]]];
+    } else {
+      uint8_t* o = line;
+      for (int d = dx0; d < dx1; ++d, o += bpp) storePixel(o, bpp, dev.colours[src[col[d]]]);
+    }
+    for (int k = 1; k < rows; ++k)
+      std::memcpy(line + static_cast<size_t>(k) * s->pitch, line, bytes);
+  }
+  return out;
+}
+
+// Shape and showing take effect at once (an hourglass must appear before a long load);
+// hiding waits for the next pump, so a hide-draw-show around each drawing never blinks.
+void applyPointer(bool allowHide) {
+  if (!dev.window) return;
+  KitPointer p = kitPointer();
+  if (p.shape != dev.shownShape) {
+    SDL_Cursor* c = p.shape == 8 ? dev.watch : dev.arrow;
+    if (c) SDL_SetCursor(c);
+    dev.shownShape = p.shape;
+  }
+  int visible = p.visible ? 1 : 0;
+  if (visible != dev.shownVisible && (visible || allowHide)) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    dev.shownVisible = visible;
+  }
+  dev.pointerChanged = visible != dev.shownVisible;
+}
+
+// Window coordinates to frame pixels through the letterbox (window units, not surface
+// pixels, which differ on scaled displays).
+void postMotion(int wx, int wy) {
+  if (!dev.window || dev.modeW <= 0) return;
+  int ww, wh;
+  SDL_GetWindowSize(dev.window, &ww, &wh);
+  Box b = fitBox(ww, wh);
+  kitPostMouseMotion(sourceOf(wx - b.x, b.w, dev.modeW), sourceOf(wy - b.y, b.h, dev.modeH));
+}
+
+void postKeys(const KeyOut* out, int n) {
+  for (int i = 0; i < n; ++i) kitPostKey(out[i].scan, out[i].mods, out[i].ch);
+}
+
+void toggleFullscreen() {
+  bool on = (SDL_GetWindowFlags(dev.window) & SDL_WINDOW_FULLSCREEN) == 0;
+  SDL_SetWindowFullscreen(dev.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  dev.repaintAll = true;
+}
+
+// One SDL event into the kit.
+void handleEvent(const SDL_Event& e) {
+  KeyOut out[8];
+  switch (e.type) {
+    case SDL_QUIT: kitPostClose(); break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: kitPostClose(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED:
+          dev.repaintAll = true;
+          break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = e.key.keysym;
+      bool altEnter = (k.mod & KMOD_ALT) &&
+                      (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER);
+      if (k.scancode == SDL_SCANCODE_F11 || altEnter) {  // the window's own keys
+        if (!e.key.repeat && dev.window) toggleFullscreen();
+        break;
+      }
+      postKeys(out, pairKeyDown(dev.keys, k.scancode, k.mod, k.sym, SDL_GetTicks(), out));
+      break;
+    }
+    case SDL_TEXTINPUT: postKeys(out, pairText(dev.keys, e.text.text, out, 8)); break;
+    case SDL_MOUSEMOTION: postMotion(e.motion.x, e.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: {
+      int b = e.button.button;
+      int button = b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : -1;
+      if (button < 0) break;
+      postMotion(e.button.x, e.button.y);
+      kitPostMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+// Signal handlers and the video subsystem; the arguments are the headless device's business.
+int deviceInit(int, char**) {
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sa.sa_flags = SA_RESTART;  // file reads carry on; the event wait ends within one poll anyway
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window surface itself (X shared memory), not a GL texture behind it: no GL start-up,
+  // far less memory, and a dirty rectangle goes straight to the screen.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "quillkey: no window system: %s\n", SDL_GetError());
+    return kitErrDevice;
+  }
+  dev.videoReady = true;
+  return 0;
+}
+
+// Creates the window, or resizes it for a new mode; frames of any size are letterboxed.
+int deviceOpen(int width, int height) {
+  if (!dev.videoReady || width <= 0 || height <= 0) return kitErrDevice;
+  int ww, wh;
+  windowSizeFor(width, height, &ww, &wh);
+  if (!dev.window) {
+    dev.window = SDL_CreateWindow("Quillkey", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
+                                  wh, SDL_WINDOW_RESIZABLE);
+    if (!dev.window) {
+      std::fprintf(stderr, "quillkey: cannot open a window: %s\n", SDL_GetError());
+      return kitErrDevice;
+    }
+    SDL_SetWindowMinimumSize(dev.window, 160, 120);
+    if (!dev.arrow) dev.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (!dev.watch) dev.watch = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    dev.shownShape = dev.shownVisible = -1;
+    SDL_StartTextInput();
+  } else if ((SDL_GetWindowFlags(dev.window) & SDL_WINDOW_FULLSCREEN) == 0) {
+    SDL_SetWindowSize(dev.window, ww, wh);
+  }
+  dev.modeW = width, dev.modeH = height;
+  dev.fbW = dev.fbH = 0;
+  dev.repaintAll = true;
+  applyPointer(true);
+  return 0;
+}
+
+// Back to "text mode": the window goes; the pointer and the keys go with it.
+void deviceClose() {
+  if (!dev.window) return;
+  SDL_StopTextInput();
+  SDL_DestroyWindow(dev.window);
+  dev.window = nullptr;
+  dev.modeW = dev.modeH = dev.fbW = dev.fbH = dev.surfW = dev.surfH = 0;
+  dev.keys = KeyPairing{};
+}
+
+// Converts the changed part (all of it after a palette change, resize or exposure) and
+// sends just that rectangle to the screen.
+void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* palette,
+                   const KitRect& dirty, bool paletteChanged) {
+  if (!dev.window || !pixels || width <= 0 || height <= 0) return;
+  SDL_Surface* s = SDL_GetWindowSurface(dev.window);
+  if (!s || s->w <= 0 || s->h <= 0) return;
+  bool all = dev.repaintAll || paletteChanged || width != dev.fbW || height != dev.fbH ||
+             s->w != dev.surfW || s->h != dev.surfH || s->format->format != dev.surfFormat;
+  KitRect r{0, 0, width - 1, height - 1};
+  if (all) {
+    prepare(s, width, height, palette);
+    dev.surfFormat = s->format->format;
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  } else {
+    r = KitRect{dirty.x0 < 0 ? 0 : dirty.x0, dirty.y0 < 0 ? 0 : dirty.y0,
+                dirty.x1 >= width ? width - 1 : dirty.x1,
+                dirty.y1 >= height ? height - 1 : dirty.y1};
+    if (r.x1 < r.x0 || r.y1 < r.y0) return;
+  }
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  SDL_Rect touched = convert(s, pixels, width, r);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (all) {
+    SDL_UpdateWindowSurface(dev.window);
+  } else if (touched.w > 0 && touched.h > 0) {
+    SDL_UpdateWindowSurfaceRects(dev.window, &touched, 1);
+  }
+  dev.repaintAll = false;
+}
+
+// Waits for the first event only when none is pending, then drains the queue into the kit.
+void devicePump(uint32_t timeoutMs) {
+  SDL_Event e;
+  int got = SDL_PollEvent(&e);
+  if (!got && timeoutMs > 0 && !signalled)
+    got = SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs));
+  while (got) {
+    handleEvent(e);
+    got = SDL_PollEvent(&e);
+  }
+  KeyOut out[1];
+  postKeys(out, pairExpire(dev.keys, SDL_GetTicks(), out));
+  if (signalled) {
+    signalled = 0;
+    kitPostClose();
+  }
+  if (dev.pointerChanged) applyPointer(true);
+  // An exposed or resized window is repainted from the frame as it stands.
+  if (dev.repaintAll && dev.window && kitScreen.pixels)
+    devicePresent(kitScreen.pixels, kitScreen.width, kitScreen.height, kitScreen.palette,
+                  KitRect{0, 0, -1, -1}, true);
+  bool quiet = dev.toneHz.load() == 0 && SDL_GetTicks() - dev.toneOffSince > audioIdleCloseMs;
+  if (dev.audio && quiet) {
+    SDL_CloseAudioDevice(dev.audio);
+    dev.audio = 0;
+  }
+}
+
+uint32_t deviceTicks() { return static_cast<uint32_t>(SDL_GetTicks64()); }
+
+// Opens the audio device on the first tone; without one the tone is silence.
+void deviceTone(uint16_t hertz) {
+  if (hertz == 0) {
+    if (dev.toneHz.exchange(0) != 0) dev.toneOffSince = SDL_GetTicks();
+    return;
+  }
+  if (!dev.audio && !dev.audioUnavailable) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;  // about 12 ms: a 20 ms beep still sounds as one
+    want.callback = fillAudio;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+      dev.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!dev.audio) {
+      dev.audioUnavailable = true;  // asked once; silence from now on
+      return;
+    }
+    dev.sampleRate = have.freq;
+    SDL_PauseAudioDevice(dev.audio, 0);
+  }
+  if (dev.audio) dev.toneHz.store(hertz);
+}
+
+// The kit's pointer state changed: the shape and showing now, hiding at the next pump.
+void devicePointerChanged() {
+  dev.pointerChanged = true;
+  applyPointer(false);
+}
+
+// Puts the real pointer on frame pixel (x, y), only while the window has the focus.
+void deviceWarpPointer(int x, int y) {
+  if (!dev.window || dev.modeW <= 0) return;
+  if ((SDL_GetWindowFlags(dev.window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+  int ww, wh;
+  SDL_GetWindowSize(dev.window, &ww, &wh);
+  Box b = fitBox(ww, wh);
+  SDL_WarpMouseInWindow(dev.window, b.x + columnFor(x, b.w, dev.modeW),
+                        b.y + columnFor(y, b.h, dev.modeH));
+}
+
+void deviceShutdown() {
+  if (dev.audio) SDL_CloseAudioDevice(dev.audio);
+  dev.audio = 0;
+  deviceClose();
+  if (dev.arrow) SDL_FreeCursor(dev.arrow);
+  if (dev.watch) SDL_FreeCursor(dev.watch);
+  dev.arrow = dev.watch = nullptr;
+  if (dev.videoReady) SDL_Quit();
+  dev.videoReady = false;
+}
+#endif  // QK_SDL_RULES_ONLY
