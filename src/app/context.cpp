@@ -1,1 +1,4 @@
-// The application context lives here once the shell lands.
+// The application context lives in static storage for the whole run.
+#include "app/context.h"
+
+AppContext appContext;

@@ -1,0 +1,14 @@
+// The error box, and the small pause that it and several screens use.
+#pragma once
+
+#include <cstdint>
+
+// Shows "Error <code> [<module>:<line>]", the module being sourceFile up to its first ".".
+// Before graphics mode the line goes to standard output and nothing waits; in graphics mode
+// a grey box at the bottom of the screen shows it until a key is pressed, and the screen
+// under the box comes back afterwards.
+void reportError(const char* sourceFile, int line, int code);
+
+// ms = -1: wait for a key and consume it. Otherwise drop a waiting key, pause ms
+// milliseconds (Escape ends the pause early) and drop a key pressed meanwhile.
+void waitForKey(int32_t ms);
