@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Runs quillkey in a virtual X server and takes screenshots of the whole screen.
+#
+#   scripts/screenshot.sh [options] OUT.png [OUT2.png ...]
+#     -b DIR       build folder holding ./quillkey (default: build)
+#     -s WxH       virtual screen size (default: 1920x1080)
+#     -t N         press Tab N times first (the demo steps through its display types)
+#     -k KEYS      then type KEYS (xdotool key names, space separated, e.g. "q u i l l")
+#     -r WxH       then resize the window to WxH
+#     -d SECONDS   wait before each shot (default: 1)
+# Each further OUT file is taken after one more Tab. Needs xvfb, xdotool, imagemagick.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="$here/build" screen=1920x1080 tabs=0 keys="" resize="" delay=1
+while getopts "b:s:t:k:r:d:" opt; do
+  case $opt in
+    b) build=$(cd "$OPTARG" && pwd) ;;
+    s) screen=$OPTARG ;;
+    t) tabs=$OPTARG ;;
+    k) keys=$OPTARG ;;
+    r) resize=$OPTARG ;;
+    d) delay=$OPTARG ;;
+    *) sed -n '2,11p' "$0" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+[[ $# -ge 1 ]] || { sed -n '2,11p' "$0" >&2; exit 2; }
+outs=()
+for f in "$@"; do outs+=("$(cd "$(dirname "$f")" && pwd)/$(basename "$f")"); done
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "screenshot.sh: $tool is missing" >&2; exit 1; }
+done
+
+# A free display number, and the server on it.
+disp=90
+while [[ -e /tmp/.X11-unix/X$disp || -e /tmp/.X$disp-lock ]]; do disp=$((disp + 1)); done
+Xvfb ":$disp" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=""
+cleanup() {
+  [[ -n "$app" ]] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+  kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  true
+}
+trap cleanup EXIT
+export DISPLAY=":$disp"
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+
+# Without a window manager nothing gives the window the focus; XTest keys go to the focus.
+cd "$build"
+SDL_AUDIODRIVER=dummy ./quillkey >/dev/null 2>&1 &
+app=$!
+win=""
+for _ in $(seq 200); do
+  win=$(xdotool search --name '^Quillkey$' 2>/dev/null | head -1) && [[ -n "$win" ]] && break
+  sleep 0.05
+done
+[[ -n "$win" ]] || { echo "screenshot.sh: no Quillkey window appeared" >&2; exit 1; }
+xdotool windowfocus --sync "$win"
+sleep "$delay"
+for _ in $(seq "$tabs"); do xdotool key Tab; sleep 0.3; done
+[[ -n "$keys" ]] && xdotool key --delay 30 $keys
+if [[ -n "$resize" ]]; then
+  xdotool windowsize --sync "$win" "${resize%x*}" "${resize#*x}"
+  xdotool windowmove "$win" 0 0
+fi
+first=1
+for out in "${outs[@]}"; do
+  if [[ $first -eq 0 ]]; then xdotool key Tab; fi
+  first=0
+  sleep "$delay"
+  import -window root "$out"
+  echo "$out: $(xdotool getwindowgeometry "$win" | tr -s ' \n' ' ')"
+done
