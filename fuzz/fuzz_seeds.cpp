@@ -1,0 +1,73 @@
+// Writes a small seed corpus for one fuzz target into a folder: fuzz_seeds TARGET FOLDER.
+#include <cstdio>
+#include <string>
+
+#include "fixtures.h"
+
+using fixtures::Bytes;
+
+namespace {
+
+bool checker(int c, int x, int y) { return ((c + x + y) & 1) != 0; }
+
+Bytes ramp(int w, int h, int colours) {
+  Bytes b(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>((i * 7) % colours);
+  return b;
+}
+
+Bytes greys(int n) {
+  Bytes p;
+  for (int i = 0; i < n; ++i) p.insert(p.end(), {uint8_t(i * 255 / (n - 1)), uint8_t(i), 0});
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_seeds library|font|gif FOLDER\n");
+    return 2;
+  }
+  const std::string target = argv[1], dir = argv[2];
+  int n = 0;
+  auto put = [&](const Bytes& b) { fixtures::writeFile(dir + "/seed" + std::to_string(n++), b); };
+  if (target == "library") {
+    std::vector<fixtures::Member> m;
+    const char* names[] = {"info.ini", "les001.txt", "font001.gft", "gx_01.gif", "readme"};
+    for (int i = 0; i < 5; ++i) m.push_back({names[i], fixtures::bytesOf(std::string(20 + i, 'a' + i))});
+    Bytes lib = fixtures::makeLibrary(m);
+    put(lib);
+    put(fixtures::makeLibrary({}));
+    Bytes exe(520, 0);
+    exe[0] = 'M', exe[1] = 'Z', exe[2] = 8, exe[4] = 2;
+    exe.insert(exe.end(), lib.begin(), lib.end());
+    put(exe);
+  } else if (target == "font") {
+    fixtures::GftSpec s;
+    put(fixtures::makeGft(s));
+    s.first = 32, s.last = 126, s.height = 9, s.ascent = 7, s.descent = 2, s.nominalWidth = 6;
+    s.widths.assign(95, 5);
+    s.widths[0] = 0;
+    s.ink = checker;
+    put(fixtures::makeGft(s));
+    s.first = 0, s.last = 255, s.widths.assign(256, 9);
+    put(fixtures::makeGft(s));
+  } else if (target == "gif") {
+    fixtures::GifSpec g;
+    g.palette = greys(4);
+    g.indexes = ramp(4, 4, 4);
+    put(fixtures::makeGif(g));
+    g.screenW = 13, g.screenH = 11, g.imageW = 9, g.imageH = 10, g.left = 2, g.top = 1;
+    g.interlaced = true;
+    g.palette = greys(32);
+    g.indexes = ramp(9, 10, 32);
+    put(fixtures::makeGif(g));
+    g.localMap = true, g.interlaced = false, g.background = 3;
+    put(fixtures::makeGif(g));
+  } else {
+    std::fprintf(stderr, "unknown target %s\n", target.c_str());
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs one libFuzzer target for a while: scripts/fuzz.sh library|font|gif SECONDS [JOBS]
+# Builds the fuzz targets with clang in build-fuzz, makes a seed corpus on the fly and keeps
+# the corpus and any crash in build-fuzz/fuzz-TARGET/.
+set -euo pipefail
+target=${1:?target: library, font or gif}
+seconds=${2:?seconds}
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="$here/build-fuzz"
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DQUILLKEY_FUZZ=ON -DQUILLKEY_CONTENT=OFF \
+    -DQUILLKEY_TESTS=OFF -DQUILLKEY_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" --target "fuzz_$target" fuzz_seeds -j"$(nproc)" >/dev/null
+work="$build/fuzz-$target"
+mkdir -p "$work/corpus" "$work/artifacts"
+"$build/fuzz_seeds" "$target" "$work/corpus"
+cd "$work"
+exec "$build/fuzz_$target" corpus -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$work/artifacts/" -print_final_stats=1
