@@ -1,0 +1,579 @@
+// quillkey-pack, driven as a program: library layout, list/extract, fonts, pictures, the text
+// members, refusals that leave no file behind, and the content check.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <utime.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "fixtures.h"
+#include "kit/kit.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::TempDir;
+
+const char* const dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // fonts-dejavu-core
+
+struct PackRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Bytes readBytes(const std::string& path) {
+  std::string s = slurp(path);
+  return Bytes(s.begin(), s.end());
+}
+
+// Runs quillkey-pack in `dir` (its working directory) and collects what it printed.
+PackRun pack(const TempDir& dir, const std::vector<std::string>& args) {
+  std::string cmd = "cd " + quote(dir.path) + " && " + quote(QK_PACK_PATH);
+  for (const std::string& a : args) cmd += " " + quote(a);
+  const std::string out = dir.path + "/.out", err = dir.path + "/.err";
+  cmd += " >" + quote(out) + " 2>" + quote(err);
+  int raw = std::system(cmd.c_str());
+  PackRun r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = slurp(out);
+  r.err = slurp(err);
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return r;
+}
+
+std::set<std::string> filesIn(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  fixtures::writeFile(path, fixtures::bytesOf(text));
+}
+
+// An RGBA PNG through libpng.
+void writeRgbaPng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr));
+}
+
+struct OpenLib {
+  LibraryHandle handle{};
+  int16_t rc = -1;
+  explicit OpenLib(const std::string& path) { rc = openLibrary(1, path.c_str(), &handle, nullptr, 0); }
+  ~OpenLib() {
+    if (rc == 0) closeLibrary(&handle);
+  }
+};
+
+// ---- library ------------------------------------------------------------------------------
+
+TEST(PackLibrary, MatchesTheLayoutWrittenByteByByte) {
+  TempDir dir;
+  const std::vector<fixtures::Member> members = {
+      {"info.ini", fixtures::bytesOf("[lesson]\r\n")},
+      {"font004.gft", Bytes{1, 2, 3, 0, 255}},
+      {"README", fixtures::bytesOf("no extension")},
+      {"EMPTY.TXT", Bytes{}}};
+  // The fixture stamps every entry 2024-03-14 12:30:00; give the files that local time.
+  std::tm t{};
+  t.tm_year = 124;
+  t.tm_mon = 2;
+  t.tm_mday = 14;
+  t.tm_hour = 12;
+  t.tm_min = 30;
+  t.tm_isdst = -1;
+  const time_t when = std::mktime(&t);
+  std::vector<std::string> args = {"OUT.GXL"};
+  for (const auto& m : members) {
+    fixtures::writeFile(dir.file(m.name), m.data);
+    utimbuf times{when, when};
+    ASSERT_EQ(utime(dir.file(m.name).c_str(), &times), 0);
+    args.push_back(m.name);
+  }
+  PackRun r = pack(dir, [&] {
+    std::vector<std::string> a = {"library"};
+    a.insert(a.end(), args.begin(), args.end());
+    return a;
+  }());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readBytes(dir.file("OUT.GXL")), fixtures::makeLibrary(members));
+}
+
+TEST(PackLibrary, RefusesBadOrDuplicateNamesAndLeavesNoFile) {
+  TempDir dir;
+  for (const char* name : {"ok.txt", "OK2.TXT", "toolongname.txt", "a.text", "a.b.c", "sp ace.txt",
+                           "ab*.txt"})
+    writeText(dir.file(name), "x");
+  const std::vector<std::vector<std::string>> cases = {
+      {"toolongname.txt"}, {"a.text"},       {"a.b.c"},     {"sp ace.txt"},
+      {"ab*.txt"},         {"ok.txt", "OK.TXT"}, {"missing.txt"}, {}};
+  const std::set<std::string> before = filesIn(dir);
+  for (const auto& files : cases) {
+    std::vector<std::string> args = {"library", "OUT.GXL"};
+    args.insert(args.end(), files.begin(), files.end());
+    if (files.size() == 2) writeText(dir.file("OK.TXT"), "y");
+    PackRun r = pack(dir, args);
+    EXPECT_NE(r.status, 0) << (files.empty() ? "no files" : files.back());
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    if (files.size() == 2) std::filesystem::remove(dir.file("OK.TXT"));
+    EXPECT_EQ(filesIn(dir), before) << "a failed run left a file";
+  }
+}
+
+TEST(PackLibrary, ListAndExtractRoundTrip) {
+  TempDir dir;
+  writeText(dir.file("info.ini"), "[practice]\r\n");
+  Bytes big(70000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+  fixtures::writeFile(dir.file("BIG.BIN"), big);
+  writeText(dir.file("prac001.txt"), "hello");
+  ASSERT_EQ(pack(dir, {"library", "P.GXL", "info.ini", "BIG.BIN", "prac001.txt"}).status, 0);
+
+  PackRun list = pack(dir, {"list", "P.GXL"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  const uint32_t dirEnd = 128 + 3 * 26;
+  std::ostringstream want;
+  auto row = [&](const char* name, uint32_t offset, size_t size) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%-12s %10u %10zu\n", name, offset, size);
+    want << line;
+  };
+  row("INFO.INI", dirEnd, 12);
+  row("BIG.BIN", dirEnd + 12, big.size());
+  row("PRAC001.TXT", dirEnd + 12 + 70000, 5);
+  EXPECT_EQ(list.out, want.str());
+
+  ASSERT_EQ(pack(dir, {"extract", "P.GXL", "big.bin", "copy.bin"}).status, 0);
+  EXPECT_EQ(readBytes(dir.file("copy.bin")), big);
+  std::filesystem::remove(dir.file("prac001.txt"));
+  ASSERT_EQ(pack(dir, {"extract", "P.GXL", "Prac001.Txt"}).status, 0);  // OUT from the member name
+  EXPECT_EQ(slurp(dir.file("PRAC001.TXT")), "hello");
+
+  PackRun missing = pack(dir, {"extract", "P.GXL", "nothere.txt", "x.out"});
+  EXPECT_NE(missing.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.out")));
+  writeText(dir.file("notlib.gxl"), "plain text, no magic");
+  EXPECT_NE(pack(dir, {"list", "notlib.gxl"}).status, 0);
+}
+
+// ---- font ---------------------------------------------------------------------------------
+
+TEST(PackFont, RasterisedFontLoadsWithTheKit) {
+  ASSERT_TRUE(std::filesystem::exists(dejaVu)) << "fonts-dejavu-core is needed";
+  TempDir dir;
+  ASSERT_EQ(pack(dir, {"font", dejaVu, "16", "font006.gft"}).status, 0);
+  ASSERT_EQ(pack(dir, {"font", dejaVu, "14", "FONT011.GFT", "--first", "0", "--last", "255"}).status,
+            0);
+  ASSERT_EQ(pack(dir, {"library", "F.GXL", "font006.gft", "FONT011.GFT"}).status, 0);
+
+  const Bytes gft = readBytes(dir.file("font006.gft"));
+  ASSERT_GE(gft.size(), 84u);
+  for (int at : {0, 20, 34, 40, 44, 48, 54, 70, 74, 78}) EXPECT_EQ(gft[at], 0) << "byte " << at;
+
+  OpenLib lib(dir.file("F.GXL"));
+  ASSERT_EQ(lib.rc, 0);
+  Font ascii{}, full{};
+  ASSERT_EQ(loadLibraryFont(0, &lib.handle, "font006.gft", &ascii), 0);
+  EXPECT_EQ(ascii.first, 32);
+  EXPECT_EQ(ascii.last, 126);
+  EXPECT_EQ(ascii.ascent + ascii.descent, ascii.height);
+  EXPECT_GE(ascii.height, 16);  // an em of 16 plus room for accents and descenders
+  EXPECT_LE(ascii.height, 24);
+  EXPECT_EQ(ascii.nominalWidth, ascii.widths['0']);
+  EXPECT_GT(ascii.widths['W'], ascii.widths['i']);
+  EXPECT_GT(ascii.widths[' '], 0);
+
+  ASSERT_EQ(loadLibraryFont(0, &lib.handle, "FONT011.GFT", &full), 0);
+  EXPECT_EQ(full.first, 0);
+  EXPECT_EQ(full.last, 255);
+  EXPECT_EQ(full.widths[7], 0);      // a control code has no glyph
+  EXPECT_GT(full.widths[0x82], 0);   // e acute in the ROM font's code page
+  EXPECT_GT(full.widths['A'], 0);
+  freeFont(&ascii);
+  freeFont(&full);
+}
+
+TEST(PackFont, RefusesBadArguments) {
+  TempDir dir;
+  writeText(dir.file("notafont.ttf"), "nothing here");
+  const std::vector<std::vector<std::string>> cases = {
+      {"font", "notafont.ttf", "16", "X.GFT"},
+      {"font", "missing.ttf", "16", "X.GFT"},
+      {"font", dejaVu, "0", "X.GFT"},
+      {"font", dejaVu, "16", "X.GFT", "--first", "300"},
+      {"font", dejaVu, "16", "X.GFT", "--first", "100", "--last", "50"}};
+  for (const auto& args : cases) {
+    EXPECT_NE(pack(dir, args).status, 0) << args[1] << " " << args[2];
+    EXPECT_FALSE(std::filesystem::exists(dir.file("X.GFT")));
+  }
+}
+
+// ---- picture ------------------------------------------------------------------------------
+
+// A 24 x 8 test picture: a colour ramp, a block of pure blue, a block of light green, and a
+// transparent column at the right.
+struct TestPicture {
+  static constexpr int w = 24, h = 8;
+  std::vector<uint8_t> rgba = std::vector<uint8_t>(w * h * 4);
+  TestPicture() {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &rgba[(y * w + x) * 4];
+        p[3] = 255;
+        if (x < 8) {
+          p[0] = static_cast<uint8_t>(x * 32);
+          p[1] = static_cast<uint8_t>(y * 32);
+          p[2] = static_cast<uint8_t>(200 - x * 20);
+        } else if (x < 12) {
+          p[0] = 0x00, p[1] = 0x00, p[2] = 0xAA;
+        } else if (x < 18) {
+          p[0] = 0x55, p[1] = 0xFF, p[2] = 0x55;
+        } else if (x < 21) {
+          p[0] = 200, p[1] = 40, p[2] = 90;
+          p[3] = x == 18 ? 200 : 0;  // mostly opaque, then clear
+        } else {
+          p[0] = 255, p[1] = 255, p[2] = 255;
+          p[3] = 60;
+        }
+      }
+    }
+  }
+  bool transparent(int x, int y) const { return rgba[(y * w + x) * 4 + 3] < 128; }
+};
+
+struct Decoded {
+  std::vector<uint8_t> palette = std::vector<uint8_t>(768);
+  std::vector<uint8_t> pixels;
+  int w = 0, h = 0;
+};
+
+Decoded decode(const TempDir& dir, const std::string& gif) {
+  Decoded d;
+  EXPECT_EQ(pack(dir, {"library", "PIC.GXL", gif}).status, 0);
+  OpenLib lib(dir.file("PIC.GXL"));
+  EXPECT_EQ(lib.rc, 0);
+  EXPECT_EQ(readGifPalette(&lib.handle, gif.c_str(), d.palette.data(), 40), 0);
+  KitImage image{};
+  EXPECT_EQ(loadGif(0, &lib.handle, gif.c_str(), &image, 40), 0);
+  d.w = image.width;
+  d.h = image.height;
+  for (int y = 0; y < image.height; ++y)
+    d.pixels.insert(d.pixels.end(), image.pixels + y * image.stride,
+                    image.pixels + y * image.stride + image.width);
+  freePicture(&image);
+  std::filesystem::remove(dir.file("PIC.GXL"));
+  return d;
+}
+
+TEST(PackPicture, KeepsTheStandardColoursAndTheKey) {
+  TempDir dir;
+  TestPicture source;
+  writeRgbaPng(dir.file("in.png"), source.w, source.h, source.rgba);
+  for (const char* colours : {"16", "256"}) {
+    for (const char* key : {"0", "1"}) {
+      SCOPED_TRACE(std::string("--palette ") + colours + " --key " + key);
+      const std::string gif = std::string("P") + colours + "K" + key + ".GIF";
+      PackRun r = pack(dir, {"picture", "in.png", gif, "--palette", colours, "--key", key});
+      ASSERT_EQ(r.status, 0) << r.err;
+      Decoded d = decode(dir, gif);
+      ASSERT_EQ(d.w, source.w);
+      ASSERT_EQ(d.h, source.h);
+      EXPECT_EQ(std::memcmp(d.palette.data(), kitStandardPalette, 48), 0);
+      const bool keyed = key[0] == '1';
+      for (int y = 0; y < d.h; ++y) {
+        for (int x = 0; x < d.w; ++x) {
+          uint8_t v = d.pixels[y * d.w + x];
+          if (colours[0] == '1') {
+            EXPECT_LT(v, 16);
+          }
+          if (keyed) {
+            EXPECT_EQ(v == 1, source.transparent(x, y)) << "x " << x << " y " << y;
+          } else if (source.transparent(x, y)) {
+            // Composited over black: what is left of a faint pixel stays dark.
+            const uint8_t* c = &d.palette[3 * v];
+            EXPECT_LT(c[0] + c[1] + c[2], 3 * 0x80) << "x " << x << " y " << y;
+          }
+          // A flat standard colour comes out as that standard entry, undithered.
+          if (x >= 13 && x < 17) {
+            EXPECT_EQ(v, 10) << "x " << x << " y " << y;
+          }
+          if (!keyed && x >= 9 && x < 11) {
+            EXPECT_EQ(v, 1) << "x " << x << " y " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(PackPicture, RefusesBadInput) {
+  TempDir dir;
+  writeText(dir.file("bad.png"), "not a png");
+  TestPicture source;
+  writeRgbaPng(dir.file("in.png"), source.w, source.h, source.rgba);
+  const std::set<std::string> before = filesIn(dir);
+  const std::vector<std::vector<std::string>> cases = {
+      {"picture", "bad.png", "O.GIF", "--palette", "16"},
+      {"picture", "none.png", "O.GIF", "--palette", "16"},
+      {"picture", "in.png", "O.GIF", "--palette", "64"},
+      {"picture", "in.png", "O.GIF"},
+      {"picture", "in.png", "O.GIF", "--palette", "16", "--key", "2"}};
+  for (const auto& args : cases) {
+    EXPECT_NE(pack(dir, args).status, 0) << args[1];
+    EXPECT_EQ(filesIn(dir), before);
+  }
+}
+
+// ---- text members --------------------------------------------------------------------------
+
+Bytes exerciseBytes(const std::string& title, const std::string& description,
+                    const std::string& picture, const std::string& body) {
+  std::string t = title, d = description, p = picture;
+  t.resize(25, '\0');
+  d.resize(80, '\0');
+  p.resize(12, '\0');
+  return fixtures::bytesOf(t + d + p + body);
+}
+
+TEST(PackText, ExerciseMemberHasTheExactBytes) {
+  TempDir dir;
+  const std::string fullTitle(25, 'T'), fullDescription(80, 'd');
+  const struct {
+    std::string source;
+    Bytes member;
+  } cases[] = {
+      {"Home Row\r\nThe keys under your fingers\r\n\r\n  asdf  jkl;\r\n\r\n fdsa  \r\n",
+       exerciseBytes("Home Row", "The keys under your fingers", "", "asdf jkl; fdsa")},
+      {fullTitle + "\n" + fullDescription + "\nMERLION.GIF\nOne line.",
+       exerciseBytes(fullTitle, fullDescription, "MERLION.GIF", "One line.")},
+      {"T\nD\nABCDEFGH.GIF   \nx", exerciseBytes("T", "D", "ABCDEFGH.GIF", "x")},
+  };
+  for (const auto& c : cases) {
+    writeText(dir.file("src.txt"), c.source);
+    PackRun r = pack(dir, {"exercise", "src.txt", "OUT.TXT"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readBytes(dir.file("OUT.TXT")), c.member);
+  }
+
+  // The longest body that fits the 3,096-byte buffer with its NUL, and one more character.
+  std::string body(2978, 'a');
+  for (size_t i = 9; i < body.size(); i += 10) body[i] = ' ';
+  body.back() = 'z';
+  writeText(dir.file("long.txt"), "T\nD\n\n" + body.substr(0, 1500) + "\n" + body.substr(1500));
+  ASSERT_EQ(pack(dir, {"exercise", "long.txt", "LONG.TXT"}).status, 0);
+  EXPECT_EQ(readBytes(dir.file("LONG.TXT")).size(), 3095u);
+  writeText(dir.file("long.txt"), "T\nD\n\n" + body + "y");
+  EXPECT_NE(pack(dir, {"exercise", "long.txt", "LONG2.TXT"}).status, 0);
+}
+
+TEST(PackText, ExerciseRefusalsNameFileAndLine) {
+  TempDir dir;
+  const struct {
+    std::string source;
+    std::string where;
+  } cases[] = {
+      {std::string(26, 'T') + "\nD\n\nbody", "src.txt:1:"},
+      {"T\n" + std::string(81, 'd') + "\n\nbody", "src.txt:2:"},
+      {"T\nD\nmerlion.gif\nbody", "src.txt:3:"},
+      {"T\nD\nLONGERNAME.GIF\nbody", "src.txt:3:"},
+      {"T\nD\nBAD NAME.GIF\nbody", "src.txt:3:"},
+      {"T\nD\n\nfirst line\nsecond\tline", "src.txt:5:"},
+      {"T\nD\n\nit\xE2\x80\x99s curly", "src.txt:4:"},
+      {"Caf\xC3\xA9\nD\n\nbody", "src.txt:1:"},
+      {"T\nD\n\n   \n\n", "src.txt:4:"},
+      {"T\nD\n", "src.txt:4:"},
+  };
+  for (const auto& c : cases) {
+    writeText(dir.file("src.txt"), c.source);
+    PackRun r = pack(dir, {"exercise", "src.txt", "OUT.TXT"});
+    EXPECT_NE(r.status, 0) << c.source;
+    EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("OUT.TXT")));
+  }
+}
+
+TEST(PackText, IniAndVolumesHaveTheExactBytes) {
+  TempDir dir;
+  writeText(dir.file("info.txt"), "[lesson]\nHome Row\n\n" + std::string(79, 'x') + "\n");
+  ASSERT_EQ(pack(dir, {"ini", "info.txt", "INFO.INI"}).status, 0);
+  std::string want;
+  for (std::string line : {std::string("[lesson]"), std::string("Home Row"), std::string(),
+                           std::string(79, 'x')}) {
+    line.resize(79, ' ');
+    want += line + "\r\n";
+  }
+  EXPECT_EQ(slurp(dir.file("INFO.INI")), want);
+
+  writeText(dir.file("long.txt"), "[lesson]\n" + std::string(80, 'x') + "\n");
+  PackRun r = pack(dir, {"ini", "long.txt", "LONG.INI"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("long.txt:2:"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("LONG.INI")));
+
+  const std::string first = " Interesting Places of Singapore", second(41, 'S');
+  ASSERT_EQ(pack(dir, {"volumes", "VOLUME.DAT", first, second}).status, 0);
+  Bytes volumes(2 * 83, 0);
+  std::memcpy(&volumes[0], first.data(), first.size());
+  std::memcpy(&volumes[83], second.data(), second.size());
+  EXPECT_EQ(readBytes(dir.file("VOLUME.DAT")), volumes);
+  writeText(dir.file("volume.txt"), first + "\n");
+  writeText(dir.file("volume2.txt"), second);
+  ASSERT_EQ(pack(dir, {"volumes", "V2.DAT", "--from", "volume.txt", "volume2.txt"}).status, 0);
+  EXPECT_EQ(readBytes(dir.file("V2.DAT")), volumes);
+
+  for (const std::string& bad : {std::string(42, 'L'), std::string(""), std::string("tab\there")}) {
+    EXPECT_NE(pack(dir, {"volumes", "BAD.DAT", "ok", bad}).status, 0) << bad;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("BAD.DAT")));
+  }
+}
+
+// ---- check ----------------------------------------------------------------------------------
+
+// A small but complete content folder, built with the tool itself.
+struct ContentFolder {
+  TempDir dir;
+  std::string run;  // the folder checked
+
+  bool ok(const std::vector<std::string>& args) {
+    PackRun r = pack(dir, args);
+    EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+    return r.status == 0;
+  }
+  std::string exercise(const std::string& name, const std::string& source) {
+    writeText(dir.file("src.txt"), source);
+    ok({"exercise", "src.txt", name});
+    return name;
+  }
+
+  explicit ContentFolder(bool withBadParts = false) {
+    run = dir.file("run");
+    std::filesystem::create_directories(run);
+    auto out = [&](const std::string& lib) { return "run/" + lib; };
+
+    TestPicture source;
+    writeRgbaPng(dir.file("in.png"), source.w, source.h, source.rgba);
+    std::vector<std::string> small = {"library", out("EGAVGA.GXL")}, xga = {"library", out("XGA.GXL")};
+    for (int n = 1; n <= 5; ++n) {
+      std::string name = "gx_0" + std::to_string(n) + ".gif";
+      std::filesystem::create_directories(dir.file("s"));
+      std::filesystem::create_directories(dir.file("x"));
+      ok({"picture", "in.png", "s/" + name, "--palette", "16"});
+      ok({"picture", "in.png", "x/" + name, "--palette", "256"});
+      small.push_back("s/" + name);
+      xga.push_back("x/" + name);
+    }
+    if (withBadParts) {
+      // A 256-colour picture whose entry 3 is not the standard cyan.
+      fixtures::GifSpec spec;
+      spec.palette.assign(kitStandardPalette, kitStandardPalette + 48);
+      spec.palette.resize(768, 0);
+      spec.palette[9] = 0x12;  // entry 3 red
+      spec.indexes.assign(16, 3);
+      fixtures::writeFile(dir.file("x/gx_05.gif"), fixtures::makeGif(spec));
+    }
+    ok(small);
+    ok(xga);
+
+    ok({"font", dejaVu, "10", "font001.gft"});
+    for (const char* cls : {"EGA", "VGA", "XGA"}) {
+      std::filesystem::create_directories(dir.file(cls));
+      std::vector<std::string> args = {"library", out(std::string("FONT.") + cls)};
+      for (int n : {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s/FONT%03d.GFT", cls, n);
+        std::filesystem::copy_file(dir.file("font001.gft"), dir.file(name));
+        args.push_back(name);
+      }
+      ok(args);
+    }
+
+    writeText(dir.file("lessons.txt"), "[lesson]\nHome Row\n");
+    ok({"ini", "lessons.txt", "INFO.INI"});
+    std::vector<std::string> lesson = {"library", out("LESSON.GXL"), "INFO.INI",
+                                       exercise("LES001.TXT", "Home Row\nD\n\nasdf jkl;")};
+    for (int n = 1; n <= (withBadParts ? 25 : 26); ++n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "CLES%03d.TXT", n);
+      lesson.push_back(exercise(name, "Letter\nD\n\naaa bbb"));
+    }
+    ok(lesson);
+    std::filesystem::remove(dir.file("INFO.INI"));
+
+    ok({"volumes", out("VOLUME.DAT"), " Test Volume"});
+    writeText(dir.file("practice.txt"), "[practice]\nA Walk\n");
+    ok({"ini", "practice.txt", "INFO.INI"});
+    std::string passage = exercise("PRAC001.TXT", "A Walk\nD\nPIC.GIF\nA short walk.");
+    if (withBadParts) {
+      Bytes bad = exerciseBytes("Tab\there", "D", "PIC.GIF", "A short walk.");
+      fixtures::writeFile(dir.file(passage), bad);
+    }
+    ok({"library", out("PRAC000.GXL"), "INFO.INI", passage});
+
+    const struct {
+      const char* ext;
+      const char* colours;
+    } photos[] = {{"EGA", "16"}, {"VGA", "16"}, {"XGA", "256"}};
+    for (const auto& p : photos) {
+      std::string gif = std::string(p.ext) + "/PIC.GIF";
+      ok({"picture", "in.png", gif, "--palette", p.colours});
+      ok({"library", out(std::string("PHOTO000.") + p.ext), gif});
+    }
+  }
+};
+
+TEST(PackCheck, PassesAGoodFolderAndNamesEachFault) {
+  ContentFolder good;
+  PackRun r = pack(good.dir, {"check", good.run});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "check: 10 libraries, 94 members, 0 faults\n");
+
+  ContentFolder bad(true);
+  r = pack(bad.dir, {"check", bad.run});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("LESSON.GXL: missing member CLES026.TXT\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("PRAC000.GXL: PRAC001.TXT: title holds the byte 9\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("XGA.GXL: GX_05.GIF: palette entry 3 is 12AAAA, not the standard 00AAAA\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("check: 10 libraries, 93 members, 3 faults\n"), std::string::npos) << r.out;
+
+  // A missing library and a missing photo are named too.
+  std::filesystem::remove(good.run + "/FONT.XGA");
+  std::filesystem::remove(good.run + "/PHOTO000.VGA");
+  good.ok({"library", good.run + "/PHOTO000.VGA", "in.png"});
+  r = pack(good.dir, {"check", good.run});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("FONT.XGA: missing\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("PHOTO000.VGA: missing member PIC.GIF"), std::string::npos) << r.out;
+}
+
+}  // namespace
