@@ -1,0 +1,161 @@
+// Display modes, the palette and the raster writes' dirty tracking.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/kit_internal.h"
+
+namespace {
+
+struct ModeCase {
+  int16_t type;
+  int width, height, colours, paletteType;
+};
+
+const ModeCase kModes[] = {
+    {40, 1024, 768, 256, 5}, {26, 1024, 768, 256, 5}, {28, 1024, 768, 256, 5},
+    {29, 1024, 768, 256, 5}, {30, 1024, 768, 256, 5}, {35, 1024, 768, 256, 5},
+    {39, 800, 600, 256, 5},  {13, 800, 600, 256, 5},  {27, 800, 600, 256, 5},
+    {21, 800, 600, 256, 5},  {25, 800, 600, 256, 5},  {34, 800, 600, 256, 5},
+    {37, 640, 480, 256, 5},  {12, 640, 480, 256, 5},  {17, 640, 480, 256, 5},
+    {20, 640, 480, 256, 5},  {24, 640, 480, 256, 5},  {33, 640, 480, 256, 5},
+    {38, 800, 600, 16, 4},   {10, 800, 600, 16, 4},   {14, 800, 600, 16, 4},
+    {18, 800, 600, 16, 4},   {22, 800, 600, 16, 4},   {31, 800, 600, 16, 4},
+    {7, 640, 480, 16, 4},    {5, 640, 350, 16, 3},
+};
+
+bool dirtyEmpty() { return kitScreen.dirty.x1 < kitScreen.dirty.x0; }
+
+// Presents what is pending so that the dirty rectangle starts empty.
+void settle() { kitPoll(0); }
+
+class Display : public ::testing::Test {
+ protected:
+  void TearDown() override { setGraphicsMode(0); }
+};
+
+TEST_F(Display, EveryListedModeOpensAFramebufferOfItsSize) {
+  for (const ModeCase& m : kModes) {
+    SCOPED_TRACE(m.type);
+    EXPECT_EQ(verifyDisplayType(m.type), 0);
+    EXPECT_EQ(getPaletteType(m.type), m.paletteType);
+    ASSERT_EQ(setDisplayType(m.type), 0);
+    EXPECT_EQ(getMaxX(), m.width - 1);  // known before the mode is opened
+    ASSERT_EQ(setGraphicsMode(1), 0);
+    EXPECT_EQ(isGraphicsMode(), 1);
+    EXPECT_EQ(getDisplayType(), m.type);
+    EXPECT_EQ(kitScreen.width, m.width);
+    EXPECT_EQ(kitScreen.height, m.height);
+    EXPECT_EQ(getMaxX(), m.width - 1);
+    EXPECT_EQ(getMaxY(), m.height - 1);
+    EXPECT_EQ(getMaxColour(), m.colours - 1);
+    std::vector<uint8_t> zero(static_cast<size_t>(m.width) * m.height, 0);
+    EXPECT_EQ(std::memcmp(kitScreen.pixels, zero.data(), zero.size()), 0);
+    EXPECT_EQ(std::memcmp(kitScreen.palette, kitStandardPalette, 48), 0);
+    // The fresh world maps one unit to one pixel.
+    EXPECT_EQ(worldToDisplayX(static_cast<int16_t>(m.width / 2)), m.width / 2);
+    EXPECT_EQ(displayToWorldY(static_cast<int16_t>(m.height - 1)), m.height - 1);
+    ASSERT_EQ(setGraphicsMode(0), 0);
+    EXPECT_EQ(isGraphicsMode(), 0);
+    EXPECT_EQ(kitScreen.pixels, nullptr);
+  }
+}
+
+TEST_F(Display, UnlistedTypesAreRefused) {
+  for (int16_t type : {0, 1, 2, 3, 4, 6, 8, 9, 11, 15, 16, 19, 23, 32, 36, 41, -1, 255}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(verifyDisplayType(type), kitErrDisplayType);
+    EXPECT_EQ(setDisplayType(type), kitErrDisplayType);
+    EXPECT_LT(getPaletteType(type), 0);
+  }
+  EXPECT_EQ(setGraphicsMode(2), kitErrBadArg);
+}
+
+TEST_F(Display, DrawingOutsideGraphicsModeIsRefused) {
+  ASSERT_EQ(setGraphicsMode(0), 0);
+  uint8_t rgb[768] = {};
+  KitImage image{};
+  ASSERT_EQ(createImage(0, &image, 37, 4, 4), 0);  // images need no screen
+  EXPECT_EQ(clearDisplay(0, 0), kitErrNoGraphics);
+  EXPECT_EQ(setDisplayPalette(rgb), kitErrNoGraphics);
+  EXPECT_EQ(drawLine(0, 0, 5, 5), kitErrNoGraphics);
+  EXPECT_EQ(drawRect(0, 0, 5, 5, 3), kitErrNoGraphics);
+  EXPECT_EQ(drawBevelBox(0, 0, 5, 5, 15, 8, 1, 0), kitErrNoGraphics);
+  EXPECT_EQ(drawCircle(5, 5, 3, 1), kitErrNoGraphics);
+  EXPECT_EQ(floodFill(5, 5, 1), kitErrNoGraphics);
+  EXPECT_EQ(drawRomText("x"), kitErrNoGraphics);
+  EXPECT_EQ(copyImageToScreen(&image, 0, 0, 0, 0, 3, 3, 0), kitErrNoGraphics);
+  EXPECT_EQ(fadePalette(rgb, 0, 16, 1, kitFadeOut), kitErrNoGraphics);
+  EXPECT_EQ(clearWithEffect(0, 0, 5, 5, 1, 2), kitErrNoGraphics);
+  EXPECT_EQ(destroyImage(&image), 0);
+}
+
+TEST_F(Display, PaletteWritesAreClampedToTheModeAndMarkChangesOnly) {
+  ASSERT_EQ(setDisplayType(7), 0);  // 16 colours
+  ASSERT_EQ(setGraphicsMode(1), 0);
+  uint8_t rgb[768];
+  for (int i = 0; i < 768; ++i) rgb[i] = static_cast<uint8_t>(i * 7);
+  settle();
+  EXPECT_FALSE(kitScreen.paletteChanged);
+  // Entries 10..15 take rgb's first six; the rest of the request lies beyond the mode.
+  ASSERT_EQ(setDisplayPalette(rgb, 10, 100), 0);
+  EXPECT_TRUE(kitScreen.paletteChanged);
+  EXPECT_EQ(std::memcmp(kitScreen.palette + 30, rgb, 18), 0);
+  EXPECT_EQ(std::memcmp(kitScreen.palette, kitStandardPalette, 30), 0);
+  EXPECT_EQ(kitScreen.palette[16 * 3], 0);
+  uint8_t out[768];
+  ASSERT_EQ(getDisplayPalette(out), 0);
+  EXPECT_EQ(std::memcmp(out, kitScreen.palette, 768), 0);
+  settle();
+  ASSERT_EQ(setDisplayPalette(rgb, 10, 6), 0);  // the same values again
+  EXPECT_FALSE(kitScreen.paletteChanged);
+  ASSERT_EQ(setDisplayPalette(rgb, 16, 1), 0);  // wholly beyond the mode
+  EXPECT_FALSE(kitScreen.paletteChanged);
+  EXPECT_EQ(setDisplayPalette(nullptr), kitErrBadArg);
+  EXPECT_EQ(setDisplayPalette(rgb, -1, 4), kitErrBadArg);
+}
+
+TEST_F(Display, SixteenColourModesKeepOnlyTheLowFourBits) {
+  ASSERT_EQ(setDisplayType(5), 0);
+  ASSERT_EQ(setGraphicsMode(1), 0);
+  ASSERT_EQ(clearDisplay(0x1C, 0), 0);
+  EXPECT_EQ(rasterGet(0, 0), 0x0C);
+  ASSERT_EQ(setColour(0xF3), 0);
+  ASSERT_EQ(drawLine(0, 1, 9, 1), 0);
+  EXPECT_EQ(rasterGet(5, 1), 0x03);
+}
+
+TEST_F(Display, RasterWritesMarkOnlyPixelsThatChange) {
+  ASSERT_EQ(setDisplayType(37), 0);
+  ASSERT_EQ(setGraphicsMode(1), 0);
+  ASSERT_EQ(clearDisplay(1, 0), 0);
+  settle();
+  ASSERT_EQ(clearDisplay(1, 0), 0);  // nothing changes
+  EXPECT_TRUE(dirtyEmpty());
+  setFillStyle(0, 1, 0);
+  ASSERT_EQ(drawRect(10, 10, 50, 50, 2), 0);
+  EXPECT_TRUE(dirtyEmpty());
+
+  rasterSpan(20, 60, 7, 1, kitReplace);  // all equal but one in the middle
+  kitScreen.pixels[7 * 640 + 33] = 9;
+  rasterSpan(20, 60, 7, 1, kitReplace);
+  EXPECT_EQ(kitScreen.dirty.x0, 33);
+  EXPECT_EQ(kitScreen.dirty.x1, 33);
+  EXPECT_EQ(kitScreen.dirty.y0, 7);
+  EXPECT_EQ(kitScreen.dirty.y1, 7);
+  rasterPixel(100, 200, 4, kitReplace);
+  EXPECT_EQ(kitScreen.dirty.x1, 100);
+  EXPECT_EQ(kitScreen.dirty.y1, 200);
+  settle();
+  rasterSpan(0, 639, 3, 0, kitXor);  // exclusive-or with 0 changes nothing
+  rasterPixel(-1, 5, 3, kitReplace);
+  rasterSpan(640, 700, 5, 3, kitReplace);
+  rasterSpan(10, 5, 5, 3, kitReplace);
+  EXPECT_TRUE(dirtyEmpty());
+  EXPECT_EQ(rasterGet(-1, 0), 0);
+  EXPECT_EQ(rasterGet(0, 480), 0);
+}
+
+}  // namespace
