@@ -43,13 +43,12 @@ void boundedPosition(int* x, int* y) {
 
 bool pointerVisible() { return mouse.enabled && mouse.depth == 0; }
 
-bool eventsPending() {
-  return kitPendingKeys() > 0 || mouse.presses[0] > 0 || mouse.presses[1] > 0;
-}
-
-void pollForMouse() {
+// Keys or presses waiting for the program must not stop a mouse query from waiting: a loop
+// that watches the buttons until they are let go would spin (and on the replay clock, never
+// see the release come).
+void pollForMouse(bool ready) {
   ++kitInputQuery;
-  kitPoll(eventsPending() ? 0 : kitIdlePollMs);
+  kitPoll(ready ? 0 : kitIdlePollMs);
   --kitInputQuery;
 }
 
@@ -111,14 +110,14 @@ int16_t showMouseCursor(int16_t on) {
 }
 
 int16_t getMouseButtons() {
-  pollForMouse();
+  pollForMouse(false);
   return static_cast<int16_t>(mouse.buttons);
 }
 
 int16_t getButtonPresses(int16_t button, int16_t* count, int16_t* x, int16_t* y) {
   if (button != 1 && button != 2) return kitErrBadArg;
-  pollForMouse();
   int i = button - 1;
+  pollForMouse(mouse.presses[i] > 0);
   if (count) *count = static_cast<int16_t>(mouse.presses[i]);
   if (x) *x = static_cast<int16_t>(mouse.pressX[i]);
   if (y) *y = static_cast<int16_t>(mouse.pressY[i]);
@@ -127,7 +126,7 @@ int16_t getButtonPresses(int16_t button, int16_t* count, int16_t* x, int16_t* y)
 }
 
 int16_t getMousePosition(int16_t* x, int16_t* y) {
-  pollForMouse();
+  pollForMouse(false);
   int px, py;
   boundedPosition(&px, &py);
   if (x) *x = static_cast<int16_t>(px);

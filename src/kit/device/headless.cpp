@@ -164,8 +164,9 @@ bool advance(uint32_t t) {
     }
     ++dev.next;
   }
-  // A finished script is a user who closes the window.
-  if (dev.next == dev.steps.size() && !dev.releasePending && !dev.closePosted) {
+  // A finished script is a user who closes the window, once its last wait or gap is over.
+  if (dev.next == dev.steps.size() && !dev.releasePending && !dev.closePosted &&
+      dev.schedule <= t) {
     kitPostClose();
     dev.closePosted = true;
     dev.closeAt = t;
@@ -178,6 +179,7 @@ bool advance(uint32_t t) {
 uint32_t nextEventTime() {
   uint32_t at = noNextEvent;
   if (dev.releasePending) at = dev.releaseAt;
+  if (dev.next == dev.steps.size() && !dev.closePosted && dev.schedule < at) at = dev.schedule;
   for (size_t i = dev.next; i < dev.steps.size(); ++i) {
     ReplayOp op = dev.steps[i].op;
     if (op == ReplayOp::Snap) break;  // nothing after it is due before the snapshot
@@ -227,6 +229,7 @@ int deviceInit(int argc, char** argv) {
     fail(2, dev.scriptPath + ":" + error);
   dev.scripted = true;
   dev.start = std::chrono::steady_clock::now();
+  dev.schedule = now();  // the script's times count from here
   return 0;
 }
 
@@ -257,7 +260,7 @@ void devicePump(uint32_t timeoutMs) {
   if (!dev.realtime) {
     // A loop that polls without ever waiting would freeze virtual time; let it creep on.
     if (timeoutMs == 0 && !delivered) {
-      if (++dev.stalledPumps >= 100000) {
+      if (++dev.stalledPumps >= 1000) {
         dev.stalledPumps = 0;
         ++dev.virtualNow;
       }
