@@ -53,10 +53,13 @@ int16_t verifyDisplayType(int16_t type);   // 0 for a supported type, else kitEr
 int16_t setDisplayType(int16_t type);      // chooses the mode used by setGraphicsMode(1)
 int16_t getDisplayType();
 int16_t setGraphicsMode(int16_t mode);     // 1: open the framebuffer (window), 0: back to text
+                                           // kitErrDevice / kitErrNoMemory when 1 cannot open
 int16_t isGraphicsMode();                  // 1 in graphics mode, 0 in text mode
 int16_t setBlitOption(int16_t option);
 int16_t getActivePage();                   // always 0: one page
 int16_t getPaletteType(int16_t type);      // 3 EGA, 4 16-colour VGA, 5 256 colours; or < 0
+// rgb holds `count` entries for first..first+count-1; entries beyond the mode's colours are
+// left out.
 int16_t setDisplayPalette(const uint8_t* rgb, int16_t first = 0, int16_t count = 256);
 int16_t getDisplayPalette(uint8_t* rgb);   // 768 bytes out
 int16_t clearDisplay(int16_t colour, int16_t page);
@@ -92,6 +95,9 @@ int16_t setBackColour(int16_t colour);
 int16_t getBackColour();
 int16_t setWriteMode(int16_t mode);        // 0 replace, 3 exclusive-or
 int16_t getWriteMode();
+// Patterns (8x8, aligned to the screen): 0 solid, 1 horizontal lines, 2 vertical lines,
+// 3 rising and 4 falling diagonals, 5 grid, 6 half tone, 7 sparse dots. Opaque styles paint the
+// pattern's gaps in the back colour; transparent ones leave them alone.
 int16_t setFillStyle(int16_t pattern, int16_t colour, int16_t transparent);  // pattern 0 solid
 int16_t getFillStyle(int16_t* pattern, int16_t* colour, int16_t* transparent);
 
@@ -123,7 +129,8 @@ int16_t setRomFont(int16_t size, int16_t transparent);
 int16_t getRomFont(int16_t* size, int16_t* transparent);
 int16_t setTextJustify(int16_t horizontal, int16_t vertical);  // 1 left/top, 2 centre, 4 right/bottom
 int16_t getTextJustify(int16_t* horizontal, int16_t* vertical);
-int16_t drawRomText(const char* text);     // at the pen, pen colour; back colour when opaque
+int16_t drawRomText(const char* text);     // at the pen, pen colour; back colour when opaque;
+                                           // the pen does not move
 // Glyph rows of character ch in the 8-pixel-wide ROM set of the given height (8, 14 or 16):
 // one byte per row, most significant bit leftmost. nullptr for another height.
 const uint8_t* romGlyph(int16_t height, uint8_t ch);
@@ -147,7 +154,8 @@ int16_t copyScreenToImage(KitImage* image, int16_t ix, int16_t iy, int16_t x0, i
                           int16_t x1, int16_t y1, int16_t page);
 // Copies the image from (sx, sy) into the screen rectangle; the rectangle is an upper bound:
 // what is copied is clipped to the image, the rectangle and the framebuffer. Honours the
-// write mode (replace or exclusive-or).
+// write mode (replace or exclusive-or). A one-bit image paints its set bits in the pen colour
+// and the others in the back colour.
 int16_t copyImageToScreen(const KitImage* image, int16_t sx, int16_t sy, int16_t x0, int16_t y0,
                           int16_t x1, int16_t y1, int16_t page);
 
@@ -167,12 +175,15 @@ int16_t getEffectGrain(int16_t* gx, int16_t* gy, int16_t* step);
 int16_t setEffectDelay(int16_t delay, int16_t extra);
 int16_t clearWithEffect(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t colour,
                         int16_t direction);            // pixels; plays over a fraction of a second
+// Effect 7 wipes in bands of the grain (times its step): direction 1 left to right, 2 top to
+// bottom, 3 right to left, 4 bottom to top. Other effects clear at once.
 int16_t setKeyColour(int16_t colour);
 int16_t createEffectImage(const KitImage* source, KitEffectImage* out);
 int16_t showEffectImage(const KitEffectImage* image, int16_t x, int16_t y, int16_t page);
 int16_t destroyEffectImage(KitEffectImage* image);
 // Fades entries first..first+count-1 from the palette to black (kitFadeOut) or from black to
-// the palette (kitFadeIn); the display palette ends exactly at black or at `rgb`.
+// the palette (kitFadeIn); the display palette ends exactly at black or at `rgb` (laid out as
+// for setDisplayPalette). Step 1 takes about 0.4 s; a larger step is faster.
 int16_t fadePalette(const uint8_t* rgb, int16_t first, int16_t count, int16_t step,
                     int16_t direction);
 
