@@ -25,13 +25,14 @@ TEST(ReplayScript, ParsesEveryCommand) {
       "key F10\n"
       "key Ctrl+c\n"
       "key Shift+Tab\n"
+      "key Shift+1\n"
       "key #\n"
       "move 512 384\n"
       "click 1024 0\n"
       "click 10 20 right\r\n"
       "snap out.png\n"
       "close");
-  ASSERT_EQ(steps.size(), 16u);
+  ASSERT_EQ(steps.size(), 17u);
   EXPECT_EQ(steps[0].op, ReplayOp::Wait);
   EXPECT_EQ(steps[0].ms, 250u);
   EXPECT_EQ(steps[0].line, 3);
@@ -46,7 +47,7 @@ TEST(ReplayScript, ParsesEveryCommand) {
   } keys[] = {
       {2, 0x1E, 0, 'a'},           {3, 0x1E, kitModShift, 'A'}, {5, 0x1E, kitModShift, 'A'},
       {6, 0x1C, 0, 0x0D},          {7, 0x44, 0, 0},             {8, 0x2E, kitModCtrl, 0},
-      {9, 0x0F, kitModShift, 0x09}, {10, 0x04, kitModShift, '#'},
+      {9, 0x0F, kitModShift, 0x09}, {10, 0x02, kitModShift, '!'}, {11, 0x04, kitModShift, '#'},
   };
   for (const auto& k : keys) {
     const ReplayStep& s = steps[k.index];
@@ -55,17 +56,17 @@ TEST(ReplayScript, ParsesEveryCommand) {
     EXPECT_EQ(s.mods, k.mods) << k.index;
     EXPECT_EQ(s.ch, k.ch) << k.index;
   }
-  EXPECT_EQ(steps[11].op, ReplayOp::Move);
-  EXPECT_EQ(steps[11].x, 512);
-  EXPECT_EQ(steps[11].y, 384);
-  EXPECT_EQ(steps[12].op, ReplayOp::Click);
-  EXPECT_EQ(steps[12].button, 0);
-  EXPECT_EQ(steps[13].button, 1);
-  EXPECT_EQ(steps[13].y, 20);
-  EXPECT_EQ(steps[14].op, ReplayOp::Snap);
-  EXPECT_EQ(steps[14].file, "out.png");
-  EXPECT_EQ(steps[15].op, ReplayOp::Close);
-  EXPECT_EQ(steps[15].line, 16);
+  EXPECT_EQ(steps[12].op, ReplayOp::Move);
+  EXPECT_EQ(steps[12].x, 512);
+  EXPECT_EQ(steps[12].y, 384);
+  EXPECT_EQ(steps[13].op, ReplayOp::Click);
+  EXPECT_EQ(steps[13].button, 0);
+  EXPECT_EQ(steps[14].button, 1);
+  EXPECT_EQ(steps[14].y, 20);
+  EXPECT_EQ(steps[15].op, ReplayOp::Snap);
+  EXPECT_EQ(steps[15].file, "out.png");
+  EXPECT_EQ(steps[16].op, ReplayOp::Close);
+  EXPECT_EQ(steps[16].line, 17);
 }
 
 TEST(ReplayScript, TypeTypesTheRestOfTheLineAsWritten) {

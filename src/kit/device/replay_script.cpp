@@ -99,7 +99,12 @@ bool keyByName(std::string name, ReplayStep* step) {
   }
   if (!found) return false;
   step->mods |= mods;
-  if (mods & (kitModCtrl | kitModAlt)) step->ch = 0;  // those combinations type no character
+  if (mods & (kitModCtrl | kitModAlt)) {
+    step->ch = 0;  // those combinations type no character
+  } else if ((mods & kitModShift) && step->ch >= 0x20) {
+    // Shift+a types what the key gives with Shift on the US layout: A.
+    step->ch = static_cast<uint8_t>(biosKeystroke(step->pcScan, kitModShift, 0) & 0xFF);
+  }
   return true;
 }
 
