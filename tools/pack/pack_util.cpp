@@ -171,7 +171,7 @@ std::string describeBadChar(const std::string& line, size_t& at) {
   // Name the code point of a UTF-8 sequence, so that an author finds the curly quote or dash.
   int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
   uint32_t cp = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-  bool valid = extra > 0 && at + extra < line.size() + 1;
+  bool valid = extra > 0;
   for (int i = 1; valid && i <= extra; ++i) {
     if (at + i >= line.size()) {
       valid = false;
