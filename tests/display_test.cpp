@@ -1,6 +1,7 @@
 // Display modes, the palette and the raster writes' dirty tracking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -156,6 +157,44 @@ TEST_F(Display, RasterWritesMarkOnlyPixelsThatChange) {
   EXPECT_TRUE(dirtyEmpty());
   EXPECT_EQ(rasterGet(-1, 0), 0);
   EXPECT_EQ(rasterGet(0, 480), 0);
+}
+
+// The change search skips equal pixels in blocks; any odd span and mismatch place must still
+// give exactly the changed stretch, for spans and for image rows alike.
+TEST_F(Display, ChangedStretchIsExactWhereverItLies) {
+  ASSERT_EQ(setDisplayType(37), 0);
+  ASSERT_EQ(setGraphicsMode(1), 0);
+  KitImage row{};
+  ASSERT_EQ(createImage(0, &row, 37, 48, 1), 0);
+  for (int x0 : {0, 3, 8}) {
+    for (int length : {1, 7, 8, 9, 17, 33}) {
+      const int x1 = x0 + length - 1;
+      for (int a = x0; a <= x1; ++a) {
+        for (int b : {a, x1, (a + x1) / 2}) {
+          SCOPED_TRACE(testing::Message() << x0 << ".." << x1 << " changes at " << a << ", " << b);
+          clearDisplay(2, 0);
+          kitPoll(0);
+          kitScreen.pixels[10 * 640 + a] = 9;
+          kitScreen.pixels[10 * 640 + b] = 9;
+          rasterSpan(x0, x1, 10, 2, kitReplace);
+          EXPECT_EQ(kitScreen.dirty.x0, std::min(a, b));
+          EXPECT_EQ(kitScreen.dirty.x1, std::max(a, b));
+          EXPECT_EQ(rasterGet(a, 10), 2);
+          EXPECT_EQ(rasterGet(b, 10), 2);
+
+          kitPoll(0);
+          std::memset(row.pixels, 2, 48);
+          row.pixels[a] = 5;
+          row.pixels[b] = 6;
+          ASSERT_EQ(copyImageToScreen(&row, 0, 0, 0, 20, static_cast<int16_t>(x1), 20, 0), 0);
+          EXPECT_EQ(kitScreen.dirty.x0, std::min(a, b));
+          EXPECT_EQ(kitScreen.dirty.x1, std::max(a, b));
+          EXPECT_EQ(rasterGet(b, 20), 6);
+        }
+      }
+    }
+  }
+  destroyImage(&row);
 }
 
 }  // namespace

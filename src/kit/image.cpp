@@ -2,6 +2,7 @@
 // framebuffer. Every copy is clipped to the image, the given rectangle and the framebuffer.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "kit/kit_internal.h"
 
@@ -19,6 +20,26 @@ bool validImage(const KitImage* image) {
 }
 
 bool oneBit(const KitImage* image) { return image->type == kitImageOneBit; }
+
+// Index of the first and one past the last byte where a and b differ (first == n: none),
+// compared eight bytes at a time.
+void differingRange(const uint8_t* a, const uint8_t* b, int n, int& first, int& end) {
+  first = 0;
+  for (uint64_t x, y; first + 8 <= n; first += 8) {
+    std::memcpy(&x, a + first, 8);
+    std::memcpy(&y, b + first, 8);
+    if (x != y) break;
+  }
+  while (first < n && a[first] == b[first]) ++first;
+  end = n;
+  if (first == n) return;
+  for (uint64_t x, y; end - 8 > first; end -= 8) {
+    std::memcpy(&x, a + end - 8, 8);
+    std::memcpy(&y, b + end - 8, 8);
+    if (x != y) break;
+  }
+  while (a[end - 1] == b[end - 1]) --end;
+}
 
 // The part of a width x height block placed at (x, y) in the framebuffer that lies on it;
 // sets the offsets into the block of its first visible pixel.
@@ -115,10 +136,21 @@ int16_t copyImageToScreen(const KitImage* image, int16_t sx, int16_t sy, int16_t
   const bool xorMode = kitState.writeMode == kitXor;
   const auto ink = static_cast<uint8_t>(kitState.colour & mask);
   const auto paper = static_cast<uint8_t>(kitState.backColour & mask);
+  const bool plainCopy = !xorMode && !oneBit(image) && mask == 0xFF;
   for (int row = 0; row < c.height; ++row) {
     const uint8_t* src = image->pixels + static_cast<size_t>(sy + c.skipY + row) * image->stride;
     uint8_t* dst = kitScreen.pixels + static_cast<size_t>(c.y + row) * kitScreen.width + c.x;
     const int first = sx + c.skipX;
+    if (plainCopy) {
+      // The common case, restoring saved areas and pictures: copy only what differs.
+      if (c.width <= 0) continue;
+      int from, end;
+      differingRange(src + first, dst, c.width, from, end);
+      if (from == c.width) continue;
+      std::memcpy(dst + from, src + first + from, static_cast<size_t>(end - from));
+      rasterMarkDirty(c.x + from, c.y + row, c.x + end - 1, c.y + row);
+      continue;
+    }
     int changedFrom = -1, changedTo = -1;
     for (int i = 0; i < c.width; ++i) {
       uint8_t v;

@@ -52,11 +52,21 @@ void rasterSpan(int x0, int x1, int y, uint8_t colour, int16_t mode) {
     growDirty(x0, y, x1, y);
     return;
   }
-  // Replace: only the stretch between the first and the last differing pixel is written.
+  // Replace: only the stretch between the first and the last differing pixel is written;
+  // the search goes eight pixels at a time, since redrawing unchanged areas is common.
+  const uint64_t fill = 0x0101010101010101ull * c;
   int first = x0;
+  for (uint64_t word; first + 7 <= x1; first += 8) {
+    std::memcpy(&word, row + first, 8);
+    if (word != fill) break;
+  }
   while (first <= x1 && row[first] == c) ++first;
   if (first > x1) return;
   int last = x1;
+  for (uint64_t word; last - 7 > first; last -= 8) {
+    std::memcpy(&word, row + last - 7, 8);
+    if (word != fill) break;
+  }
   while (row[last] == c) --last;
   std::memset(row + first, c, static_cast<size_t>(last - first + 1));
   growDirty(first, y, last, y);
