@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kit/kit.h"
-
 namespace {
 
 void dropWaitingKey() {
@@ -32,6 +30,13 @@ void reportError(const char* sourceFile, int line, int code) {
     return;
   }
 
+  ErrorBox box {};
+  openErrorBox(message, &box);
+  waitForKey(-1);
+  closeErrorBox(&box);
+}
+
+void openErrorBox(const char* message, ErrorBox* box) {
   const bool world = getWorldMode() == 1;
   int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (world) {
@@ -43,15 +48,15 @@ void reportError(const char* sourceFile, int line, int code) {
   const int16_t bx1 = static_cast<int16_t>(x2 - 10), by1 = static_cast<int16_t>(y2 - 10);
   auto px = [&](int16_t v) { return world ? worldToDisplayX(v) : v; };
   auto py = [&](int16_t v) { return world ? worldToDisplayY(v) : v; };
-  const int16_t px0 = px(bx0), py0 = py(by0), px1 = px(bx1), py1 = py(by1);
+  box->x0 = px(bx0), box->y0 = py(by0), box->x1 = px(bx1), box->y1 = py(by1);
 
   // The saved area is sized from the box's own pixel corners, so that every pixel the box
   // covers comes back, whatever the rounding of the world conversion.
-  KitImage under {};
-  const bool saved =
-      createImage(0, &under, getDisplayType(), static_cast<int16_t>(px1 - px0 + 1),
-                  static_cast<int16_t>(py1 - py0 + 1)) == 0 &&
-      copyScreenToImage(&under, 0, 0, px0, py0, px1, py1, 0) == 0;
+  box->under = {};
+  box->saved =
+      createImage(0, &box->under, getDisplayType(), static_cast<int16_t>(box->x1 - box->x0 + 1),
+                  static_cast<int16_t>(box->y1 - box->y0 + 1)) == 0 &&
+      copyScreenToImage(&box->under, 0, 0, box->x0, box->y0, box->x1, box->y1, 0) == 0;
 
   const int16_t oldMode = getWriteMode();
   setWriteMode(kitReplace);
@@ -71,11 +76,12 @@ void reportError(const char* sourceFile, int line, int code) {
   drawRomText(message);
   setTextJustify(justifyH, justifyV);
   setColour(oldColour);
+}
 
-  waitForKey(-1);
-
-  if (saved) copyImageToScreen(&under, 0, 0, px0, py0, px1, py1, 0);
-  if (under.magic == kitImageMagic) destroyImage(&under);
+void closeErrorBox(ErrorBox* box) {
+  if (box->saved) copyImageToScreen(&box->under, 0, 0, box->x0, box->y0, box->x1, box->y1, 0);
+  if (box->under.magic == kitImageMagic) destroyImage(&box->under);
+  box->saved = false;
 }
 
 void waitForKey(int32_t ms) {

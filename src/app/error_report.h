@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "kit/kit.h"
+
 // Shows "Error <code> [<module>:<line>]", the module being sourceFile up to its first ".".
 // Before graphics mode the line goes to standard output and nothing waits; in graphics mode
 // a grey box at the bottom of the screen shows it until a key is pressed, and the screen
@@ -12,3 +14,13 @@ void reportError(const char* sourceFile, int line, int code);
 // ms = -1: wait for a key and consume it. Otherwise drop a waiting key, pause ms
 // milliseconds (Escape ends the pause early) and drop a key pressed meanwhile.
 void waitForKey(int32_t ms);
+
+// The two halves of the box that reportError shows around its wait: drawing it (saving
+// the screen under it first) and putting the screen back.
+struct ErrorBox {
+  KitImage under;
+  bool saved;
+  int16_t x0, y0, x1, y1;  // the box in display pixels
+};
+void openErrorBox(const char* message, ErrorBox* box);
+void closeErrorBox(ErrorBox* box);
