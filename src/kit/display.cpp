@@ -97,13 +97,19 @@ int16_t setGraphicsMode(int16_t mode) {
   const DisplayMode* m = findMode(kitState.displayType);
   if (!m) return kitErrDisplayType;
 
+  // Opening again (another type) replaces the framebuffer; a failure leaves text mode.
+  const bool wasOpen = kitState.graphicsMode != 0;
   releaseFramebuffer();
   kitState.graphicsMode = 0;
   auto* pixels = static_cast<uint8_t*>(
       std::calloc(static_cast<size_t>(m->width) * m->height, 1));
-  if (!pixels) return kitErrNoMemory;
+  if (!pixels) {
+    if (wasOpen) deviceClose();
+    return kitErrNoMemory;
+  }
   if (deviceOpen(m->width, m->height) != 0) {
     std::free(pixels);
+    if (wasOpen) deviceClose();
     return kitErrDevice;
   }
   kitScreen.pixels = pixels;
