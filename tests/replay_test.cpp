@@ -226,6 +226,21 @@ TEST(ReplayDevice, UnreadKeysDelayASnapOnlySoLong) {
               "still unread");
 }
 
+void childKeysTypedFasterThanReadAreNotLost(const TempDir& dir) {
+  const std::string text = "the quick brown fox jumps over the lazy dog 0123456789";
+  startScript(dir, "gap 0\ntype " + text + "\n");
+  waitMs(500);  // everything is due long before the program reads any of it
+  std::string got;
+  while (got.size() < text.size()) got += static_cast<char>(readKey() & 0xFF);
+  CHILD_CHECK(got == text);
+  std::exit(0);
+}
+
+TEST(ReplayDevice, KeysTypedFasterThanReadAreNotLost) {
+  TempDir dir;
+  EXPECT_EXIT(childKeysTypedFasterThanReadAreNotLost(dir), testing::ExitedWithCode(0), "");
+}
+
 void childAProgramThatIgnoresTheCloseIsStopped(const TempDir& dir) {
   startScript(dir, "wait 10\n");
   for (;;) isKeyWaiting();

@@ -29,6 +29,7 @@ constexpr uint32_t snapSettleMs = 50;
 constexpr uint32_t snapGiveUpMs = 10000;    // unread keys: snap anyway after this
 constexpr uint32_t closeGraceMs = 60000;    // after a close request the program must end
 constexpr uint32_t noNextEvent = 0xFFFFFFFFu;
+constexpr int keyHoldLimit = 16;            // below the kit's buffer size
 
 struct Headless {
   bool scripted = false;
@@ -104,12 +105,20 @@ bool snapReady(const ReplayStep& s, uint32_t t) {
     dev.settling = false;
   }
   if (t - dev.snapDueSince >= snapGiveUpMs) {
-    std::fprintf(stderr, "%s: %s: %d key(s) still unread after %u ms; snapping anyway\n",
-                 programName, where(s).c_str(), kitPendingKeys(), snapGiveUpMs);
+    if (kitPendingKeys() > 0)
+      std::fprintf(stderr, "%s: %s: %d key(s) still unread after %u ms; snapping anyway\n",
+                   programName, where(s).c_str(), kitPendingKeys(), snapGiveUpMs);
+    else
+      std::fprintf(stderr, "%s: %s: no input asked for in %u ms; snapping anyway\n",
+                   programName, where(s).c_str(), snapGiveUpMs);
     return true;
   }
   return false;
 }
+
+// Keys typed faster than the program reads them wait here rather than overflow the kit's
+// buffer: a script never loses a key.
+bool keysHeld() { return kitPendingKeys() >= keyHoldLimit; }
 
 // Carries out every step that is due at time t. True when an event reached the kit.
 bool advance(uint32_t t) {
@@ -128,6 +137,7 @@ bool advance(uint32_t t) {
       case ReplayOp::Wait: dev.schedule += s.ms; break;
       case ReplayOp::Gap: dev.gap = s.ms; break;
       case ReplayOp::Key:
+        if (keysHeld()) return delivered;
         kitPostKey(s.pcScan, s.mods, s.ch);
         dev.schedule += dev.gap;
         delivered = true;
@@ -175,24 +185,15 @@ bool advance(uint32_t t) {
   return delivered;
 }
 
-// When the next timed event is due (a pending release, or the next timed step).
+// When the next timed event is due. advance() has already carried out every step it could,
+// so the next step is timed at the schedule, or a snapshot that waits for the program.
 uint32_t nextEventTime() {
-  uint32_t at = noNextEvent;
-  if (dev.releasePending) at = dev.releaseAt;
-  if (dev.next == dev.steps.size() && !dev.closePosted && dev.schedule < at) at = dev.schedule;
-  for (size_t i = dev.next; i < dev.steps.size(); ++i) {
-    ReplayOp op = dev.steps[i].op;
-    if (op == ReplayOp::Snap) break;  // nothing after it is due before the snapshot
-    if (op == ReplayOp::Wait || op == ReplayOp::Gap) {
-      // Their effect on the schedule is applied when the step is reached; estimate it here.
-      continue;
-    }
-    uint32_t due = dev.schedule;
-    for (size_t j = dev.next; j < i; ++j)
-      if (dev.steps[j].op == ReplayOp::Wait) due += dev.steps[j].ms;
-    if (due < at) at = due;
-    break;
-  }
+  uint32_t at = dev.releasePending ? dev.releaseAt : noNextEvent;
+  bool atEnd = dev.next == dev.steps.size();
+  ReplayOp op = atEnd ? ReplayOp::Close : dev.steps[dev.next].op;
+  bool timed = atEnd ? !dev.closePosted
+                     : op != ReplayOp::Snap && !(op == ReplayOp::Key && keysHeld());
+  if (timed && dev.schedule < at) at = dev.schedule;
   return at;
 }
 
