@@ -3,8 +3,9 @@
 // PIXELS is the em size in pixels (FreeType's pixel size); the cell height that results is
 // ascent + descent, taken from the face and widened so that every glyph of the range fits.
 // Glyphs are rendered hinted and anti-aliased, and a coverage of at least half makes ink.
-// Each character's cell runs from the leftmost of its origin and its ink to the rightmost of
-// its advance and its ink, so no ink is cut off. Codes 32..126 are ASCII; codes 128..255 take
+// Each character's cell is its advance wide, the ink slid inside it where it overhangs (a
+// glyph whose ink is wider than its advance gets a cell as wide as the ink), so no ink is cut
+// off and the spacing stays the face's. Codes 32..126 are ASCII; codes 128..255 take
 // the glyphs of code page 437, the ROM font's character set; 0..31, 127 and characters the
 // face lacks get width 0.
 //
@@ -125,10 +126,21 @@ int packFont(int argc, char** argv) {
         }
       }
     }
-    int cellLeft = std::min(0, anyInk ? g.left + inkFirst : 0);
-    int cellRight = std::max(advance, anyInk ? g.left + inkEnd : 0);
-    g.width = cellRight - cellLeft;
-    g.originX = -cellLeft;
+    // The format has no separate advance: a cell's width is also its step. Keep the face's
+    // advance as the step and slide an overhanging glyph (italics, scripts) into its cell; only
+    // ink wider than the advance widens the cell.
+    const int inkLeft = anyInk ? g.left + inkFirst : 0;
+    const int inkRight = anyInk ? g.left + inkEnd : 0;
+    if (!anyInk) {
+      g.width = advance;
+      g.originX = 0;
+    } else if (inkRight - inkLeft <= advance) {
+      g.width = advance;
+      g.originX = inkLeft < 0 ? -inkLeft : (inkRight > advance ? advance - inkRight : 0);
+    } else {
+      g.width = inkRight - inkLeft;
+      g.originX = -inkLeft;
+    }
     if (anyInk) {
       ascent = std::max(ascent, g.top);
       descent = std::max(descent, g.rows - g.top);
