@@ -226,6 +226,12 @@ inline int columnFor(int s, int dst, int src) {
 
 #ifndef QK_SDL_RULES_ONLY
 // ---- the device ------------------------------------------------------------------------------
+// Xlib names a type Font, as the kit does; only the socket of the connection is needed here.
+#define Font XlibFont
+#include <SDL2/SDL_syswm.h>
+#undef Font
+#include <poll.h>
+
 namespace {
 
 using namespace sdlkeys;
@@ -247,6 +253,9 @@ struct SdlDevice {
   int shownShape = -1, shownVisible = -1;
   bool pointerChanged = true;
   KeyPairing keys;
+  int xConnection = -1;          // the X server socket, when the window system is X11
+  bool pumpFirst = true;         // an X call may have queued events inside Xlib
+  unsigned directWaits = 0;
   SDL_AudioDeviceID audio = 0;
   bool audioUnavailable = false;
   int sampleRate = 0;
@@ -359,11 +368,13 @@ void applyPointer(bool allowHide) {
     SDL_Cursor* c = p.shape == 8 ? dev.watch : dev.arrow;
     if (c) SDL_SetCursor(c);
     dev.shownShape = p.shape;
+    dev.pumpFirst = true;
   }
   int visible = p.visible ? 1 : 0;
   if (visible != dev.shownVisible && (visible || allowHide)) {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     dev.shownVisible = visible;
+    dev.pumpFirst = true;
   }
   dev.pointerChanged = visible != dev.shownVisible;
 }
@@ -386,6 +397,7 @@ void toggleFullscreen() {
   bool on = (SDL_GetWindowFlags(dev.window) & SDL_WINDOW_FULLSCREEN) == 0;
   SDL_SetWindowFullscreen(dev.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   dev.repaintAll = true;
+  dev.pumpFirst = true;
 }
 
 // One SDL event into the kit.
@@ -428,6 +440,23 @@ void handleEvent(const SDL_Event& e) {
   }
 }
 
+// Waits for the window system. On X11 an idle wait is a bare poll() of the server socket:
+// SDL's own wait pumps several times per call, which at 125 idle polls a second costs most
+// of a percent of a core. SDL waits instead when Xlib may hold events already read (after
+// our own X calls), while a key waits for its text, and every eighth time, for the input
+// method's messages, which come by another socket.
+void waitForEvents(uint32_t timeoutMs) {
+  bool direct = dev.xConnection >= 0 && !dev.pumpFirst && !dev.keys.pending &&
+                ++dev.directWaits % 8 != 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  if (!direct) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+    dev.pumpFirst = false;
+    return;
+  }
+  pollfd p{dev.xConnection, POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(timeoutMs)) > 0) SDL_PumpEvents();
+}
+
 }  // namespace
 
 // Signal handlers and the video subsystem; the arguments are the headless device's business.
@@ -468,12 +497,20 @@ int deviceOpen(int width, int height) {
     if (!dev.watch) dev.watch = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
     dev.shownShape = dev.shownVisible = -1;
     SDL_StartTextInput();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    dev.xConnection = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (SDL_GetWindowWMInfo(dev.window, &info) && info.subsystem == SDL_SYSWM_X11)
+      dev.xConnection = ConnectionNumber(info.info.x11.display);
+#endif
   } else if ((SDL_GetWindowFlags(dev.window) & SDL_WINDOW_FULLSCREEN) == 0) {
     SDL_SetWindowSize(dev.window, ww, wh);
   }
   dev.modeW = width, dev.modeH = height;
   dev.fbW = dev.fbH = 0;
   dev.repaintAll = true;
+  dev.pumpFirst = true;
   applyPointer(true);
   return 0;
 }
@@ -484,6 +521,7 @@ void deviceClose() {
   SDL_StopTextInput();
   SDL_DestroyWindow(dev.window);
   dev.window = nullptr;
+  dev.xConnection = -1;
   dev.modeW = dev.modeH = dev.fbW = dev.fbH = dev.surfW = dev.surfH = 0;
   dev.keys = KeyPairing{};
 }
@@ -517,18 +555,22 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
     SDL_UpdateWindowSurfaceRects(dev.window, &touched, 1);
   }
   dev.repaintAll = false;
+  dev.pumpFirst = true;
 }
 
 // Waits for the first event only when none is pending, then drains the queue into the kit.
 void devicePump(uint32_t timeoutMs) {
-  SDL_Event e;
-  int got = SDL_PollEvent(&e);
-  if (!got && timeoutMs > 0 && !signalled)
-    got = SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs));
-  while (got) {
-    handleEvent(e);
-    got = SDL_PollEvent(&e);
+  // One pump per call: SDL_PollEvent would pump the window system again for every event.
+  if (timeoutMs > 0 && !signalled) {
+    waitForEvents(timeoutMs);
+  } else {
+    SDL_PumpEvents();
+    dev.pumpFirst = false;
   }
+  SDL_Event batch[16];
+  int n;
+  while ((n = SDL_PeepEvents(batch, 16, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+    for (int i = 0; i < n; ++i) handleEvent(batch[i]);
   KeyOut out[1];
   postKeys(out, pairExpire(dev.keys, SDL_GetTicks(), out));
   if (signalled) {
@@ -589,6 +631,7 @@ void deviceWarpPointer(int x, int y) {
   Box b = fitBox(ww, wh);
   SDL_WarpMouseInWindow(dev.window, b.x + columnFor(x, b.w, dev.modeW),
                         b.y + columnFor(y, b.h, dev.modeH));
+  dev.pumpFirst = true;
 }
 
 void deviceShutdown() {

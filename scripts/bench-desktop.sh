@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The desktop measurements, printed as "name: value" lines:
+#   - idle CPU of the headless program polling for 5 s of wall clock (quillkey-replay --realtime)
+#   - in a real window under Xvfb: start-up to the first painted frame, idle CPU, resident
+#     memory, and the latency from a key injected with XTest to the first changed pixel of its
+#     echo (200 keys: median and 95th percentile)
+#
+#   scripts/bench-desktop.sh [-b BUILD] [-s WxH] [-k KEYS] [-i SECONDS] [-n STARTS] [-g]
+#     -b  build folder (default: build)      -s  virtual screen (default: 1920x1080)
+#     -k  keys to time (default: 200)        -i  idle seconds (default: 5)
+#     -n  starts to time (default: 5)        -g  also run the quillkey-bench micro-benchmarks
+# Needs xvfb and the probe (built when libx11-dev, libxext-dev and libxtst-dev are present).
+# Figures depend on the machine and its load; nothing here is a pass/fail test.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="$here/build" screen=1920x1080 keys=200 idle=5 starts=5 micro=0
+while getopts "b:s:k:i:n:g" opt; do
+  case $opt in
+    b) build=$(cd "$OPTARG" && pwd) ;;
+    s) screen=$OPTARG ;;
+    k) keys=$OPTARG ;;
+    i) idle=$OPTARG ;;
+    n) starts=$OPTARG ;;
+    g) micro=1 ;;
+    *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+  esac
+done
+probe="$build/quillkey-desktop-probe"
+for f in "$build/quillkey" "$build/quillkey-replay" "$probe"; do
+  [[ -x "$f" ]] || { echo "bench-desktop.sh: $f is not built" >&2; exit 1; }
+done
+command -v Xvfb >/dev/null || { echo "bench-desktop.sh: Xvfb is missing" >&2; exit 1; }
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== headless: an idle poll loop for ${idle} s of wall clock"
+printf 'wait %d\nclose\n' "$(awk "BEGIN { print int($idle * 1000) }")" > "$work/idle.txt"
+(cd "$build" && "$probe" run -- ./quillkey-replay "$work/idle.txt" --realtime) | sed 's/^/headless_/'
+
+disp=90
+while [[ -e /tmp/.X11-unix/X$disp || -e /tmp/.X$disp-lock ]]; do disp=$((disp + 1)); done
+Xvfb ":$disp" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=":$disp"
+for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
+sleep 0.2
+
+echo "== window under Xvfb ${screen}: ${starts} starts, ${idle} s idle, ${keys} keys"
+(cd "$build" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" -- ./quillkey)
+
+if [[ $micro -eq 1 ]]; then
+  echo "== micro-benchmarks (headless device)"
+  "$build/quillkey-bench" --benchmark_min_time=0.5
+fi
