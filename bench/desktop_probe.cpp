@@ -7,6 +7,9 @@
 //     key injected with XTest to the first changed pixel of its echo (N keys).
 //   quillkey-desktop-probe run -- PROGRAM [ARGS...]
 //     Runs PROGRAM to its end and prints its wall time and CPU time (precise, from wait4).
+//   quillkey-desktop-probe floor [--idle S] [--period MS]
+//     The machine's floor for an idle poll loop: a bare poll() every MS (8) ms for S seconds,
+//     to read the idle figures against.
 //
 // The echo area is found by the probe itself: it types one key and looks where the window
 // changed. Results go to stdout as "name: value" lines.
@@ -16,6 +19,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/resource.h>
@@ -74,12 +78,14 @@ bool stop(pid_t pid) {
   return false;
 }
 
+// The first viewable window of that name.
 Window findWindow(Display* d, Window w, const char* name) {
   char* n = nullptr;
   if (XFetchName(d, w, &n) && n) {
     bool match = std::strcmp(n, name) == 0;
     XFree(n);
-    if (match) return w;
+    XWindowAttributes a;
+    if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
   }
   Window root, parent, *children = nullptr;
   unsigned count = 0;
@@ -208,7 +214,8 @@ bool start(Display* d, char** argv, Started& s) {
   s.pid = launch(argv);
   Window root = DefaultRootWindow(d);
   while (nowMs() - t0 < 10000) {
-    if (!s.window) s.window = findWindow(d, root, "Quillkey");
+    // Searched afresh each time: a program may replace its first window (SDL does for GL).
+    s.window = findWindow(d, root, "Quillkey");
     if (s.window && viewable(d, s.window, &s.width, &s.height) &&
         painted(d, s.window, s.width, s.height)) {
       s.ms = nowMs() - t0;
@@ -364,11 +371,31 @@ int runCommand(char** argv) {
   return 0;
 }
 
+int floorCommand(double idleS, int periodMs) {
+  double t0 = nowMs();
+  long wakes = 0;
+  while (nowMs() - t0 < idleS * 1000) {
+    poll(nullptr, 0, periodMs);
+    ++wakes;
+  }
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  double wall = nowMs() - t0;
+  double cpu = ru.ru_utime.tv_sec * 1e3 + ru.ru_utime.tv_usec / 1e3 + ru.ru_stime.tv_sec * 1e3 +
+               ru.ru_stime.tv_usec / 1e3;
+  std::printf("floor_period_ms: %d\n", periodMs);
+  std::printf("floor_wakes_per_s: %.1f\n", wakes / wall * 1e3);
+  std::printf("floor_cpu_percent: %.3f\n", cpu / wall * 100);
+  std::printf("floor_us_per_wake: %.1f\n", cpu * 1e3 / wakes);
+  return 0;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: quillkey-desktop-probe window [--starts N] [--keys N] [--idle S] -- "
                "PROGRAM [ARGS...]\n"
-               "       quillkey-desktop-probe run -- PROGRAM [ARGS...]\n");
+               "       quillkey-desktop-probe run -- PROGRAM [ARGS...]\n"
+               "       quillkey-desktop-probe floor [--idle S] [--period MS]\n");
   return 2;
 }
 
@@ -377,7 +404,7 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   std::string command = argv[1];
-  int starts = 5, keys = 200;
+  int starts = 5, keys = 200, period = 8;
   double idle = 5;
   int i = 2;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -386,8 +413,10 @@ int main(int argc, char** argv) {
     if (a == "--starts") starts = std::max(1, std::atoi(argv[++i]));
     else if (a == "--keys") keys = std::max(1, std::atoi(argv[++i]));
     else if (a == "--idle") idle = std::max(0.1, std::atof(argv[++i]));
+    else if (a == "--period") period = std::max(1, std::atoi(argv[++i]));
     else return usage();
   }
+  if (command == "floor") return floorCommand(idle, period);
   if (i + 1 >= argc) return usage();
   char** program = argv + i + 1;
   if (command == "window") return windowCommand(starts, keys, idle, program);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The desktop measurements, printed as "name: value" lines:
+#   - the machine's floor: the CPU of a bare poll() loop waking as often as the kit's idle polls
 #   - idle CPU of the headless program polling for 5 s of wall clock (quillkey-replay --realtime)
 #   - in a real window under Xvfb: start-up to the first painted frame, idle CPU, resident
 #     memory, and the latency from a key injected with XTest to the first changed pixel of its
@@ -22,7 +23,7 @@ while getopts "b:s:k:i:n:g" opt; do
     i) idle=$OPTARG ;;
     n) starts=$OPTARG ;;
     g) micro=1 ;;
-    *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,14p' "$0" >&2; exit 2 ;;
   esac
 done
 probe="$build/quillkey-desktop-probe"
@@ -37,6 +38,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+echo "== this machine's floor: a bare poll() every 8 ms for ${idle} s"
+"$probe" floor --idle "$idle" --period 8
 
 echo "== headless: an idle poll loop for ${idle} s of wall clock"
 printf 'wait %d\nclose\n' "$(awk "BEGIN { print int($idle * 1000) }")" > "$work/idle.txt"

@@ -1,11 +1,11 @@
 // The SDL device's pure rules (key pairing, scan codes, letterbox geometry), built without
 // the window: the test binary links the headless device.
 #define QK_SDL_RULES_ONLY
-#include "kit/device/sdl.cpp"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "kit/device/sdl.cpp"
 
 using namespace sdlkeys;
 
@@ -18,10 +18,12 @@ TEST(SdlKeys, TypingBlockScanCodesMatchTheUsLayout) {
     char ch;
   };
   std::vector<Case> cases = {
-      {SDL_SCANCODE_MINUS, '-'},     {SDL_SCANCODE_EQUALS, '='},     {SDL_SCANCODE_LEFTBRACKET, '['},
-      {SDL_SCANCODE_RIGHTBRACKET, ']'}, {SDL_SCANCODE_BACKSLASH, '\\'}, {SDL_SCANCODE_SEMICOLON, ';'},
-      {SDL_SCANCODE_APOSTROPHE, '\''}, {SDL_SCANCODE_GRAVE, '`'},     {SDL_SCANCODE_COMMA, ','},
-      {SDL_SCANCODE_PERIOD, '.'},    {SDL_SCANCODE_SLASH, '/'},      {SDL_SCANCODE_SPACE, ' '},
+      {SDL_SCANCODE_MINUS, '-'},       {SDL_SCANCODE_EQUALS, '='},
+      {SDL_SCANCODE_LEFTBRACKET, '['}, {SDL_SCANCODE_RIGHTBRACKET, ']'},
+      {SDL_SCANCODE_BACKSLASH, '\\'},  {SDL_SCANCODE_SEMICOLON, ';'},
+      {SDL_SCANCODE_APOSTROPHE, '\''}, {SDL_SCANCODE_GRAVE, '`'},
+      {SDL_SCANCODE_COMMA, ','},       {SDL_SCANCODE_PERIOD, '.'},
+      {SDL_SCANCODE_SLASH, '/'},       {SDL_SCANCODE_SPACE, ' '},
   };
   for (int i = 0; i < 26; ++i)
     cases.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_A + i), static_cast<char>('a' + i)});
@@ -30,8 +32,7 @@ TEST(SdlKeys, TypingBlockScanCodesMatchTheUsLayout) {
   for (const Case& c : cases) {
     uint8_t scan = pcScanCode(c.sc);
     ASSERT_NE(scan, 0) << "key " << c.ch;
-    EXPECT_EQ(biosKeystroke(scan, 0, 0), scan << 8 | static_cast<uint8_t>(c.ch))
-        << "key " << c.ch;
+    EXPECT_EQ(biosKeystroke(scan, 0, 0), scan << 8 | static_cast<uint8_t>(c.ch)) << "key " << c.ch;
   }
 }
 
@@ -41,13 +42,17 @@ TEST(SdlKeys, OtherKeysGiveTheirBiosCodes) {
     uint16_t code;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_RETURN, 0x1C0D}, {SDL_SCANCODE_KP_ENTER, 0x1C0D}, {SDL_SCANCODE_ESCAPE, 0x011B},
-      {SDL_SCANCODE_BACKSPACE, 0x0E08}, {SDL_SCANCODE_TAB, 0x0F09}, {SDL_SCANCODE_F1, 0x3B00},
-      {SDL_SCANCODE_F10, 0x4400},    {SDL_SCANCODE_INSERT, 0x5200},  {SDL_SCANCODE_DELETE, 0x5300},
-      {SDL_SCANCODE_HOME, 0x4700},   {SDL_SCANCODE_END, 0x4F00},     {SDL_SCANCODE_PAGEUP, 0x4900},
-      {SDL_SCANCODE_PAGEDOWN, 0x5100}, {SDL_SCANCODE_UP, 0x4800},    {SDL_SCANCODE_DOWN, 0x5000},
-      {SDL_SCANCODE_LEFT, 0x4B00},   {SDL_SCANCODE_RIGHT, 0x4D00},   {SDL_SCANCODE_KP_8, 0x4800},
-      {SDL_SCANCODE_KP_4, 0x4B00},   {SDL_SCANCODE_KP_0, 0x5200},    {SDL_SCANCODE_KP_PERIOD, 0x5300},
+      {SDL_SCANCODE_RETURN, 0x1C0D},    {SDL_SCANCODE_KP_ENTER, 0x1C0D},
+      {SDL_SCANCODE_ESCAPE, 0x011B},    {SDL_SCANCODE_BACKSPACE, 0x0E08},
+      {SDL_SCANCODE_TAB, 0x0F09},       {SDL_SCANCODE_F1, 0x3B00},
+      {SDL_SCANCODE_F10, 0x4400},       {SDL_SCANCODE_INSERT, 0x5200},
+      {SDL_SCANCODE_DELETE, 0x5300},    {SDL_SCANCODE_HOME, 0x4700},
+      {SDL_SCANCODE_END, 0x4F00},       {SDL_SCANCODE_PAGEUP, 0x4900},
+      {SDL_SCANCODE_PAGEDOWN, 0x5100},  {SDL_SCANCODE_UP, 0x4800},
+      {SDL_SCANCODE_DOWN, 0x5000},      {SDL_SCANCODE_LEFT, 0x4B00},
+      {SDL_SCANCODE_RIGHT, 0x4D00},     {SDL_SCANCODE_KP_8, 0x4800},
+      {SDL_SCANCODE_KP_4, 0x4B00},      {SDL_SCANCODE_KP_0, 0x5200},
+      {SDL_SCANCODE_KP_PERIOD, 0x5300},
   };
   for (const Case& c : cases)
     EXPECT_EQ(biosKeystroke(pcScanCode(c.sc), 0, 0), c.code) << "scancode " << c.sc;
@@ -98,13 +103,17 @@ TEST(SdlKeys, EachPressIsOneKeystrokeWithTheLayoutsCharacter) {
       {"plain letter", {down(SDL_SCANCODE_A, 'a'), text("a")}, {0x1E61}},
       {"shifted letter", {down(SDL_SCANCODE_A, 'a', KMOD_LSHIFT), text("A")}, {0x1E41}},
       {"layout decides the character, the key the scan code",
-       {down(SDL_SCANCODE_Q, 'a'), text("a")}, {0x1061}},
-      {"key repeat", {down(SDL_SCANCODE_S, 's'), text("s"), down(SDL_SCANCODE_S, 's'), text("s")},
+       {down(SDL_SCANCODE_Q, 'a'), text("a")},
+       {0x1061}},
+      {"key repeat",
+       {down(SDL_SCANCODE_S, 's'), text("s"), down(SDL_SCANCODE_S, 's'), text("s")},
        {0x1F73, 0x1F73}},
       {"text may come late", {down(SDL_SCANCODE_D, 'd'), wait(20), text("d")}, {0x2064}},
-      {"Ctrl combination takes the table's character", {down(SDL_SCANCODE_C, 'c', KMOD_LCTRL)},
+      {"Ctrl combination takes the table's character",
+       {down(SDL_SCANCODE_C, 'c', KMOD_LCTRL)},
        {0x2E03}},
-      {"Alt combination, its stray text dropped", {down(SDL_SCANCODE_X, 'x', KMOD_LALT), text("x")},
+      {"Alt combination, its stray text dropped",
+       {down(SDL_SCANCODE_X, 'x', KMOD_LALT), text("x")},
        {0x2D00}},
       {"AltGr character", {down(SDL_SCANCODE_Q, 'q', KMOD_RALT), text("@")}, {0x1040}},
       {"right Alt without AltGr", {down(SDL_SCANCODE_F, 'f', KMOD_RALT), text("f")}, {0x2100}},
@@ -118,6 +127,9 @@ TEST(SdlKeys, EachPressIsOneKeystrokeWithTheLayoutsCharacter) {
       {"Enter at once", {down(SDL_SCANCODE_RETURN, SDLK_RETURN)}, {0x1C0D}},
       {"Space", {down(SDL_SCANCODE_SPACE, ' '), text(" ")}, {0x3920}},
       {"text of an input method", {text("hi ")}, {0x2368, 0x1769, 0x3920}},
+      {"Shift going down while a press waits for its text",
+       {down(SDL_SCANCODE_Q, 'q', KMOD_RALT), down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT), text("@")},
+       {0x1040}},
       {"a key before the text of the last one",
        {down(SDL_SCANCODE_A, 'a'), text("a"), down(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE)},
        {0x1E61, 0x0E08}},
@@ -132,8 +144,8 @@ TEST(SdlLetterbox, BoxIsCentredAtFourToThree) {
   };
   const Case cases[] = {
       {1280, 960, {0, 0, 1280, 960}},
-      {1000, 600, {100, 0, 800, 600}},   // bars left and right
-      {800, 1000, {0, 200, 800, 600}},   // bars above and below
+      {1000, 600, {100, 0, 800, 600}},  // bars left and right
+      {800, 1000, {0, 200, 800, 600}},  // bars above and below
       {641, 481, {0, 0, 641, 480}},
   };
   for (const Case& c : cases) {
@@ -150,8 +162,8 @@ TEST(SdlLetterbox, ScaleMapsTileTheBoxAndRoundTrip) {
   struct Case {
     int src, dst;
   };
-  const Case cases[] = {{640, 640}, {640, 1280}, {350, 480}, {350, 960}, {768, 1017},
-                        {600, 451}, {1024, 700}, {480, 481}};
+  const Case cases[] = {{640, 640},  {640, 1280}, {350, 480},  {350, 960},
+                        {768, 1017}, {600, 451},  {1024, 700}, {480, 481}};
   for (const Case& c : cases) {
     EXPECT_EQ(firstShowing(0, c.dst, c.src), 0);
     EXPECT_EQ(firstShowing(c.src, c.dst, c.src), c.dst);

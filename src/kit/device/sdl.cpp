@@ -129,10 +129,10 @@ inline int resolvePending(KeyPairing& k, KeyOut* out) {
 // A key-down; returns the keystrokes to post now (at most 2).
 inline int pairKeyDown(KeyPairing& k, SDL_Scancode sc, uint16_t sdlMods, SDL_Keycode key,
                        uint32_t now, KeyOut* out) {
+  uint8_t scan = pcScanCode(sc);
+  if (scan == 0) return 0;  // a modifier going down leaves a waiting press alone
   int n = resolvePending(k, out);
   k.swallowText = false;
-  uint8_t scan = pcScanCode(sc);
-  if (scan == 0) return n;
   uint16_t mods = kitMods(sdlMods);
   if (expectsText(sc, sdlMods)) {
     k.pending = true;
