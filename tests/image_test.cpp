@@ -114,6 +114,11 @@ TEST_F(Image, RecordsAreChecked) {
   EXPECT_EQ(image.pixels[4096 * 4096 - 1], 0);
   ASSERT_EQ(destroyImage(&image), 0);
   EXPECT_EQ(destroyImage(&image), kitErrBadImage);
+  // A font's one-bit glyph strip is much wider than any screen.
+  ASSERT_EQ(createImage(0, &image, kitImageOneBit, 30000, 40), 0);
+  EXPECT_EQ(image.stride, 3750);
+  ASSERT_EQ(destroyImage(&image), 0);
+  EXPECT_EQ(createImage(0, &image, kitImageOneBit, 30000, 4097), kitErrBadArg);
   KitImage blank{};
   EXPECT_EQ(destroyImage(&blank), kitErrBadImage);
   EXPECT_EQ(destroyImage(nullptr), kitErrBadImage);

@@ -9,10 +9,14 @@
 namespace {
 
 constexpr int kMaxSide = 4096;
+// A font's glyph strip holds every character side by side, so one-bit images may be far wider.
+constexpr int kMaxOneBitWidth = 32767;
+
+int maxWidth(int16_t type) { return type == kitImageOneBit ? kMaxOneBitWidth : kMaxSide; }
 
 bool validImage(const KitImage* image) {
   if (!image || image->magic != kitImageMagic || !image->pixels) return false;
-  if (image->width < 1 || image->width > kMaxSide || image->height < 1 ||
+  if (image->width < 1 || image->width > maxWidth(image->type) || image->height < 1 ||
       image->height > kMaxSide)
     return false;
   const int32_t needed = image->type == kitImageOneBit ? (image->width + 7) / 8 : image->width;
@@ -71,7 +75,8 @@ int16_t createImage(int16_t memKind, KitImage* image, int16_t displayType, int16
                     int16_t height) {
   (void)memKind;  // one kind of memory here
   if (!image) return kitErrBadArg;
-  if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide) return kitErrBadArg;
+  if (width < 1 || width > maxWidth(displayType) || height < 1 || height > kMaxSide)
+    return kitErrBadArg;
   const bool bits = displayType == kitImageOneBit;
   if (!bits && verifyDisplayType(displayType) != 0) return kitErrDisplayType;
   const int32_t stride = bits ? (width + 7) / 8 : width;
