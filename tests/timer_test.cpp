@@ -105,4 +105,23 @@ TEST(Poll, PresentsOnlyWhatChanged) {
   kitScreen = saved;
 }
 
+// An idle program wakes ever more rarely; any input makes its polls short again.
+TEST(Poll, IdleWaitsLengthenUntilInputArrives) {
+  kitNoteEvent();
+  kitPoll(1);
+  EXPECT_EQ(kitIdleWaitMs(), kitIdlePollMs);
+  uint32_t last = kitIdleWaitMs();
+  for (int i = 0; i < 200; ++i) {
+    kitPoll(1);
+    EXPECT_GE(kitIdleWaitMs(), last);
+    last = kitIdleWaitMs();
+  }
+  EXPECT_EQ(kitIdleWaitMs(), kitIdleMaxMs);
+  kitPostMouseMotion(3, 4);
+  kitPoll(1);
+  EXPECT_EQ(kitIdleWaitMs(), kitIdlePollMs);
+  kitPoll(0);  // a poll that does not wait tells nothing about quiet
+  EXPECT_EQ(kitIdleWaitMs(), kitIdlePollMs);
+}
+
 }  // namespace

@@ -18,13 +18,14 @@ KeyQueue keys;
 // A poll for a query: wait a little when nothing is there yet, so polled loops sleep.
 void pollForKey() {
   ++kitInputQuery;
-  kitPoll(keys.count > 0 ? 0 : kitIdlePollMs);
+  kitPoll(keys.count > 0 ? 0 : kitIdleWaitMs());
   --kitInputQuery;
 }
 
 }  // namespace
 
 void kitPostKeystroke(uint16_t code) {
+  kitNoteEvent();
   if (code == 0) return;
   // A full buffer drops the key, as the BIOS did; nothing already typed is lost.
   if (keys.count == queueSize) return;
@@ -36,7 +37,10 @@ void kitPostKey(uint8_t pcScan, uint16_t mods, uint8_t layoutChar) {
   kitPostKeystroke(biosKeystroke(pcScan, mods, layoutChar));
 }
 
-void kitPostClose() { keys.closeRequested = true; }
+void kitPostClose() {
+  kitNoteEvent();
+  keys.closeRequested = true;
+}
 
 int kitPendingKeys() { return keys.count; }
 

@@ -52,7 +52,13 @@ void rasterMarkDirty(int x0, int y0, int x1, int y1);
 // Presents the frame when pixels or the palette changed, then lets the device deliver events,
 // waiting up to timeoutMs when none is pending (an arriving event ends the wait at once).
 void kitPoll(uint32_t timeoutMs);
-constexpr uint32_t kitIdlePollMs = 8;  // how long a poll with nothing pending may wait
+constexpr uint32_t kitIdlePollMs = 8;   // the wait of a poll with nothing pending, at first
+constexpr uint32_t kitIdleMaxMs = 100;  // ... and once the program has been idle a while
+// How long a poll with nothing pending may wait now: kitIdlePollMs while input comes, doubling
+// while it does not, up to kitIdleMaxMs, so a program left alone wakes rarely. An arriving
+// event still ends any wait at once, so this adds no latency.
+uint32_t kitIdleWaitMs();
+void kitNoteEvent();  // the device delivered input: waits become short again
 // Non-zero while an input query (keys, buttons, pointer position) polls: the headless device
 // takes its snapshots then, not while the program animates inside a delay.
 extern int kitInputQuery;

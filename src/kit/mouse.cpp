@@ -48,18 +48,20 @@ bool pointerVisible() { return mouse.enabled && mouse.depth == 0; }
 // see the release come).
 void pollForMouse(bool ready) {
   ++kitInputQuery;
-  kitPoll(ready ? 0 : kitIdlePollMs);
+  kitPoll(ready ? 0 : kitIdleWaitMs());
   --kitInputQuery;
 }
 
 }  // namespace
 
 void kitPostMouseMotion(int x, int y) {
+  kitNoteEvent();
   mouse.rawX = x;
   mouse.rawY = y;
 }
 
 void kitPostMouseButton(int button, int down) {
+  kitNoteEvent();
   if (button < 0 || button > 1) return;
   int bit = 1 << button;
   if (down) {

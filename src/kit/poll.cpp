@@ -5,6 +5,20 @@
 
 int kitInputQuery = 0;
 
+namespace {
+uint32_t eventSerial = 0;  // grows with every event the device delivers
+uint32_t seenSerial = 0;   // eventSerial at the end of the last waiting poll
+uint32_t quietPolls = 0;   // waiting polls in a row that brought nothing
+}  // namespace
+
+void kitNoteEvent() { ++eventSerial; }
+
+uint32_t kitIdleWaitMs() {
+  uint32_t steps = quietPolls / 16;
+  uint32_t wait = kitIdlePollMs << (steps < 4 ? steps : 4);
+  return wait < kitIdleMaxMs ? wait : kitIdleMaxMs;
+}
+
 void kitPoll(uint32_t timeoutMs) {
   KitRect& dirty = kitScreen.dirty;
   bool changed = dirty.x1 >= dirty.x0 && dirty.y1 >= dirty.y0;
@@ -15,4 +29,10 @@ void kitPoll(uint32_t timeoutMs) {
     kitScreen.paletteChanged = false;
   }
   devicePump(timeoutMs);
+  if (timeoutMs == 0) return;
+  if (eventSerial != seenSerial)
+    quietPolls = 0;
+  else if (quietPolls < 1000)
+    ++quietPolls;
+  seenSerial = eventSerial;
 }

@@ -38,7 +38,7 @@ int16_t delayMs(uint32_t ms) {
     uint32_t spent = deviceTicks() - begin;
     if (spent >= ms) return 0;
     uint32_t left = ms - spent;
-    kitPoll(left < kitIdlePollMs ? left : kitIdlePollMs);
+    kitPoll(left < kitIdleWaitMs() ? left : kitIdleWaitMs());
   }
 }
 
@@ -48,7 +48,7 @@ int16_t waitMs(uint32_t ms) {
     uint32_t spent = deviceTicks() - begin;
     if (spent >= ms) return 0;
     uint32_t left = ms - spent;
-    kitPoll(left < kitIdlePollMs ? left : kitIdlePollMs);
+    kitPoll(left < kitIdleWaitMs() ? left : kitIdleWaitMs());
   }
 }
 
