@@ -37,6 +37,8 @@ TEST(Keys, BiosKeystrokeTable) {
       {"Delete", 0x53, 0, 0, 0x5300},
       {"Home", 0x47, 0, 0, 0x4700},
       {"End", 0x4F, 0, 0, 0x4F00},
+      {"keypad 1 with Num Lock", 0x4F, 0, '1', 0x4F31},
+      {"keypad point with Num Lock", 0x53, 0, '.', 0x532E},
       {"PageUp", 0x49, 0, 0, 0x4900},
       {"PageDown", 0x51, 0, 0, 0x5100},
       {"Up", 0x48, 0, 0, 0x4800},

@@ -102,6 +102,9 @@ uint16_t biosKeystroke(uint8_t pcScan, uint16_t mods, uint8_t layoutChar) {
     case scanSpace: return word(0x39, 0x20);
     case 0x47: case 0x48: case 0x49: case 0x4B: case 0x4D: case 0x4F: case 0x50: case 0x51:
     case 0x52: case 0x53:
+      // The keypad shares these scan codes; with Num Lock it types a digit or the point.
+      if ((layoutChar >= '0' && layoutChar <= '9') || layoutChar == '.')
+        return word(pcScan, layoutChar);
       return navigationKey(pcScan, mods);
     default: break;
   }
