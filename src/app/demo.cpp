@@ -150,6 +150,8 @@ int16_t openType(Demo& d) {
   int16_t result = setDisplayType(demoDisplayTypes[d.typeIndex]);
   if (result == 0) result = setGraphicsMode(1);
   if (result != 0) return result;
+  // EGA pixels are taller than wide: circles need the aspect to stay round.
+  setAspect(demoDisplayTypes[d.typeIndex] == 5 ? 137 : 100);
   setViewport(0, 0, getMaxX(), getMaxY());
   setWorld(0, 0, 1024, 768);
   setWorldMode(1);
