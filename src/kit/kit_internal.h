@@ -46,6 +46,11 @@ extern KitState kitState;
 void rasterPixel(int x, int y, uint8_t colour, int16_t mode);
 void rasterSpan(int x0, int x1, int y, uint8_t colour, int16_t mode);
 uint8_t rasterGet(int x, int y);   // 0 outside the framebuffer
+// `count` pixels of a one-bit row (most significant bit leftmost), from bit `firstBit` on, at
+// (x.., y): set bits in `ink`, clear bits in `paper` when opaque and left alone otherwise. The
+// glyph path of both kinds of text.
+void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint8_t ink,
+                uint8_t paper, bool opaque, int16_t mode);
 void rasterMarkDirty(int x0, int y0, int x1, int y1);
 
 // ---- presenting and waiting ---------------------------------------------------------------

@@ -72,6 +72,30 @@ void rasterSpan(int x0, int x1, int y, uint8_t colour, int16_t mode) {
   growDirty(first, y, last, y);
 }
 
+void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint8_t ink,
+                uint8_t paper, bool opaque, int16_t mode) {
+  if (kitScreen.pixels == nullptr || y < 0 || y >= kitScreen.height || count <= 0) return;
+  int from = x < 0 ? -x : 0;
+  int to = x + count > kitScreen.width ? kitScreen.width - x : count;  // one past the last
+  if (from >= to) return;
+  uint8_t* row = kitScreen.pixels + static_cast<size_t>(y) * kitScreen.width + x;
+  const uint8_t on = modeColour(ink), off = modeColour(paper);
+  const bool xorMode = mode == kitXor;
+  int changedFirst = to, changedLast = -1;
+  for (int i = from; i < to; ++i) {
+    const int bit = firstBit + i;
+    const bool set = ((bits[bit >> 3] >> (7 - (bit & 7))) & 1) != 0;
+    if (!set && !opaque) continue;
+    const uint8_t c = set ? on : off;
+    const uint8_t v = xorMode ? static_cast<uint8_t>(row[i] ^ c) : c;
+    if (v == row[i]) continue;
+    row[i] = v;
+    if (i < changedFirst) changedFirst = i;
+    changedLast = i;
+  }
+  if (changedLast >= 0) growDirty(x + changedFirst, y, x + changedLast, y);
+}
+
 uint8_t rasterGet(int x, int y) {
   if (kitScreen.pixels == nullptr || x < 0 || y < 0 || x >= kitScreen.width ||
       y >= kitScreen.height)

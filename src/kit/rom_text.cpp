@@ -83,18 +83,9 @@ int16_t drawRomText(const char* text) {
     if (cx >= kitScreen.width) break;
     if (cx + 8 <= 0) continue;
     const uint8_t* glyph = romGlyph(static_cast<int16_t>(height), static_cast<uint8_t>(text[i]));
-    for (int row = 0; row < height; ++row) {
-      const int py = static_cast<int>(y + row);
-      if (py < 0 || py >= kitScreen.height) continue;
-      const uint8_t bits = glyph[row];
-      for (int col = 0; col < 8; ++col) {
-        const int px = static_cast<int>(cx + col);
-        if (bits & (0x80 >> col))
-          rasterPixel(px, py, ink, mode);
-        else if (opaque)
-          rasterPixel(px, py, paper, mode);
-      }
-    }
+    for (int row = 0; row < height; ++row)
+      rasterBits(static_cast<int>(cx), static_cast<int>(y + row), glyph + row, 0, 8, ink, paper,
+                 opaque, mode);
   }
   return 0;
 }

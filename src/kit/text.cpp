@@ -78,7 +78,35 @@ void plot(const Axes& a, int ox, int oy, int gx, int gy, int16_t colour, int16_t
               static_cast<uint8_t>(colour), mode);
 }
 
+void drawTurnedGlyph(const Font* f, const Axes& a, int c, int ox, int oy, int16_t mode);
+
 void drawGlyph(const Font* f, const Axes& a, int c, int ox, int oy, int16_t mode) {
+  int w = f->widths[c];
+  bool transparent = (f->face & kitFaceTransparent) != 0;
+  if (f->rotation == 0) {
+    // Upright text, the common case: whole glyph rows at a time.
+    const auto fg = static_cast<uint8_t>(f->foreground), bg = static_cast<uint8_t>(f->background);
+    const bool bold = (f->face & kitFaceBold) != 0;
+    for (int gy = 0; gy < f->height; ++gy) {
+      const uint8_t* row = f->glyphs.pixels + static_cast<size_t>(gy) * f->glyphs.stride;
+      rasterBits(ox, oy + gy, row, f->positions[c], w, fg, bg, !transparent, mode);
+    }
+    if (bold) {
+      for (int gy = 0; gy < f->height; ++gy) {
+        const uint8_t* row = f->glyphs.pixels + static_cast<size_t>(gy) * f->glyphs.stride;
+        rasterBits(ox + 1, oy + gy, row, f->positions[c], w, fg, bg, false, mode);
+      }
+    }
+  } else {
+    drawTurnedGlyph(f, a, c, ox, oy, mode);
+  }
+  if ((f->face & kitFaceUnderline) != 0) {
+    int row = f->height - f->descent + f->underlineOffset;
+    for (int gx = 0; gx < w; ++gx) plot(a, ox, oy, gx, row, f->foreground, mode);
+  }
+}
+
+void drawTurnedGlyph(const Font* f, const Axes& a, int c, int ox, int oy, int16_t mode) {
   int w = f->widths[c];
   bool transparent = (f->face & kitFaceTransparent) != 0;
   for (int gy = 0; gy < f->height; ++gy) {
@@ -96,10 +124,6 @@ void drawGlyph(const Font* f, const Axes& a, int c, int ox, int oy, int16_t mode
         if (inkAt(f, c, gx, gy)) plot(a, ox + a.ax, oy + a.ay, gx, gy, f->foreground, mode);
       }
     }
-  }
-  if ((f->face & kitFaceUnderline) != 0) {
-    int row = f->height - f->descent + f->underlineOffset;
-    for (int gx = 0; gx < w; ++gx) plot(a, ox, oy, gx, row, f->foreground, mode);
   }
 }
 
