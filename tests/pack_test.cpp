@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <utime.h>
 
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -219,6 +220,30 @@ TEST(PackFont, RasterisedFontLoadsWithTheKit) {
   EXPECT_GT(full.widths['A'], 0);
   freeFont(&ascii);
   freeFont(&full);
+}
+
+// A cell is also the character's step, so an italic face must keep its own spacing: slanted
+// ink that overhangs the advance is slid into the cell instead of widening it.
+TEST(PackFont, SlantedFaceKeepsTheSpacingOfItsUprightTwin) {
+  const std::string oblique = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
+  ASSERT_TRUE(std::filesystem::exists(oblique)) << "fonts-dejavu-core is needed";
+  TempDir dir;
+  ASSERT_EQ(pack(dir, {"font", dejaVu, "20", "UP.GFT"}).status, 0);
+  ASSERT_EQ(pack(dir, {"font", oblique, "20", "SLANT.GFT"}).status, 0);
+  ASSERT_EQ(pack(dir, {"library", "F.GXL", "UP.GFT", "SLANT.GFT"}).status, 0);
+  OpenLib lib(dir.file("F.GXL"));
+  ASSERT_EQ(lib.rc, 0);
+  Font up{}, slant{};
+  ASSERT_EQ(loadLibraryFont(0, &lib.handle, "UP.GFT", &up), 0);
+  ASSERT_EQ(loadLibraryFont(0, &lib.handle, "SLANT.GFT", &slant), 0);
+  // The two faces share their advances; only a glyph whose slanted ink is wider than its
+  // advance may differ.
+  std::string differing;
+  for (int c = 'A'; c <= 'z'; ++c)
+    if (std::isalpha(c) && slant.widths[c] != up.widths[c]) differing += static_cast<char>(c);
+  EXPECT_LE(differing.size(), 3u) << "cells wider than upright: " << differing;
+  freeFont(&up);
+  freeFont(&slant);
 }
 
 TEST(PackFont, RefusesBadArguments) {
