@@ -55,9 +55,10 @@ TEST_F(WrapTest, CountsAndContinuation) {
       {"hello world", 64, 100, 0, 0, 111, 5, 40, 10},
       // the longest piece that fits wins
       {"ab cd ef gh", 48, 100, 0, 0, 111, 5, 40, 10},
-      // the window is full after one row: only the first line counts
-      {"hello world", 64, 15, 0, 0, 105, 5, 40, 0},
-      {"aa bb cc dd ee", 40, 25, 0, 0, 105, 5, 40, 10},
+      // the window is full after one row: only the first line counts, and the point is left
+      // at the start of the row that did not fit
+      {"hello world", 64, 15, 0, 0, 105, 5, 0, 10},
+      {"aa bb cc dd ee", 40, 25, 0, 0, 105, 5, 0, 20},
       // no row fits at all
       {"hello", 64, 9, 0, 0, 100, 0, 0, 0},
       // a first word wider than the window at the row start: nothing at all
@@ -88,6 +89,19 @@ TEST_F(WrapTest, CountsAndContinuation) {
     EXPECT_EQ(x, c.xOut) << c.text << " / " << c.width;
     EXPECT_EQ(y, c.yOut) << c.text << " / " << c.width;
   }
+}
+
+// Once a call has filled the window, the chunk that follows it belongs after text that was
+// never drawn: it must neither be drawn on the last row nor be counted.
+TEST_F(WrapTest, NothingFollowsOnceTheWindowIsFull) {
+  setTextWindow(0, 0, 63, 14);  // 8 characters, one row of spacing 10
+  int16_t x = 0, y = 0, first = 0, placed = 0;
+  ASSERT_EQ(drawWrappedText("hello world", &x, &y, &first, &placed, 10), 0);
+  EXPECT_EQ(placed, 5);
+  ASSERT_EQ(drawWrappedText(" ab", &x, &y, &first, &placed, 10), 0);
+  EXPECT_EQ(placed, 5);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(rasterGet(40, 0), 5);  // the rest of "hello"'s row stays empty
 }
 
 TEST_F(WrapTest, PiecesAreDrawnTopLeftInReplaceWhateverTheFontSays) {
@@ -152,4 +166,52 @@ TEST_F(WrapTest, LinesTakenFromTheFirstRowCoverTheText) {
   }
   EXPECT_EQ(joined, body);
   EXPECT_EQ(lines, 7);
+}
+
+// The same walk over pages, as the exercise text loop does it: on a page's first row every
+// chunk of the rest of the text is offered and the characters placed give the page's
+// capacity; the page ends when its lines cover that capacity. Every line must come from the
+// page that is on the screen, so the lines rebuild the text with none left empty.
+TEST_F(WrapTest, PagesHoldExactlyTheLinesTakenFromThem) {
+  std::string body;
+  for (uint32_t seed = 7; body.size() < 1500; ) {
+    if (!body.empty()) body += ' ';
+    seed = seed * 1103515245u + 12345u;
+    for (uint32_t n = 1 + (seed >> 16) % 9; n > 0; --n) body += static_cast<char>('a' + n * 3 % 26);
+  }
+  const int16_t size = static_cast<int16_t>(body.size());
+  for (int16_t rows : {2, 5, 9}) {
+    setTextWindow(0, 0, 383, static_cast<int16_t>(rows * 10 + 3));  // 48 characters a row
+    std::string joined;
+    int16_t pos = 0, lineOnPage = 0, pageChars = 0, pageCapacity = 0;
+    int empty = 0, lines = 0;
+    while (pos < size && lines < 200) {
+      int16_t x = 0, y = static_cast<int16_t>(lineOnPage * 10), first = 0, placed = 0;
+      int16_t drawPos = pos;
+      bool taken = false;
+      do {
+        std::string chunk = body.substr(static_cast<size_t>(drawPos), 128);
+        if (chunk.size() == 128) {
+          size_t cut = chunk.find_last_of(' ', 127);
+          chunk.resize(cut == std::string::npos || cut == 0 ? 127 : cut);
+        }
+        drawPos = static_cast<int16_t>(drawPos + chunk.size());
+        ASSERT_EQ(drawWrappedText(chunk.c_str(), &x, &y, &first, &placed, 10), 0);
+        if (!taken) {
+          taken = true;
+          if (first == 0) ++empty;
+          if (!joined.empty()) joined += ' ';
+          joined += chunk.substr(0, static_cast<size_t>(first));
+          pos = static_cast<int16_t>(pos + first + 1);
+          pageChars = static_cast<int16_t>(pageChars + first + 1);
+        }
+      } while (lineOnPage == 0 && drawPos < size);
+      if (lineOnPage == 0) pageCapacity = placed;
+      ++lineOnPage;
+      ++lines;
+      if (pageChars >= pageCapacity) lineOnPage = 0, pageChars = 0;
+    }
+    EXPECT_EQ(empty, 0) << rows << " rows";
+    EXPECT_EQ(joined, body) << rows << " rows";
+  }
 }

@@ -347,7 +347,13 @@ int16_t drawWrappedText(const char* s, int16_t* x, int16_t* y, int16_t* firstLin
     *charsPlaced = clamp16(int32_t{*charsPlaced} + firstEnd);
   }
   *firstLineLength = static_cast<int16_t>(drewAny ? firstEnd : n);
-  if (drewAny) {
+  // A following call goes on where this one ended, except after a full window: the text
+  // not placed here comes first, so the point is left on the row below the window, where
+  // nothing more is drawn or counted.
+  if (windowFull) {
+    *x = 0;
+    *y = clamp16(cy);
+  } else if (drewAny) {
     *x = clamp16(lastX + lastWidth);
     *y = clamp16(lastY);
   } else {
