@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "kit/device/png_writer.h"
 #include "kit/kit.h"
 
 namespace {
@@ -46,9 +47,11 @@ Bytes readBytes(const std::string& path) {
   return Bytes(s.begin(), s.end());
 }
 
-// Runs quillkey-pack in `dir` (its working directory) and collects what it printed.
-PackRun pack(const TempDir& dir, const std::vector<std::string>& args) {
-  std::string cmd = "cd " + quote(dir.path) + " && " + quote(QK_PACK_PATH);
+// Runs quillkey-pack in `dir` (its working directory) and collects what it printed; `shell`
+// is put before the command (a ulimit, say).
+PackRun pack(const TempDir& dir, const std::vector<std::string>& args,
+             const std::string& shell = "") {
+  std::string cmd = "cd " + quote(dir.path) + " && " + shell + quote(QK_PACK_PATH);
   for (const std::string& a : args) cmd += " " + quote(a);
   const std::string out = dir.path + "/.out", err = dir.path + "/.err";
   cmd += " >" + quote(out) + " 2>" + quote(err);
@@ -185,6 +188,31 @@ TEST(PackLibrary, ListAndExtractRoundTrip) {
   EXPECT_NE(pack(dir, {"list", "notlib.gxl"}).status, 0);
 }
 
+// A directory entry whose size runs far past the end of the file: the readers refuse the member
+// on one line instead of allocating what the size field claims.
+TEST(PackLibrary, DamagedMemberSizeIsRefusedBeforeReading) {
+  TempDir dir;
+  writeText(dir.file("info.ini"), "[lesson]\r\n");
+  ASSERT_EQ(pack(dir, {"library", "L.GXL", "info.ini"}).status, 0);
+  Bytes lib = readBytes(dir.file("L.GXL"));
+  const uint32_t huge = 0xFFFFFFF0u;
+  for (int i = 0; i < 4; ++i) lib[128 + 18 + i] = static_cast<uint8_t>(huge >> (8 * i));
+  std::filesystem::create_directories(dir.file("run"));
+  fixtures::writeFile(dir.file("run/LESSON.GXL"), lib);
+
+  const std::string limit = "ulimit -v 524288; ";  // far below the 4 GiB the entry claims
+  PackRun extract = pack(dir, {"extract", "run/LESSON.GXL", "info.ini", "out.ini"}, limit);
+  EXPECT_EQ(extract.status, 1) << extract.err;
+  EXPECT_NE(extract.err.find("read error (-3)"), std::string::npos) << extract.err;
+  EXPECT_EQ(extract.err.find('\n'), extract.err.size() - 1) << extract.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.ini")));
+
+  PackRun check = pack(dir, {"check", "run"}, limit);
+  EXPECT_EQ(check.status, 1) << check.err;
+  EXPECT_NE(check.out.find("LESSON.GXL: INFO.INI: read error (-3)\n"), std::string::npos)
+      << check.out << check.err;
+}
+
 // ---- font ---------------------------------------------------------------------------------
 
 TEST(PackFont, RasterisedFontLoadsWithTheKit) {
@@ -254,11 +282,35 @@ TEST(PackFont, RefusesBadArguments) {
       {"font", "missing.ttf", "16", "X.GFT"},
       {"font", dejaVu, "0", "X.GFT"},
       {"font", dejaVu, "16", "X.GFT", "--first", "300"},
-      {"font", dejaVu, "16", "X.GFT", "--first", "100", "--last", "50"}};
+      {"font", dejaVu, "16", "X.GFT", "--first", "100", "--last", "50"},
+      // Every glyph padded to a byte passes the kit's 16-bit strip image.
+      {"font", dejaVu, "255", "X.GFT", "--first", "0", "--last", "255"}};
   for (const auto& args : cases) {
     EXPECT_NE(pack(dir, args).status, 0) << args[1] << " " << args[2];
     EXPECT_FALSE(std::filesystem::exists(dir.file("X.GFT")));
   }
+}
+
+TEST(PackFont, PreviewDrawsTheTextAndNamesAFailedOutputOnce) {
+  TempDir dir;
+  ASSERT_EQ(pack(dir, {"font", dejaVu, "16", "FONT002.GFT"}).status, 0);
+  ASSERT_EQ(pack(dir, {"library", "F.GXL", "FONT002.GFT"}).status, 0);
+  PackRun r = pack(dir, {"preview-font", "F.GXL", "font002.gft", "Hello\nWorld", "p.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  IndexedPng png;
+  std::string error;
+  ASSERT_EQ(readIndexedPng(dir.file("p.png"), &png, &error), 0) << error;
+  int ink = 0;
+  for (uint8_t v : png.pixels) ink += v == 15;
+  EXPECT_GT(ink, 0);
+  EXPECT_GT(png.height, 2 * 16);  // two rows of text
+
+  r = pack(dir, {"preview-font", "F.GXL", "font002.gft", "Hi", "nodir/p.png"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  const size_t at = r.err.find("nodir/p.png");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("nodir/p.png", at + 1), std::string::npos) << r.err;
 }
 
 // ---- picture ------------------------------------------------------------------------------
@@ -364,9 +416,13 @@ TEST(PackPicture, RefusesBadInput) {
   writeText(dir.file("bad.png"), "not a png");
   TestPicture source;
   writeRgbaPng(dir.file("in.png"), source.w, source.h, source.rgba);
+  // One pixel wider than the kit's GIF reader takes.
+  writeRgbaPng(dir.file("wide.png"), kitGifMaxSide + 1, 1,
+               std::vector<uint8_t>(4 * (kitGifMaxSide + 1), 255));
   const std::set<std::string> before = filesIn(dir);
   const std::vector<std::vector<std::string>> cases = {
       {"picture", "bad.png", "O.GIF", "--palette", "16"},
+      {"picture", "wide.png", "O.GIF", "--palette", "256"},
       {"picture", "none.png", "O.GIF", "--palette", "16"},
       {"picture", "in.png", "O.GIF", "--palette", "64"},
       {"picture", "in.png", "O.GIF"},

@@ -166,13 +166,17 @@ int packFont(int argc, char** argv) {
     nominal = static_cast<int>((sum + n / 2) / n);
   }
 
-  long stripWidth = 0;
-  for (const Glyph& g : glyphs) stripWidth += g.width;
+  // The kit holds the glyphs in one 16-bit-wide image, each glyph padded to a byte.
+  long stripWidth = 0, loadedStripWidth = 0;
+  for (const Glyph& g : glyphs) {
+    stripWidth += g.width;
+    loadedStripWidth += (g.width + 7) / 8 * 8;
+  }
   const long bytesPerRow = std::max(1L, (stripWidth + 7) / 8);
   const size_t tableOffset = 84;
   const size_t tableEntries = static_cast<size_t>(last - first + 2);
   const size_t bitmapOffset = tableOffset + 2 * tableEntries;
-  if (stripWidth > 0xFFFF || bytesPerRow > 0x7FFF || height > 0x7FFF)
+  if (loadedStripWidth > 0x7FFF || bytesPerRow > 0x7FFF || height > 0x7FFF)
     return done(packFail(source + ": the font is too large at " + std::to_string(pixels) +
                          " pixels"));
 

@@ -38,9 +38,11 @@ bool readPng(const std::string& path, Rgba& out, std::string& error) {
     return false;
   }
   image.format = PNG_FORMAT_RGBA;
-  if (image.width == 0 || image.height == 0 || image.width > 4096 || image.height > 4096) {
+  // The kit's GIF reader refuses larger pictures.
+  if (image.width == 0 || image.height == 0 || image.width > kitGifMaxSide ||
+      image.height > kitGifMaxSide) {
     error = path + ": picture size " + std::to_string(image.width) + "x" +
-            std::to_string(image.height) + " is outside 1..4096";
+            std::to_string(image.height) + " is outside 1.." + std::to_string(kitGifMaxSide);
     png_image_free(&image);
     return false;
   }

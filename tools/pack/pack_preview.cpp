@@ -69,6 +69,6 @@ int packPreviewFont(int argc, char** argv) {
   int16_t written = writeIndexedPng(out, image.pixels, imageWidth, imageHeight, image.stride,
                                     palette, 256, &error);
   destroyImage(&image);
-  if (written != 0) return finish(packFail(out + ": " + error));
+  if (written != 0) return finish(packFail(error));  // the writer's message names the file
   return finish(0);
 }

@@ -21,8 +21,10 @@ std::vector<MemberInfo> listMembers(LibraryHandle* library) {
 }
 
 bool readMember(LibraryHandle* library, const std::string& name, Bytes& out, int32_t* code) {
+  // Opening the member checks that it lies inside the file, so a damaged size field is
+  // refused before it decides how much to allocate.
   LibraryEntry entry{};
-  int16_t found = findLibraryMember(library, name.c_str(), &entry, 0);
+  int16_t found = openLibraryMember(library, name.c_str(), &entry);
   if (found != 0) {
     *code = found;
     return false;
