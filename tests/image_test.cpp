@@ -70,6 +70,12 @@ TEST_F(Image, CopiesAreClippedToImageRectangleAndScreen) {
       ASSERT_EQ(rasterGet(x, y), want) << x << "," << y;
     }
   EXPECT_EQ(copyImageToScreen(&image, 25, 0, 0, 0, 10, 10, 0), 0);  // nothing left to copy
+  // Taking from beyond the screen or into a place past the image's end copies nothing.
+  const std::vector<uint8_t> held(image.pixels, image.pixels + 20 * 10);
+  EXPECT_EQ(copyScreenToImage(&image, 0, 0, 700, 0, 800, 5, 0), 0);
+  EXPECT_EQ(copyScreenToImage(&image, 0, 0, -300, 0, -200, 5, 0), 0);
+  EXPECT_EQ(copyScreenToImage(&image, 25, 0, 0, 0, 100, 5, 0), 0);
+  EXPECT_EQ(std::vector<uint8_t>(image.pixels, image.pixels + 20 * 10), held);
   EXPECT_EQ(copyImageToScreen(&image, -1, 0, 0, 0, 10, 10, 0), kitErrBadArg);
   EXPECT_EQ(copyImageToScreen(&image, 0, 0, 0, 0, 10, 10, 1), kitErrBadArg);
 }

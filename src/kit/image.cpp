@@ -108,6 +108,7 @@ int16_t copyScreenToImage(KitImage* image, int16_t ix, int16_t iy, int16_t x0, i
   const int width = std::min(std::abs(x1 - x0) + 1, image->width - ix);
   const int height = std::min(std::abs(y1 - y0) + 1, image->height - iy);
   const Clip c = clipToScreen(left, top, width, height);
+  if (c.width <= 0 || c.height <= 0) return 0;  // nothing of it on both the screen and the image
   for (int row = 0; row < c.height; ++row) {
     const uint8_t* src = kitScreen.pixels + static_cast<size_t>(c.y + row) * kitScreen.width + c.x;
     uint8_t* dst = image->pixels + static_cast<size_t>(iy + c.skipY + row) * image->stride;
@@ -137,6 +138,7 @@ int16_t copyImageToScreen(const KitImage* image, int16_t sx, int16_t sy, int16_t
   const int width = std::min(std::abs(x1 - x0) + 1, image->width - sx);
   const int height = std::min(std::abs(y1 - y0) + 1, image->height - sy);
   const Clip c = clipToScreen(left, top, width, height);
+  if (c.width <= 0 || c.height <= 0) return 0;
   const auto mask = static_cast<uint8_t>(kitScreen.colours - 1);
   const bool xorMode = kitState.writeMode == kitXor;
   const auto ink = static_cast<uint8_t>(kitState.colour & mask);
@@ -148,7 +150,6 @@ int16_t copyImageToScreen(const KitImage* image, int16_t sx, int16_t sy, int16_t
     const int first = sx + c.skipX;
     if (plainCopy) {
       // The common case, restoring saved areas and pictures: copy only what differs.
-      if (c.width <= 0) continue;
       int from, end;
       differingRange(src + first, dst, c.width, from, end);
       if (from == c.width) continue;
