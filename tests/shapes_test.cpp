@@ -328,6 +328,17 @@ TEST_F(Shapes, ExtremeCoordinatesAreClipped) {
   ASSERT_EQ(drawRect(lo, lo, hi, hi, 2), 0);
   EXPECT_EQ(snapshot(), Screen(W * H, 5));
   ASSERT_EQ(drawCircle(512, 384, hi, 1), 0);
+
+  // A tiny world on a huge viewport: radii of millions of pixels still cover what they cover.
+  setViewport(lo, lo, hi, hi);
+  setWorld(-1, -1, 1, 1);  // (0, 0) is the top-left pixel, 32768 pixels a unit
+  setAspect(10);
+  clearDisplay(0, 0);
+  ASSERT_EQ(drawCircle(0, 0, 6554, 2), 0);
+  EXPECT_EQ(snapshot(), Screen(W * H, 5));
+  ASSERT_EQ(drawCircle(0, 0, 6554, 1), 0);  // the rim lies far off the screen
+  EXPECT_EQ(snapshot(), Screen(W * H, 5));
+  setAspect(100);
   setWorldMode(0);
 }
 

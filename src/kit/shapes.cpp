@@ -167,12 +167,16 @@ PixelRect cornersToPixels(int x0, int y0, int x1, int y1) {
   return {std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
 }
 
-// Half the width of an ellipse's row dy (|dy| <= ry), rounded to whole pixels.
-int ellipseHalfWidth(int dy, int rx, int ry) {
+// Half the width of an ellipse's row dy (|dy| <= ry), rounded to whole pixels. 64-bit, since
+// a small world on a large viewport makes radii far beyond the screen.
+int64_t ellipseHalfWidth(int64_t dy, int64_t rx, int64_t ry) {
   if (ry == 0) return rx;
   const double t = 1.0 - (static_cast<double>(dy) * dy) / (static_cast<double>(ry) * ry);
-  return static_cast<int>(std::floor(rx * std::sqrt(std::max(0.0, t)) + 0.5));
+  return static_cast<int64_t>(std::floor(rx * std::sqrt(std::max(0.0, t)) + 0.5));
 }
+
+// A span end far off the screen, brought within one pixel of it so int drawing calls take it.
+int nearScreenX(int64_t x) { return static_cast<int>(std::clamp<int64_t>(x, -1, kitScreen.width)); }
 
 }  // namespace
 
@@ -290,33 +294,32 @@ int16_t drawBevelBox(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t lig
 int16_t drawCircle(int16_t x, int16_t y, int16_t radius, int16_t style) {
   if (!kitState.graphicsMode) return kitErrNoGraphics;
   if (style < 1 || style > 3 || radius < 0) return kitErrBadArg;
-  const int cx = toPixelX(x), cy = toPixelY(y);
-  const int rx = lengthToPixelsX(radius);
+  const int64_t cx = toPixelX(x), cy = toPixelY(y);
+  const int64_t rx = lengthToPixelsX(radius);
   // The vertical radius follows the pixel aspect, so a circle looks round on the monitor.
-  const int ry = static_cast<int>(floorDiv(2 * int64_t{rx} * 100 + kitState.aspect,
-                                           2 * int64_t{kitState.aspect}));
-  int top = cy - ry, bottom = cy + ry;
-  clipRows(top, bottom);
+  const int64_t ry = floorDiv(2 * rx * 100 + kitState.aspect, 2 * int64_t{kitState.aspect});
+  const int top = static_cast<int>(std::max<int64_t>(cy - ry, 0));
+  const int bottom = static_cast<int>(std::min<int64_t>(cy + ry, kitScreen.height - 1));
   if (style & 2)
     for (int py = top; py <= bottom; ++py) {
-      const int w = ellipseHalfWidth(py - cy, rx, ry);
-      fillSpan(cx - w, cx + w, py);
+      const int64_t w = ellipseHalfWidth(py - cy, rx, ry);
+      fillSpan(nearScreenX(cx - w), nearScreenX(cx + w), py);
     }
   if (style & 1) {
     const uint8_t c = penColour();
     const int16_t mode = kitState.writeMode;
     for (int py = top; py <= bottom; ++py) {
-      const int dy = std::abs(py - cy);
-      const int w = ellipseHalfWidth(dy, rx, ry);
+      const int64_t dy = std::abs(py - cy);
+      const int64_t w = ellipseHalfWidth(dy, rx, ry);
       // Each row outlines the stretch its outer neighbour row does not reach, which keeps the
       // outline closed and touches every pixel once.
-      const int outer = dy + 1 <= ry ? ellipseHalfWidth(dy + 1, rx, ry) : -1;
-      const int inner = std::min(outer + 1, w);
+      const int64_t outer = dy + 1 <= ry ? ellipseHalfWidth(dy + 1, rx, ry) : -1;
+      const int64_t inner = std::min(outer + 1, w);
       if (inner == 0) {
-        rasterSpan(cx - w, cx + w, py, c, mode);
+        rasterSpan(nearScreenX(cx - w), nearScreenX(cx + w), py, c, mode);
       } else {
-        rasterSpan(cx - w, cx - inner, py, c, mode);
-        rasterSpan(cx + inner, cx + w, py, c, mode);
+        rasterSpan(nearScreenX(cx - w), nearScreenX(cx - inner), py, c, mode);
+        rasterSpan(nearScreenX(cx + inner), nearScreenX(cx + w), py, c, mode);
       }
     }
   }
