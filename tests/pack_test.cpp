@@ -601,7 +601,7 @@ struct ContentFolder {
     std::vector<std::string> lesson = {"library", out("LESSON.GXL"), "INFO.INI",
                                        exercise("LES001.TXT", "Home Row\nD\n\nasdf jkl;")};
     for (int n = 1; n <= (withBadParts ? 25 : 26); ++n) {
-      char name[16];
+      char name[24];  // room for any int, so the format never truncates
       std::snprintf(name, sizeof name, "CLES%03d.TXT", n);
       lesson.push_back(exercise(name, "Letter\nD\n\naaa bbb"));
     }

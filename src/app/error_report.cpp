@@ -14,7 +14,7 @@ void dropWaitingKey() {
 }  // namespace
 
 void reportError(const char* sourceFile, int line, int code) {
-  char module[81] = "";
+  char module[13] = "";  // a source file's base name; the message then always fits
   if (sourceFile != nullptr) {
     size_t n = std::strcspn(sourceFile, ".");
     if (n >= sizeof(module)) n = sizeof(module) - 1;

@@ -78,7 +78,7 @@ void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint
   int from = x < 0 ? -x : 0;
   int to = x + count > kitScreen.width ? kitScreen.width - x : count;  // one past the last
   if (from >= to) return;
-  uint8_t* row = kitScreen.pixels + static_cast<size_t>(y) * kitScreen.width + x;
+  uint8_t* row = kitScreen.pixels + static_cast<size_t>(y) * kitScreen.width;
   const uint8_t on = modeColour(ink), off = modeColour(paper);
   const bool xorMode = mode == kitXor;
   int changedFirst = to, changedLast = -1;
@@ -87,9 +87,10 @@ void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint
     const bool set = ((bits[bit >> 3] >> (7 - (bit & 7))) & 1) != 0;
     if (!set && !opaque) continue;
     const uint8_t c = set ? on : off;
-    const uint8_t v = xorMode ? static_cast<uint8_t>(row[i] ^ c) : c;
-    if (v == row[i]) continue;
-    row[i] = v;
+    uint8_t& p = row[x + i];
+    const uint8_t v = xorMode ? static_cast<uint8_t>(p ^ c) : c;
+    if (v == p) continue;
+    p = v;
     if (i < changedFirst) changedFirst = i;
     changedLast = i;
   }
