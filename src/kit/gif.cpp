@@ -82,6 +82,17 @@ int16_t seekFirstImage(Decoder* d) {
   return 0;
 }
 
+// The common start of reading a picture for a display type: its palette type, the decoder on
+// the member, and the first image's descriptor.
+int16_t openFirstImage(LibraryHandle* library, const char* member, int16_t displayType,
+                       Decoder* d, int16_t* paletteType) {
+  if (library == nullptr || member == nullptr) return kitErrBadArg;
+  *paletteType = getPaletteType(displayType);
+  if (*paletteType < 0) return *paletteType;
+  int16_t rc = openDecoder(library, member, d);
+  return rc < 0 ? rc : seekFirstImage(d);
+}
+
 bool sixteenColours(int16_t paletteType) { return paletteType == 3 || paletteType == 4; }
 
 int distance(const GifColorType& c, const uint8_t* rgb) {
@@ -136,12 +147,10 @@ int16_t readGifInfo(LibraryHandle* library, const char* member, int16_t* width,
 
 int16_t readGifPalette(LibraryHandle* library, const char* member, uint8_t* rgb,
                        int16_t displayType) {
-  if (library == nullptr || member == nullptr || rgb == nullptr) return kitErrBadArg;
-  int16_t paletteType = getPaletteType(displayType);
-  if (paletteType < 0) return paletteType;
+  if (rgb == nullptr) return kitErrBadArg;
   Decoder d;
-  int16_t rc = openDecoder(library, member, &d);
-  if (rc == 0) rc = seekFirstImage(&d);
+  int16_t paletteType = 0;
+  int16_t rc = openFirstImage(library, member, displayType, &d, &paletteType);
   if (rc < 0) return rc;
   // The colours the first image's indexes refer to: its own map, else the global one.
   const ColorMapObject* map = d.imageMap();
@@ -158,12 +167,10 @@ int16_t readGifPalette(LibraryHandle* library, const char* member, uint8_t* rgb,
 
 int16_t loadGif(int16_t memKind, LibraryHandle* library, const char* member, KitImage* image,
                 int16_t displayType) {
-  if (library == nullptr || member == nullptr || image == nullptr) return kitErrBadArg;
-  int16_t paletteType = getPaletteType(displayType);
-  if (paletteType < 0) return paletteType;
+  if (image == nullptr) return kitErrBadArg;
   Decoder d;
-  int16_t rc = openDecoder(library, member, &d);
-  if (rc == 0) rc = seekFirstImage(&d);
+  int16_t paletteType = 0;
+  int16_t rc = openFirstImage(library, member, displayType, &d, &paletteType);
   if (rc < 0) return rc;
   const ColorMapObject* map = d.imageMap();
   uint8_t toDisplay[256];
