@@ -2,3 +2,4 @@
 #include "app/context.h"
 
 AppContext appContext;
+char exerciseFile[13];

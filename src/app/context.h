@@ -44,3 +44,11 @@ struct AppContext {
 
 // The one context of the program, zero at load.
 extern AppContext appContext;
+
+// Exercise kinds.
+constexpr int16_t kindLesson = 1;
+constexpr int16_t kindPractice = 2;
+constexpr int16_t kindTest = 3;
+
+// Member name of the next exercise text, set by the menu and the reinforcement offer.
+extern char exerciseFile[13];

@@ -1,0 +1,9 @@
+// The figures both the exercise and the statistics show.
+#pragma once
+
+#include <cstdint>
+
+// "hh:mm:ss" into out (9 bytes with the terminator); hours above 99 show 99:59:59.
+void formatDuration(uint32_t seconds, char out[9]);
+// The accuracy in whole percent of `keys` with `errors`: truncated, at most 100, never below 0.
+int16_t accuracyPercent(uint32_t keys, uint32_t errors);
