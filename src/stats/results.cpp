@@ -7,6 +7,7 @@
 #include "app/libraries.h"
 #include "data/figures.h"
 #include "stats/chart.h"
+#include "stats/figure_lines.h"
 #include "stats/performance.h"
 #include "stats/reinforcement.h"
 #include "ui/input.h"
@@ -68,35 +69,18 @@ int16_t drawTitle(AppContext& ctx, Font* title) {
 }
 
 void drawFigures(AppContext& ctx, int16_t accuracy, int16_t pageKind, const UserRecord& record) {
-  const ExerciseCounters& c = exerciseCounters;
-  char time[9];
-  formatDuration(c.elapsed, time);
-  char left[3][64], right[3][64];
-  if (pageKind == pageOverall) {
-    std::snprintf(left[0], 64, "Total Time Practiced : %s", time);
-    std::snprintf(left[1], 64, "Total Keys Typed     : %-ld", static_cast<long>(record.totalKeys));
-    std::snprintf(left[2], 64, "No of Errors         : %-ld", static_cast<long>(record.totalErrors));
-    std::snprintf(right[0], 64, "Average Accuracy (%c) : %3d", '%', accuracy);
-    std::snprintf(right[1], 64, "Average Speed (WPM)  : %3d", record.averageWpm);
-    std::snprintf(right[2], 64, "Your Aim (WPM)       : %3d", userRecord.aimWpm);
-  } else {
-    std::snprintf(left[0], 64, "Time Taken        : %s", time);
-    std::snprintf(left[1], 64, "No of Keys Typed  : %-ld", static_cast<long>(c.keyCount));
-    std::snprintf(left[2], 64, "No of Errors      : %-ld", static_cast<long>(c.errorCount));
-    std::snprintf(right[0], 64, "Accuracy (%c)      : %3d", '%', accuracy);
-    std::snprintf(right[1], 64, "Speed (WPM)       : %3d", c.speedWpm);
-    std::snprintf(right[2], 64, "Your Aim (WPM)    : %3d", userRecord.aimWpm);
-  }
+  FigureLines lines;
+  formatFigureLines(pageKind, accuracy, record, exerciseCounters, userRecord.aimWpm, &lines);
   setColour(15);
   const int16_t rows[3] = {640, 675, 710};
   for (int i = 0; i < 3; ++i) {
     const int16_t y = static_cast<int16_t>(ctx.world[1] + rows[i]);
     setTextJustify(1, 1);
     moveTo(static_cast<int16_t>(ctx.world[0] + 40), y);
-    drawRomText(left[i]);
+    drawRomText(lines.left[i]);
     setTextJustify(4, 1);
     moveTo(static_cast<int16_t>(ctx.world[2] - 40), y);
-    drawRomText(right[i]);
+    drawRomText(lines.right[i]);
   }
 }
 
@@ -121,6 +105,29 @@ void waitToLeave(AppContext& ctx) {
 }
 
 }  // namespace
+
+void formatFigureLines(int16_t pageKind, int16_t accuracy, const UserRecord& record,
+                       const ExerciseCounters& c, uint16_t aim, FigureLines* out) {
+  char time[9];
+  constexpr size_t n = sizeof(out->left[0]);
+  if (pageKind == pageOverall) {
+    formatDuration(record.totalSeconds, time);
+    std::snprintf(out->left[0], n, "Total Time Practiced : %s", time);
+    std::snprintf(out->left[1], n, "Total Keys Typed     : %-ld", static_cast<long>(record.totalKeys));
+    std::snprintf(out->left[2], n, "No of Errors         : %-ld", static_cast<long>(record.totalErrors));
+    std::snprintf(out->right[0], n, "Average Accuracy (%c) : %3d", '%', accuracy);
+    std::snprintf(out->right[1], n, "Average Speed (WPM)  : %3d", record.averageWpm);
+    std::snprintf(out->right[2], n, "Your Aim (WPM)       : %3d", aim);
+  } else {
+    formatDuration(c.elapsed, time);
+    std::snprintf(out->left[0], n, "Time Taken        : %s", time);
+    std::snprintf(out->left[1], n, "No of Keys Typed  : %-ld", static_cast<long>(c.keyCount));
+    std::snprintf(out->left[2], n, "No of Errors      : %-ld", static_cast<long>(c.errorCount));
+    std::snprintf(out->right[0], n, "Accuracy (%c)      : %3d", '%', accuracy);
+    std::snprintf(out->right[1], n, "Speed (WPM)       : %3d", c.speedWpm);
+    std::snprintf(out->right[2], n, "Your Aim (WPM)    : %3d", aim);
+  }
+}
 
 int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
                         const UserRecord& record) {
