@@ -2,10 +2,8 @@
 // pass between it and the settings record at the start and at the end.
 #include "app/context.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "data/settings.h"
 
@@ -52,14 +50,8 @@ void copyContextToSettings() {
 }
 
 void checkVolumeNumber(AppContext& ctx, int16_t volumeCount) {
-  const char* name = ctx.libPractice.fileName;
-  if (strncasecmp(name, "PRAC", 4) != 0 || strcasecmp(name + 7, ".GXL") != 0) return;
-  int number = 0;
-  for (int i = 4; i < 7; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return;
-    number = number * 10 + (name[i] - '0');
-  }
-  if (number < volumeCount) return;
+  const int16_t number = volumeOfPracticeLibrary(ctx.libPractice.fileName);
+  if (number < 0 || number < volumeCount) return;
   const char* dot = std::strchr(ctx.libPhoto.fileName, '.');
   char extension[13] = "";
   if (dot != nullptr) copyName(extension, dot);

@@ -83,13 +83,13 @@ int runProgram() {
     failed = true;
   } else if (mainLoop(ctx) == Ending::Leave) {
     copyContextToSettings();
-    failed |= writeSettings("KEYRIX.DAT", settings) != 0;
-    failed |= writeUserRecord("USER.DAT") != 0;
+    failed |= settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
+    failed |= userRecordReadable && writeUserRecord("USER.DAT") != 0;
   } else {
     // The exercises finished in this run are kept; the preferences are not, since the
     // failure may have left them half changed.
     failed = true;
-    writeUserRecord("USER.DAT");
+    if (userRecordReadable) writeUserRecord("USER.DAT");
   }
   const int16_t shutdown = shutDownDisplay(ctx);
   return failed || shutdown != 0 ? 1 : 0;
