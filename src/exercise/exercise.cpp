@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/display.h"
 #include "app/error_report.h"
 #include "app/libraries.h"
 #include "data/figures.h"
@@ -23,16 +24,7 @@ const char* kindName(int16_t kind) {
   return kind == kindLesson ? "Lesson" : (kind == kindPractice ? "Practice" : "Test");
 }
 
-// The kit's text window set to a world rectangle.
-int16_t setWindowArea(const int16_t w[4]) {
-  const int16_t rc = setTextWindow(worldToDisplayX(w[0]), worldToDisplayY(w[1]),
-                                   worldToDisplayX(w[2]), worldToDisplayY(w[3]));
-  if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
-    return -1;
-  }
-  return 0;
-}
+int16_t setWindowArea(const int16_t w[4]) { return setTextArea(w[0], w[1], w[2], w[3]); }
 
 // What the exercise changes and puts back at its end.
 struct Saved {

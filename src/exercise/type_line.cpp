@@ -5,7 +5,6 @@
 
 #include "exercise/exercise_internal.h"
 #include "keyboard/keyboard.h"
-#include "kit/kit_internal.h"
 #include "ui/input.h"
 
 namespace {
@@ -76,23 +75,20 @@ bool isEditingKey(uint16_t key) {
   }
 }
 
-// Waits for input, or, while the clock runs on a screen that shows it, for the clock's next
-// whole second; then takes the waiting key, if any. A pending key is taken without waiting.
+// Takes the waiting key, or waits for input: while the clock runs on a screen that shows it,
+// no longer than the clock's next whole second. A pending key is taken without waiting.
 uint16_t nextKey(const Call& c, const Line& l) {
-  if (kitPendingKeys() == 0) {
-    const bool clockShown = l.clockRunning && c.kind != kindLesson;
-    const uint32_t ms = clockShown ? 1000 - readTimer() % 1000 : 1000;
-    ++kitInputQuery;
-    kitPoll(ms);
-    --kitInputQuery;
-  }
-  return kitPendingKeys() > 0 ? getKeystroke(0) : 0;
+  if (l.clockRunning && c.kind != kindLesson)
+    setWakeTime((readTimer() / 1000 + 1) * 1000);
+  else
+    setWakeTime(readTimer() + 3600000u);  // nothing on the screen follows the clock
+  return getKeystroke(0);
 }
 
 // A click on the "Exit" button. The press is collected once the button is let go.
 bool exitClicked(const Call& c) {
   AppContext& ctx = *c.ctx;
-  if (!ctx.mousePresent || (getMouseButtons() & 1) == 0) return false;
+  if (!ctx.mousePresent || (peekMouseButtons() & 1) == 0) return false;
   int16_t count = 0, px = 0, py = 0;
   do {
     getButtonPresses(1, &count, &px, &py);
@@ -212,13 +208,15 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
 }  // namespace
 
 void dropWaitingKeys() {
-  while (kitPendingKeys() > 0) getKeystroke(0);
+  while (isKeyWaiting() == 1) readKey();
 }
 
 int16_t isAcceptedChar(int8_t ch) { return ch >= 32 && ch <= 126 ? 1 : 0; }
 
-int16_t typeLine(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int16_t linePosition,
-                 int16_t maxWidth, const char* expected, AppContext& ctx, UserRecord& tallies) {
+namespace {
+
+int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int16_t linePosition,
+                     int16_t maxWidth, const char* expected, AppContext& ctx, UserRecord& tallies) {
   Line l{};
   if (lineLength <= 0 || lineLength > maxTypedLine) return -1;
   if (maxWidth == 0) maxWidth = ctx.world[2];
@@ -244,7 +242,7 @@ int16_t typeLine(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int16_t
         l.clockRunning = true;
       }
     }
-    if (key == 0 && exitClicked(c)) key = keyEscape;
+    if (exitClicked(c)) key = keyEscape;
     if (key == keySpaceCode && l.length == lineLength) return finish(c, l);
     if (key == keyEscape) return keyEscape;
     if (key != 0 && !handleKey(c, l, key)) {
@@ -260,4 +258,14 @@ int16_t typeLine(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int16_t
         std::strncmp(l.text, expected, static_cast<size_t>(lineLength)) == 0)
       return finish(c, l);
   }
+}
+
+}  // namespace
+
+int16_t typeLine(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int16_t linePosition,
+                 int16_t maxWidth, const char* expected, AppContext& ctx, UserRecord& tallies) {
+  const int16_t result =
+      typeLineLoop(x, y, lineLength, kind, linePosition, maxWidth, expected, ctx, tallies);
+  setWakeTime(0);  // the waits of other screens follow their own rule again
+  return result;
 }

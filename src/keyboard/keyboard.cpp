@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
+#include "app/display.h"
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "ui/buttons.h"
 #include "ui/input.h"
 
 namespace {
@@ -20,25 +22,7 @@ FillStyle saveFill() {
 }
 void restoreFill(const FillStyle& f) { setFillStyle(f.pattern, f.colour, f.transparent); }
 
-// Inverts the inside of a key against light grey and leaves its border as it was: a second
-// call restores the key.
-void invertKey(const KeyRect& r, int16_t mousePresent) {
-  if (r.x1 == r.x0 || r.y1 == r.y0) return;
-  setColour(7);
-  const int16_t mode = getWriteMode();
-  setWriteMode(kitXor);
-  setFillStyle(0, 7, 0);
-  hidePointer(mousePresent);
-  drawRect(r.x0, r.y0, r.x1, r.y1, 2);
-  drawRect(r.x0, r.y0, r.x1, r.y1, 1);
-  showPointer(mousePresent);
-  setWriteMode(mode);
-}
-
-int16_t worldTextArea(const int16_t w[4]) {
-  return setTextWindow(worldToDisplayX(w[0]), worldToDisplayY(w[1]), worldToDisplayX(w[2]),
-                       worldToDisplayY(w[3]));
-}
+void invertKey(const KeyRect& r) { toggleHighlight(Rect{r.x0, r.y0, r.x1, r.y1}); }
 
 void legend(const char* text, int16_t x, int16_t y, int16_t h, int16_t v) {
   setTextAlign(h, v);
@@ -114,7 +98,7 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0) {
 
 // Undoes the last highlight, then lights the keys of ch (Enter for 0). Only keys whose state
 // changes are drawn: a key lit before and after keeps its pixels.
-void moveHighlight(AppContext& ctx, uint8_t ch, int16_t x0, int16_t y0) {
+void moveHighlight(uint8_t ch, int16_t x0, int16_t y0) {
   uint8_t wanted[keyboardKeyCount] = {};
   for (int i = 0; i < keyboardKeyCount; ++i) {
     const KeyboardKey& key = keyboardLayout[i];
@@ -131,7 +115,7 @@ void moveHighlight(AppContext& ctx, uint8_t ch, int16_t x0, int16_t y0) {
     if (key.highlighted == wanted[i]) continue;
     const KeyRect r{left, static_cast<int16_t>(y0 + key.y), prevRight,
                     static_cast<int16_t>(y0 + key.y + keyboardKeyHeight)};
-    invertKey(r, ctx.mousePresent);
+    invertKey(r);
     key.highlighted = wanted[i];
   }
 }
@@ -159,9 +143,7 @@ int16_t drawScreenBackdrop(AppContext& ctx) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2];
   hidePointer(ctx.mousePresent);
   clearDisplay(1, 0);
-  rc = worldTextArea(ctx.world);
-  if (rc < 0) {
-    reportError("tp10.c", __LINE__, rc);
+  if (setTextArea(ctx.world[0], ctx.world[1], ctx.world[2], ctx.world[3]) < 0) {
     showPointer(ctx.mousePresent);
     freeFont(&font);
     return -1;
@@ -207,7 +189,7 @@ int16_t showKeyboard(AppContext& ctx, int16_t mode, uint8_t ch) {
   if (mode == 0) {
     if (drawKeyboard(ctx, x0, y0) < 0) return -1;
   } else {
-    moveHighlight(ctx, ch, x0, y0);
+    moveHighlight(ch, x0, y0);
   }
   restoreFill(saved);
   return 0;
