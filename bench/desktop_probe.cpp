@@ -7,12 +7,17 @@
 //     key injected with XTest to the first changed pixel of its echo (N keys).
 //   quillkey-desktop-probe run -- PROGRAM [ARGS...]
 //     Runs PROGRAM to its end and prints its wall time and CPU time (precise, from wait4).
+//   quillkey-desktop-probe keys -- PROGRAM [ARGS...]
+//     Types every printable ASCII character (Shift where the keyboard map needs it) into
+//     PROGRAM, which prints each keystroke it reads as "scan char" in hex (quillkey-key-echo),
+//     and reports the characters that did not arrive as typed.
 //   quillkey-desktop-probe floor [--idle S] [--period MS]
 //     The machine's floor for an idle poll loop: a bare poll() every MS (8) ms for S seconds,
 //     to read the idle figures against.
 //
 // The echo area is found by the probe itself: it types one key and looks where the window
 // changed. Results go to stdout as "name: value" lines.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -354,6 +359,100 @@ int windowCommand(int starts, int keys, double idleS, char** argv) {
   return 0;
 }
 
+// One line of the child's output, or false after timeoutMs.
+bool readLine(int fd, std::string& pending, std::string& line, double timeoutMs) {
+  double t0 = nowMs();
+  for (;;) {
+    size_t nl = pending.find('\n');
+    if (nl != std::string::npos) {
+      line = pending.substr(0, nl);
+      pending.erase(0, nl + 1);
+      return true;
+    }
+    double left = timeoutMs - (nowMs() - t0);
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left) + 1) <= 0) continue;
+    char buf[256];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    pending.append(buf, static_cast<size_t>(n));
+  }
+}
+
+int keysCommand(char** argv) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return std::fprintf(stderr, "desktop-probe: no X display\n"), 1;
+  int ev, er, major, minor;
+  if (!XTestQueryExtension(d, &ev, &er, &major, &minor))
+    return std::fprintf(stderr, "desktop-probe: the X server lacks XTEST\n"), 1;
+  XSetErrorHandler(countError);
+  int out[2];
+  if (pipe(out) != 0) return std::perror("pipe"), 1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    execvp(argv[0], argv);
+    std::perror(argv[0]);
+    _exit(127);
+  }
+  close(out[1]);
+  std::string pending, line;
+  if (!readLine(out[0], pending, line, 10000) || line != "ready") {
+    std::fprintf(stderr, "desktop-probe: %s did not start\n", argv[0]);
+    stop(pid);
+    return 1;
+  }
+  Window w = 0;
+  int width = 0, height = 0;
+  for (double t0 = nowMs(); nowMs() - t0 < 5000 && !w; sleepMs(5)) {
+    w = findWindow(d, DefaultRootWindow(d), "Quillkey");
+    if (w && !viewable(d, w, &width, &height)) w = 0;
+  }
+  if (!w) {
+    std::fprintf(stderr, "desktop-probe: %s showed no window\n", argv[0]);
+    stop(pid);
+    return 1;
+  }
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XSync(d, False);
+  sleepMs(200);
+  KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+  int right = 0, wrong = 0, untypable = 0;
+  for (int c = 0x20; c < 0x7F; ++c) {
+    KeySym sym = static_cast<KeySym>(c);  // printable ASCII keysyms are their codes
+    KeyCode code = XKeysymToKeycode(d, sym);
+    if (code == 0) {
+      ++untypable;
+      continue;
+    }
+    bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+    if (shifted) XTestFakeKeyEvent(d, shift, True, 0);
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
+    if (shifted) XTestFakeKeyEvent(d, shift, False, 0);
+    XFlush(d);
+    unsigned scan = 0, ch = 0;
+    if (!readLine(out[0], pending, line, 1000) ||
+        std::sscanf(line.c_str(), "%x %x", &scan, &ch) != 2 || static_cast<int>(ch) != c) {
+      ++wrong;
+      std::printf("typed '%c'%s: got %s\n", c, shifted ? " with Shift" : "",
+                  line.empty() ? "nothing" : line.c_str());
+      line.clear();
+      continue;
+    }
+    ++right;
+  }
+  std::printf("keys_right: %d of %d (%d not on this keyboard map)\n", right, right + wrong,
+              untypable);
+  close(out[0]);
+  stop(pid);
+  XCloseDisplay(d);
+  return wrong == 0 ? 0 : 1;
+}
+
 int runCommand(char** argv) {
   double t0 = nowMs();
   pid_t pid = launch(argv);
@@ -395,6 +494,7 @@ int usage() {
                "usage: quillkey-desktop-probe window [--starts N] [--keys N] [--idle S] -- "
                "PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe run -- PROGRAM [ARGS...]\n"
+               "       quillkey-desktop-probe keys -- PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe floor [--idle S] [--period MS]\n");
   return 2;
 }
@@ -421,5 +521,6 @@ int main(int argc, char** argv) {
   char** program = argv + i + 1;
   if (command == "window") return windowCommand(starts, keys, idle, program);
   if (command == "run") return runCommand(program);
+  if (command == "keys") return keysCommand(program);
   return usage();
 }

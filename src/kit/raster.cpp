@@ -44,6 +44,10 @@ inline void growDirty(int x0, int y0, int x1, int y1) {
     // The bounding box was set directly (a whole new frame): it stays the one box.
     return;
   }
+  if (lastPart < s.partCount) {
+    const KitRect& p = s.parts[lastPart];
+    if (x0 >= p.x0 && x1 <= p.x1 && y0 >= p.y0 && y1 <= p.y1) return;  // redrawn inside it
+  }
   const int64_t size = area(r);
   if (lastPart < s.partCount) {
     KitRect u = unite(s.parts[lastPart], r);
