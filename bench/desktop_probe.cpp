@@ -11,6 +11,9 @@
 //     Types every printable ASCII character (Shift where the keyboard map needs it) into
 //     PROGRAM, which prints each keystroke it reads as "scan char" in hex (quillkey-key-echo),
 //     and reports the characters that did not arrive as typed.
+//   quillkey-desktop-probe bare
+//     A bare X window named like the program (1280x960) that fills one cell per key: run
+//     `window -- quillkey-desktop-probe bare` for the figures to read the program's against.
 //   quillkey-desktop-probe floor [--idle S] [--period MS]
 //     The machine's floor for an idle poll loop: a bare poll() every MS (8) ms for S seconds,
 //     to read the idle figures against.
@@ -181,6 +184,26 @@ double cpuNs(pid_t pid) {
   return total;
 }
 
+// Times the process's threads went to sleep and were woken (voluntary context switches):
+// each wait that ends, for an event or a timeout, is one.
+long wakes(pid_t pid) {
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* tasks = opendir(dir.c_str());
+  if (!tasks) return -1;
+  long total = 0;
+  while (dirent* e = readdir(tasks)) {
+    if (e->d_name[0] == '.') continue;
+    FILE* f = std::fopen((dir + "/" + e->d_name + "/status").c_str(), "r");
+    if (!f) continue;
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "voluntary_ctxt_switches:", 24) == 0) total += std::atol(line + 24);
+    std::fclose(f);
+  }
+  closedir(tasks);
+  return total;
+}
+
 long statusKb(pid_t pid, const char* field) {
   FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
   if (!f) return -1;
@@ -304,9 +327,12 @@ int windowCommand(int starts, int keys, double idleS, char** argv) {
   sleepMs(1000);
 
   double c0 = cpuNs(s.pid), t0 = nowMs();
+  long w0 = wakes(s.pid);
   sleepMs(idleS * 1000);
   double c1 = cpuNs(s.pid), t1 = nowMs();
+  long w1 = wakes(s.pid);
   std::printf("idle_cpu_percent: %.3f\n", (c1 - c0) / 1e6 / (t1 - t0) * 100);
+  std::printf("idle_wakes_per_s: %.2f\n", (w1 - w0) / (t1 - t0) * 1e3);
 
   Grab area;
   if (!findEchoArea(d, s, area)) {
@@ -453,6 +479,47 @@ int keysCommand(char** argv) {
   return wrong == 0 ? 0 : 1;
 }
 
+// The floor the program's figures are read against: a bare Xlib window of the same name and
+// size that paints itself grey and, for each key, fills the next 16x24 cell of a text row.
+volatile sig_atomic_t bareStop = 0;
+void onBareSignal(int) { bareStop = 1; }
+
+int bareCommand(int width, int height) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return std::fprintf(stderr, "desktop-probe: no X display\n"), 1;
+  signal(SIGTERM, onBareSignal);
+  signal(SIGINT, onBareSignal);
+  int screen = DefaultScreen(d);
+  Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0,
+                                 0x808080);
+  XStoreName(d, w, "Quillkey");
+  XSelectInput(d, w, ExposureMask | KeyPressMask);
+  XMapWindow(d, w);
+  GC gc = XCreateGC(d, w, 0, nullptr);
+  int cell = 0;
+  unsigned long colours[2] = {0xFFFFFF, 0x000080};
+  while (!bareStop) {
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    if (XPending(d) == 0 && poll(&p, 1, -1) <= 0) continue;
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == Expose && e.xexpose.count == 0) {
+        XSetForeground(d, gc, 0x808080);
+        XFillRectangle(d, w, gc, 0, 0, width, height);
+      } else if (e.type == KeyPress) {
+        int columns = (width - 64) / 16;
+        XSetForeground(d, gc, colours[(cell / columns) % 2]);
+        XFillRectangle(d, w, gc, 48 + (cell % columns) * 16, height * 13 / 16, 16, 24);
+        ++cell;
+      }
+    }
+    XFlush(d);
+  }
+  XCloseDisplay(d);
+  return 0;
+}
+
 int runCommand(char** argv) {
   double t0 = nowMs();
   pid_t pid = launch(argv);
@@ -466,6 +533,7 @@ int runCommand(char** argv) {
   std::printf("cpu_ms: %.3f\n", cpu);
   std::printf("cpu_percent: %.3f\n", cpu / wall * 100);
   std::printf("max_rss_kb: %ld\n", ru.ru_maxrss);
+  std::printf("wakes_per_s: %.2f\n", ru.ru_nvcsw / wall * 1e3);
   std::printf("exit_status: %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return 0;
 }
@@ -495,6 +563,7 @@ int usage() {
                "PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe run -- PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe keys -- PROGRAM [ARGS...]\n"
+               "       quillkey-desktop-probe bare\n"
                "       quillkey-desktop-probe floor [--idle S] [--period MS]\n");
   return 2;
 }
@@ -517,6 +586,7 @@ int main(int argc, char** argv) {
     else return usage();
   }
   if (command == "floor") return floorCommand(idle, period);
+  if (command == "bare") return bareCommand(1280, 960);
   if (i + 1 >= argc) return usage();
   char** program = argv + i + 1;
   if (command == "window") return windowCommand(starts, keys, idle, program);
