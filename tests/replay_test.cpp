@@ -1,4 +1,4 @@
-// quillkey-replay end to end: scripts drive the demo and the snapshots are read back, and the
+// The replay device end to end: scripts drive the kit tour and the snapshots are read back, and the
 // device's timing rules are checked in a child process (the scripted device is global state).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -25,12 +25,13 @@ struct ReplayRun {
   std::string err;
 };
 
-// Runs quillkey-replay on `script` inside dir, as a user would from that folder.
+// Runs the kit tour on the replay device on `script` inside dir, as a user would from that
+// folder.
 ReplayRun replay(const TempDir& dir, const std::string& script, const std::string& extra = "") {
   {
     std::ofstream(dir.file("script.txt"), std::ios::binary) << script;
   }
-  std::string cmd = "cd '" + dir.path + "' && '" QK_REPLAY_PATH "' script.txt " + extra +
+  std::string cmd = "cd '" + dir.path + "' && '" QK_TOUR_REPLAY_PATH "' script.txt " + extra +
                     " >/dev/null 2>stderr.txt";
   int raw = std::system(cmd.c_str());
   ReplayRun r;
@@ -129,7 +130,7 @@ TEST(Replay, ScriptProblemsEndWithStatusTwo) {
       << bad.err;
   EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
 
-  std::string cmd = "cd '" + dir.path + "' && '" QK_REPLAY_PATH "' missing.txt 2>/dev/null";
+  std::string cmd = "cd '" + dir.path + "' && '" QK_TOUR_REPLAY_PATH "' missing.txt 2>/dev/null";
   int raw = std::system(cmd.c_str());
   EXPECT_EQ(WEXITSTATUS(raw), 2);
 
