@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/error_report.h"
 #include "data/title_index.h"
 #include "data/volumes.h"
 #include "ui/about.h"
@@ -435,16 +434,15 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
   // Out of memory for the menu or list strings: leave, so that the learner's files are still
   // saved (these codes are never shown).
   bool ready = buildMenus() == 0;
+  bool failed = false;
   if (buildPreferenceLists(ctx) != 0) ready = false;
   if (ready && pass == 0) {
     if (countVolumes(volumes) > 1) selectVolume(ctx);
-    if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) {
-      reportError("menu.cpp", __LINE__, -1);
-      ready = false;
-    }
+    // The reader has reported what failed; main ends as after any failure.
+    if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) failed = true;
   }
-  if (ready && buildTitleLists(ctx) != 0) ready = false;
-  const int16_t code = ready ? runMainMenu(ctx) : 3;
+  if (ready && !failed && buildTitleLists(ctx) != 0) ready = false;
+  const int16_t code = failed ? -1 : (ready ? runMainMenu(ctx) : 3);
   storePreferences(ctx);
   freeMenus();
   endUi();
