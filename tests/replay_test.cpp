@@ -12,6 +12,7 @@
 #include "fixtures.h"
 #include "kit/device/device.h"
 #include "kit/device/png_writer.h"
+#include "kit/device/replay_script.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 
@@ -191,6 +192,43 @@ void childEventsArriveAtTheirVirtualTimes(const TempDir& dir) {
 TEST(ReplayDevice, EventsArriveAtTheirVirtualTimes) {
   TempDir dir;
   EXPECT_EXIT(childEventsArriveAtTheirVirtualTimes(dir), testing::ExitedWithCode(0), "");
+}
+
+// A wait without limit jumps to the script's next event; a close from the script ends a
+// delay at its own moment, and the end of the script ends a program at rest.
+void childWaitsWithoutLimitFollowTheScript(const TempDir& dir) {
+  startScript(dir, "wait 700\nkey a\nwait 300\nclose\nwait 100\n");
+  initTimer(1);
+  kitPoll(kitWaitForever);
+  CHILD_CHECK(readTimer() == 700 && kitPendingKeys() == 1);
+  CHILD_CHECK(readKey() == 0x1E61);
+  CHILD_CHECK(delayMs(5000) == 1);
+  CHILD_CHECK(isCloseRequested() && readTimer() == 700 + replayDefaultGapMs + 300);
+  CHILD_CHECK(readKey() == 0);
+  std::exit(0);
+}
+
+TEST(ReplayDevice, WaitsWithoutLimitFollowTheScript) {
+  TempDir dir;
+  EXPECT_EXIT(childWaitsWithoutLimitFollowTheScript(dir), testing::ExitedWithCode(0), "");
+}
+
+void childTheScriptsEndClosesAProgramAtRest(const TempDir& dir) {
+  startScript(dir, "wait 2500\n");
+  initTimer(1);
+  int polls = 0;
+  while (!isCloseRequested()) {
+    kitPoll(kitIdleWaitMs());
+    ++polls;
+  }
+  CHILD_CHECK(readTimer() == 2500);
+  CHILD_CHECK(polls < 40);  // at rest after a few polls, then one wait to the end
+  std::exit(0);
+}
+
+TEST(ReplayDevice, TheScriptsEndClosesAProgramAtRest) {
+  TempDir dir;
+  EXPECT_EXIT(childTheScriptsEndClosesAProgramAtRest(dir), testing::ExitedWithCode(0), "");
 }
 
 void childSnapWaitsUntilTheKeysAreReadAndDrawn(const TempDir& dir) {
