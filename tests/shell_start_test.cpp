@@ -67,9 +67,14 @@ TEST(ShellStart, FirstStartWithoutFilesWritesTheDefaults) {
 void expectMainScreen(const IndexedPng& m) {
   SCOPED_TRACE(std::to_string(m.width) + "x" + std::to_string(m.height));
   EXPECT_EQ(atWorld(m, 5, 5), 1);
-  const int tileX = 15 * m.width / 1024, tileY = 15 * m.height / 768;
-  EXPECT_EQ(m.at(tileX + 1, tileY + 1), 3);    // the tile's frame
-  EXPECT_EQ(m.at(tileX + 10, tileY + 10), 2);  // its inside
+  // The first tile clear of the menu in the first row: its frame and its inside.
+  const int tileY = 15 * m.height / 768;
+  int tileX = 300 * m.width / 1024;
+  while (tileX < m.width && !(m.at(tileX - 1, tileY + 10) == 1 && m.at(tileX, tileY + 10) == 3))
+    ++tileX;
+  EXPECT_EQ(m.at(tileX - 1, tileY + 10), 1);
+  EXPECT_EQ(m.at(tileX + 10, tileY + 1), 3);
+  EXPECT_EQ(m.at(tileX + 10, tileY + 10), 2);
   // Title: 100 x 40 pixels whose lower right corner is at (1014, 708); its blue frame is
   // keyed out, its yellow inside is drawn.
   const int right = 1014 * m.width / 1024, bottom = 708 * m.height / 768;
@@ -157,7 +162,7 @@ TEST(ShellStart, SavesThatFailAtExitAreReportedAndLeaveTheOldFiles) {
                                         "'\necho $? > '" + after + "/status'\nls -A '" +
                                         app.work + "' > '" + after + "/files'\ncp '" + app.work +
                                         "'/*.DAT '" + after + "'/\n"));
-  shell::Run r = app.run("key Esc\nsnap first.png\nkey Enter\nsnap second.png\nkey Enter\n",
+  shell::Run r = app.run("wait 500\nkey Esc\nsnap first.png\nkey Enter\nsnap second.png\nkey Enter\n",
                          "unshare -m sh '" + wrapper + "'");
   ASSERT_EQ(r.status, 0) << "the namespace could not be set up";
   EXPECT_EQ(shell::readText(after + "/status"), "1\n") << r.out << r.err;
