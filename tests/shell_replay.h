@@ -202,7 +202,8 @@ inline uint8_t atWorld(const IndexedPng& p, int wx, int wy) {
 // when none fits.
 inline std::string readRomLine(const IndexedPng& p, int x0, int y0, int x1, int y1, uint8_t ink) {
   const int16_t heights[] = {16, 14};
-  const char alphabet[] = " -0123456789[]:abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const char alphabet[] =
+      " -0123456789[]:,./\"()abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   for (int16_t h : heights) {
     for (int top = y0; top + h <= y1; ++top) {
       for (int left = x0; left < x0 + 8; ++left) {
