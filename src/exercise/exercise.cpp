@@ -384,14 +384,17 @@ int16_t endExercise(Exercise& e) {
   std::snprintf(text, sizeof text, "Do you want to try this %s again (Y/N) ?", kindName(e.kind));
   moveTo(C, M);
   drawRomText(text);
-  while (!isCloseRequested()) {
-    if (isKeyWaiting() != 1) continue;
+  for (;;) {
+    // Keys typed before a close still answer.
+    if (isKeyWaiting() != 1) {
+      if (isCloseRequested()) return 0;
+      continue;
+    }
     const uint16_t key = readKeyEcho();
     const int ch = key & 0xFF;
     if (ch == 'y' || ch == 'Y') return e.kind;
     if (ch == 'n' || ch == 'N') return 0;
   }
-  return 0;
 }
 
 }  // namespace
