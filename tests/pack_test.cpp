@@ -236,16 +236,16 @@ TEST(PackFont, RasterisedFontLoadsWithTheKit) {
   EXPECT_EQ(ascii.ascent + ascii.descent, ascii.height);
   EXPECT_GE(ascii.height, 16);  // an em of 16 plus room for accents and descenders
   EXPECT_LE(ascii.height, 24);
-  EXPECT_EQ(ascii.nominalWidth, ascii.widths['0']);
-  EXPECT_GT(ascii.widths['W'], ascii.widths['i']);
-  EXPECT_GT(ascii.widths[' '], 0);
+  EXPECT_EQ(ascii.nominalWidth, ascii.widths[uint8_t{'0'}]);
+  EXPECT_GT(ascii.widths[uint8_t{'W'}], ascii.widths[uint8_t{'i'}]);
+  EXPECT_GT(ascii.widths[uint8_t{' '}], 0);
 
   ASSERT_EQ(loadLibraryFont(0, &lib.handle, "FONT011.GFT", &full), 0);
   EXPECT_EQ(full.first, 0);
   EXPECT_EQ(full.last, 255);
   EXPECT_EQ(full.widths[7], 0);      // a control code has no glyph
   EXPECT_GT(full.widths[0x82], 0);   // e acute in the ROM font's code page
-  EXPECT_GT(full.widths['A'], 0);
+  EXPECT_GT(full.widths[uint8_t{'A'}], 0);
   freeFont(&ascii);
   freeFont(&full);
 }
