@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -74,6 +76,34 @@ int writeAll(int fd, const uint8_t* bytes, size_t size) {
 
 unsigned temporaryCounter = 0;
 
+// The process id in a temporary name of ours for `name` (".NAME.PID.N.tmp"), or 0.
+long temporaryOwner(const char* entry, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return 0;
+  char* end = nullptr;
+  const long pid = std::strtol(entry + prefix.size(), &end, 10);
+  if (end == entry + prefix.size() || *end != '.' || pid <= 0) return 0;
+  const char* counter = end + 1;
+  std::strtoul(counter, &end, 10);
+  if (end == counter || std::strcmp(end, ".tmp") != 0) return 0;
+  return pid;
+}
+
+// Temporary files that a save cut short by a crash or power cut left behind: those of a
+// process that no longer runs, or our own (one save at a time, so none is in use). A save
+// of another live process in this folder is left alone.
+void removeStaleTemporaries(const std::string& dir, const char* name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = ::readdir(d)) {
+    const long pid = temporaryOwner(e->d_name, name);
+    if (pid == 0) continue;
+    if (pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+      fileOps.unlink(joinPath(dir, e->d_name).c_str());
+  }
+  ::closedir(d);
+}
+
 }  // namespace
 
 const FileOps systemFileOps = {systemOpen,   systemWrite,  systemFsync,   systemClose,
@@ -138,6 +168,7 @@ const std::string& dataDirectory() {
 int writeFileAtomic(const std::string& dir, const char* name, const void* bytes, size_t size) {
   const std::string target = joinPath(dir, name);
   const std::string old = findFileAnyCase(dir, name);
+  removeStaleTemporaries(dir, name);
 
   // The new file keeps the permissions of the one it replaces (the umask may only narrow them).
   mode_t mode = 0666;

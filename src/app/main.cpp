@@ -4,6 +4,7 @@
 #include "app/context.h"
 #include "app/display.h"
 #include "app/error_report.h"
+#include "app/instance_lock.h"
 #include "data/settings.h"
 #include "data/user_record.h"
 #include "data/volumes.h"
@@ -24,6 +25,8 @@ bool startUp(AppContext& ctx) {
   if (setUpDisplay(ctx, videoModeCandidates) != 0) return false;
   copySettingsToContext();
   if (setUpViewport(ctx) != 0) return false;
+  // Before anything is written (the catalogue may be made below): a second instance ends here.
+  if (claimLearnerFiles() != 0) return false;
   nameLibraries(ctx);
   if (showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
@@ -91,6 +94,7 @@ int runProgram() {
     failed = true;
     if (userRecordReadable) writeUserRecord("USER.DAT");
   }
+  unlockInstance();
   const int16_t shutdown = shutDownDisplay(ctx);
   return failed || shutdown != 0 ? 1 : 0;
 }
