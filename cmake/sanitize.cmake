@@ -7,4 +7,10 @@ if(QUILLKEY_SANITIZE)
       -fno-omit-frame-pointer)
   add_compile_options(${QK_SANITIZE_FLAGS})
   add_link_options(${QK_SANITIZE_FLAGS})
+  # GCC's flow warnings see the instrumented code and report bounds it cannot prove there;
+  # they stay warnings in this build (the plain build keeps them errors).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND QUILLKEY_WARNINGS -Wno-error=stringop-truncation -Wno-error=stringop-overflow
+         -Wno-error=array-bounds -Wno-error=maybe-uninitialized -Wno-error=restrict)
+  endif()
 endif()

@@ -1,0 +1,177 @@
+// A close at every point where the program waits for the learner, by the window's close
+// (the script's "close") and by SIGTERM to the real-time replay: the program ends, saves by
+// the rules (an exercise being typed is not counted, a finished one is), exits 0 (1 after a
+// failure) and leaves no temporary file. The times from SIGTERM to the end are printed as
+// "close-table:" lines for the README.
+#include <fcntl.h>
+
+#include "kit/device/replay_script.h"
+#include "robust_replay.h"
+
+namespace {
+
+using robust::Course;
+
+enum class Saved { Menu, Untyped, Counted, AfterFailure };
+
+struct WaitPoint {
+  const char* name;
+  bool intro;         // the introduction is shown at start
+  bool twoVolumes;    // the volume dialog comes first
+  const char* script;  // brings the program to the wait point
+  Saved saved;
+};
+
+// Keys from the start; the menu is up after "wait 500". Lesson 1 and the practice are
+// "fj jf"; lesson 2 is 400 words "fj", 8 rows of 25 to a page; lesson 3 has no text.
+const char* const lesson1 = "wait 500\nkey Down\nkey Enter\nkey Enter\nwait 300\n";
+const char* const practice = "wait 500\nkey Down x2\nkey Enter\nkey Enter\nwait 300\n";
+
+std::string words(int n) {
+  std::string s = "gap 20\n";
+  for (int i = 0; i < n; ++i) s += "type fj \n";
+  return s;
+}
+
+const std::vector<WaitPoint>& waitPoints() {
+  static const std::vector<WaitPoint> points = {
+      {"introduction", true, false, "wait 300\n", Saved::Menu},
+      {"volume dialog", false, true, "wait 500\n", Saved::Menu},
+      {"main screen, as it is drawn", false, false, "", Saved::Menu},
+      {"main menu", false, false, "wait 500\n", Saved::Menu},
+      {"Option submenu", false, false, "wait 500\nkey Enter\n", Saved::Menu},
+      {"StartUp list", false, false, "wait 500\nkey Enter\nkey Enter\n", Saved::Menu},
+      {"Video Mode list", false, false, "wait 500\nkey Enter\nkey Down\nkey Enter\n", Saved::Menu},
+      {"Type Mode list", false, false, "wait 500\nkey Enter\nkey Down x2\nkey Enter\n", Saved::Menu},
+      {"Font list", false, false, "wait 500\nkey Enter\nkey Down x3\nkey Enter\n", Saved::Menu},
+      {"lesson list", false, false, "wait 500\nkey Down\nkey Enter\n", Saved::Menu},
+      {"practice list", false, false, "wait 500\nkey Down x2\nkey Enter\n", Saved::Menu},
+      {"About box", false, false, "wait 500\nkey Down x5\nkey Enter\n", Saved::Menu},
+      {"error box (lesson without a text)", false, false,
+       "wait 500\nkey Down\nkey Enter\nkey Down x2\nkey Enter\nwait 500\n", Saved::AfterFailure},
+      {"exercise notice (close as the lesson is chosen)", false, false, "wait 500\nkey Down\nkey Enter\nkey Enter\n", Saved::Untyped},
+      {"exercise, before the first key", false, false, lesson1, Saved::Untyped},
+      {"mid-line", false, false, "wait 500\nkey Down\nkey Enter\nkey Enter\nwait 300\ntype fj\n", Saved::Untyped},
+      {"between pages", false, false,
+       nullptr, Saved::Untyped},
+      {"congratulation", false, false, nullptr, Saved::Counted},
+      {"results page", false, false, nullptr, Saved::Counted},
+      {"retry question", false, false, nullptr, Saved::Counted},
+      {"reinforcement question", false, false, nullptr, Saved::Counted},
+      {"overall page", false, false, "wait 500\nkey Down x4\nkey Enter\nwait 500\n", Saved::Menu},
+  };
+  return points;
+}
+
+// The scripts built from parts.
+std::string scriptOf(const WaitPoint& p) {
+  const std::string name = p.name;
+  // Five keys at 300 ms: about 60 words a minute against an aim of 15.
+  const std::string fast = std::string(lesson1) + "gap 300\ntype fj jf\nkey Enter\n";
+  if (name == "between pages")
+    return "wait 500\nkey Down\nkey Enter\nkey Down\nkey Enter\nwait 300\n" + words(201);
+  if (name == "congratulation") return fast + "wait 500\n";
+  if (name == "results page") return fast + "wait 500\nkey Esc\nwait 500\n";
+  if (name == "retry question") return fast + "wait 500\nkey Esc\nwait 500\nkey Enter\nwait 300\n";
+  // A refused k where j is expected: every error is on J, so the reinforcement is offered.
+  if (name == "reinforcement question")
+    return std::string(practice) + "gap 300\ntype fkj jf\nkey Enter\nwait 500\nkey Esc\nwait 500\nkey Enter\nwait 300\n";
+  return p.script;
+}
+
+void prepare(Course& app, const WaitPoint& p) {
+  Settings s = shell::defaults();
+  s.showIntro = p.intro ? 1 : 0;
+  app.writeSettingsFile(s);
+  if (p.twoVolumes) app.secondVolume();
+}
+
+void checkSaved(const Course& app, const WaitPoint& p, const fixtures::Bytes& settingsBefore) {
+  EXPECT_EQ(app.leftovers(), std::vector<std::string>{});
+  ASSERT_TRUE(app.exists("USER.DAT"));
+  const UserRecord u = app.userFile();
+  if (p.saved == Saved::Counted) {
+    EXPECT_GT(u.totalKeys, 0u);
+  } else {
+    EXPECT_EQ(u.totalKeys, 0u);
+    EXPECT_EQ(u.totalSeconds, 0u);
+  }
+  if (p.saved == Saved::AfterFailure) {
+    EXPECT_EQ(shell::readBytes(app.file("KEYRIX.DAT")), settingsBefore);
+  }
+}
+
+int expectedStatus(const WaitPoint& p) { return p.saved == Saved::AfterFailure ? 1 : 0; }
+
+}  // namespace
+
+TEST(RobustClose, TheWindowClosedAtEveryWaitPoint) {
+  for (const WaitPoint& p : waitPoints()) {
+    SCOPED_TRACE(p.name);
+    Course app;
+    prepare(app, p);
+    const fixtures::Bytes before = shell::readBytes(app.file("KEYRIX.DAT"));
+    shell::Run r = app.run(scriptOf(p) + "snap at.png\nclose\n");
+    EXPECT_EQ(r.status, expectedStatus(p)) << r.out << r.err;
+    checkSaved(app, p, before);
+  }
+}
+
+// The same points in real time, ended by SIGTERM (and by a second SIGTERM 5 ms later, in the
+// save); the script then holds still far longer than any test runs.
+TEST(RobustClose, TerminationSignalAtEveryWaitPoint) {
+  for (const WaitPoint& p : waitPoints()) {
+    SCOPED_TRACE(p.name);
+    Course app;
+    prepare(app, p);
+    const fixtures::Bytes before = shell::readBytes(app.file("KEYRIX.DAT"));
+    std::string script = scriptOf(p);
+    // How long the script takes to reach the point, with room to draw what it did.
+    uint32_t reach = 0;
+    {
+      std::vector<ReplayStep> steps;
+      std::string error;
+      ASSERT_EQ(parseReplayScript(script, &steps, &error), 0) << error;
+      uint32_t gap = 150;
+      for (const ReplayStep& s : steps) {
+        if (s.op == ReplayOp::Wait) reach += s.ms;
+        if (s.op == ReplayOp::Gap) gap = s.ms;
+        if (s.op == ReplayOp::Key) reach += gap * (s.repeat > 0 ? s.repeat : 1);
+        if (s.op == ReplayOp::Click) reach += gap + 50;
+      }
+    }
+    fixtures::writeFile(app.dir.file("script.txt"), fixtures::bytesOf(script + "wait 1000000\n"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (chdir(app.work.c_str()) != 0) _exit(90);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      execl((app.bin + "/quillkey-replay").c_str(), "quillkey-replay",
+            app.dir.file("script.txt").c_str(), "--realtime", static_cast<char*>(nullptr));
+      _exit(91);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(reach + 700));
+    const auto sent = std::chrono::steady_clock::now();
+    kill(child, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(child, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() - sent < std::chrono::seconds(30))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (ended != child) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << "still running 30 s after SIGTERM";
+      continue;
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal";
+    EXPECT_EQ(WEXITSTATUS(status), expectedStatus(p));
+    checkSaved(app, p, before);
+    std::printf("close-table: %s | exit %d | %.0f ms\n", p.name, WEXITSTATUS(status), ms);
+  }
+}
