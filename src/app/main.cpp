@@ -1,6 +1,8 @@
 // Entry point of both programs: quillkey (SDL window) and quillkey-replay (scripted,
 // headless). Start-up in a fixed order, the main loop over the menu's choice and the
 // exercises' outcomes, and the way out.
+#include <csignal>
+
 #include "app/context.h"
 #include "app/display.h"
 #include "app/error_report.h"
@@ -102,6 +104,9 @@ int runProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit must fail the write (EFBIG, reported) rather than kill the program with a
+  // half-written temporary file.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (deviceInit(argc, argv) != 0) return 1;
   const int status = runProgram();
   deviceShutdown();
