@@ -23,6 +23,13 @@ void* operator new[](std::size_t n) {
   ++liveArrays;
   return p;
 }
+// The kit allocates with nothrow: replaced as well, or a sanitizer's own nothrow form would
+// hand out blocks that the replaced delete[] then frees with the wrong call.
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(n ? n : 1);
+  if (p != nullptr) ++liveArrays;
+  return p;
+}
 void operator delete[](void* p) noexcept {
   if (p != nullptr) --liveArrays;
   std::free(p);

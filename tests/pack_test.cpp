@@ -200,7 +200,13 @@ TEST(PackLibrary, DamagedMemberSizeIsRefusedBeforeReading) {
   std::filesystem::create_directories(dir.file("run"));
   fixtures::writeFile(dir.file("run/LESSON.GXL"), lib);
 
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory needs far more address space than any such limit: its
+  // allocator is capped instead.
+  const std::string limit = "export ASAN_OPTIONS=max_allocation_size_mb=512:allocator_may_return_null=1; ";
+#else
   const std::string limit = "ulimit -v 524288; ";  // far below the 4 GiB the entry claims
+#endif
   PackRun extract = pack(dir, {"extract", "run/LESSON.GXL", "info.ini", "out.ini"}, limit);
   EXPECT_EQ(extract.status, 1) << extract.err;
   EXPECT_NE(extract.err.find("read error (-3)"), std::string::npos) << extract.err;
