@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Runs Quillkey on libraries with one member damaged at random, many times over.
+
+  scripts/damage-content.py [-b BUILD] [-n RUNS] [-j JOBS] [-s SEED] [-k KEEP]
+
+Each run copies the built libraries and quillkey-replay (best a -DQUILLKEY_SANITIZE=ON
+build) into a fresh folder, damages one member that the run reads (a font, a picture, a
+title index, an exercise text or a photo: bytes flipped, a run overwritten, zeroed or
+filled with 0xFF, or the start moved), and replays a walk through the introduction, a
+lesson, a practice, a test, the statistics and the About box. A run passes when the
+program ends by itself with 0 (the damage did no harm) or 1 (it was reported with an error
+box, then a clean end); a sanitizer report, a signal, a replay error (2) or a program that
+does not end (3) is a failure, and its folder is kept in KEEP. Prints the totals.
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+LIBRARIES = {
+    # library: members the walk reads (None: all of them)
+    "EGAVGA.GXL": None,
+    "FONT.VGA": None,
+    "LESSON.GXL": ["INFO.INI", "LES001.TXT", "LES002.TXT"],
+    "PRAC000.GXL": None,
+    "PHOTO000.VGA": None,
+}
+OTHERS = ["XGA.GXL", "FONT.EGA", "FONT.XGA"]
+
+# One volume (no volume dialog, whose keys would race the walk). Introduction, a lesson typed a little and left, a practice, a test, the statistics, the
+# About box, and out; every step also answers an error box if one is up.
+WALK = """wait 4000
+key Enter
+wait 1500
+key Enter
+wait 1500
+key Down
+key Enter
+wait 500
+key Enter
+wait 1500
+type fjfj fj
+key Esc
+wait 1500
+key Home
+key Down x2
+key Enter
+wait 500
+key Enter
+wait 1500
+type The
+key Esc
+wait 1500
+key Home
+key Down x3
+key Enter
+wait 1500
+type a b
+key Esc
+wait 1500
+key Home
+key Down x4
+key Enter
+wait 1500
+key Enter
+wait 1500
+key Home
+key Down x5
+key Enter
+wait 500
+key Enter
+wait 500
+key Esc
+wait 500
+key Enter
+"""
+
+
+def members(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    count = struct.unpack_from("<H", data, 94)[0]
+    out = []
+    for i in range(count):
+        e = 128 + 26 * i
+        if e + 26 > len(data):
+            break
+        name = data[e + 1:e + 13].decode("latin-1").replace(" ", "")
+        offset, size = struct.unpack_from("<II", data, e + 14)
+        out.append((name, offset, size))
+    return out
+
+
+def damage(rng, path, wanted):
+    listed = members(path)
+    if wanted is not None:
+        listed = [m for m in listed if m[0].upper() in wanted] or listed
+    name, offset, size = rng.choice(listed)
+    data = bytearray(open(path, "rb").read())
+    if size == 0:
+        return name, "empty"
+    how = rng.choice(["flip", "run", "zero", "ones", "shift"])
+    if how == "flip":
+        for _ in range(rng.randint(1, 8)):
+            data[offset + rng.randrange(size)] ^= 1 << rng.randrange(8)
+    elif how == "shift":
+        # The member's bytes moved on by a few places: every field read from the wrong spot.
+        k = rng.randint(1, min(16, size))
+        data[offset:offset + size] = data[offset + k:offset + size] + bytes(data[offset:offset + k])
+    else:
+        start = rng.randrange(size)
+        length = rng.randint(1, min(64, size - start))
+        fill = {"zero": b"\0" * length, "ones": b"\xff" * length,
+                "run": bytes(rng.randrange(256) for _ in range(length))}[how]
+        data[offset + start:offset + start + length] = fill
+    open(path, "wb").write(data)
+    return name, how
+
+
+def one_run(build, seed, keep):
+    rng = random.Random(seed)
+    work = tempfile.mkdtemp(prefix="qk-damage-")
+    try:
+        bin_dir, data_dir = os.path.join(work, "bin"), os.path.join(work, "work")
+        os.makedirs(bin_dir)
+        os.makedirs(data_dir)
+        shutil.copy(os.path.join(build, "quillkey-replay"), bin_dir)
+        for lib in list(LIBRARIES) + OTHERS:
+            src = os.path.join(build, lib)
+            if os.path.exists(src):
+                shutil.copy(src, bin_dir)
+        with open(os.path.join(build, "VOLUME.DAT"), "rb") as f:
+            open(os.path.join(bin_dir, "VOLUME.DAT"), "wb").write(f.read(83))
+        lib = rng.choice(sorted(LIBRARIES))
+        member, how = damage(rng, os.path.join(bin_dir, lib), LIBRARIES[lib])
+        script = os.path.join(work, "walk.txt")
+        open(script, "w").write(WALK)
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=0:exitcode=86"
+        env["UBSAN_OPTIONS"] = "halt_on_error=1:exitcode=87:print_stacktrace=1"
+        try:
+            p = subprocess.run([os.path.join(bin_dir, "quillkey-replay"), script], cwd=data_dir,
+                               env=env, capture_output=True, timeout=120)
+            status, err = p.returncode, p.stderr.decode("latin-1")
+        except subprocess.TimeoutExpired:
+            status, err = "hang", "no end within 120 s of wall time"
+        what = f"{lib}:{member} {how}"
+        ok = status in (0, 1) and "Sanitizer" not in err and "runtime error" not in err
+        if not ok and keep:
+            dest = os.path.join(keep, f"seed{seed}")
+            shutil.rmtree(dest, ignore_errors=True)
+            shutil.copytree(work, dest)
+            open(os.path.join(dest, "stderr.txt"), "w").write(err)
+        return seed, what, status, ok, err
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("-b", "--build", default="build-asan")
+    ap.add_argument("-n", "--runs", type=int, default=3000)
+    ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 4)
+    ap.add_argument("-s", "--seed", type=int, default=1)
+    ap.add_argument("-k", "--keep", default="")
+    a = ap.parse_args()
+    build = os.path.abspath(a.build)
+    if a.keep:
+        os.makedirs(a.keep, exist_ok=True)
+    totals = {"ended 0": 0, "ended 1": 0, "crashes": 0, "hangs": 0, "other": 0}
+    failures = []
+    with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+        for seed, what, status, ok, err in pool.map(
+                lambda s: one_run(build, s, a.keep), range(a.seed, a.seed + a.runs)):
+            if ok:
+                totals["ended %d" % status] += 1
+            else:
+                if status in ("hang", 3):
+                    totals["hangs"] += 1
+                elif isinstance(status, int) and (status < 0 or status in (86, 87)):
+                    totals["crashes"] += 1
+                else:
+                    totals["other"] += 1
+                failures.append((seed, what, status, err.strip().splitlines()[-3:]))
+    print(f"damaged libraries run: {a.runs}; " + "; ".join(f"{k}: {v}" for k, v in totals.items()))
+    for seed, what, status, tail in failures[:20]:
+        print(f"  seed {seed}: {what}: status {status}: {' / '.join(tail)}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
