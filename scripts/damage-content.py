@@ -6,10 +6,10 @@
 Each run copies the built libraries and quillkey-replay (best a -DQUILLKEY_SANITIZE=ON
 build) into a fresh folder, damages one member that the run reads (a font, a picture, a
 title index, an exercise text or a photo: bytes flipped, a run overwritten, zeroed or
-filled with 0xFF, or the start moved), and replays a walk through the introduction, a
+filled with 0xFF, the start moved, the first bytes changed, or the member cut short), and replays a walk through the introduction, a
 lesson, a practice, a test, the statistics and the About box. A run passes when the
-program ends by itself with 0 (the damage did no harm) or 1 (it was reported with an error
-box, then a clean end); a sanitizer report, a signal, a replay error (2) or a program that
+program ends by itself with 0 (the damage did no harm, or its error box led back to the
+menu and the walk went on) or 1 (an error box, then a clean end); a sanitizer report, a signal, a replay error (2) or a program that
 does not end (3) is a failure, and its folder is kept in KEEP. Prints the totals.
 """
 import argparse
@@ -92,7 +92,7 @@ def members(path):
             break
         name = data[e + 1:e + 13].decode("latin-1").replace(" ", "")
         offset, size = struct.unpack_from("<II", data, e + 14)
-        out.append((name, offset, size))
+        out.append((name, offset, size, i))
     return out
 
 
@@ -100,12 +100,19 @@ def damage(rng, path, wanted):
     listed = members(path)
     if wanted is not None:
         listed = [m for m in listed if m[0].upper() in wanted] or listed
-    name, offset, size = rng.choice(listed)
+    name, offset, size, index = rng.choice(listed)
     data = bytearray(open(path, "rb").read())
     if size == 0:
         return name, "empty"
-    how = rng.choice(["flip", "run", "zero", "ones", "shift"])
-    if how == "flip":
+    # Headers are where most damage shows, so half the runs hit the member's first bytes.
+    how = rng.choice(["head", "head", "head", "short", "short", "flip", "run", "zero", "ones", "shift"])
+    if how == "head":
+        for _ in range(rng.randint(1, 4)):
+            data[offset + rng.randrange(min(size, 64))] = rng.randrange(256)
+    elif how == "short":
+        # The member cut short: its directory entry gives fewer bytes.
+        struct.pack_into("<I", data, 128 + 26 * index + 18, rng.randrange(size))
+    elif how == "flip":
         for _ in range(rng.randint(1, 8)):
             data[offset + rng.randrange(size)] ^= 1 << rng.randrange(8)
     elif how == "shift":
@@ -122,14 +129,16 @@ def damage(rng, path, wanted):
     return name, how
 
 
-def one_run(build, seed, keep):
+def one_run(build, program, seed, keep):
     rng = random.Random(seed)
-    work = tempfile.mkdtemp(prefix="qk-damage-")
+    work = tempfile.mkdtemp(prefix="qk-damage-", dir=os.path.dirname(program))
     try:
         bin_dir, data_dir = os.path.join(work, "bin"), os.path.join(work, "work")
         os.makedirs(bin_dir)
         os.makedirs(data_dir)
-        shutil.copy(os.path.join(build, "quillkey-replay"), bin_dir)
+        # A link to the one copy made before the runs began: a copy made here could still be
+        # open for writing in a child another thread forks, and would not start (ETXTBSY).
+        os.link(program, os.path.join(bin_dir, "quillkey-replay"))
         for lib in list(LIBRARIES) + OTHERS:
             src = os.path.join(build, lib)
             if os.path.exists(src):
@@ -174,9 +183,12 @@ def main():
         os.makedirs(a.keep, exist_ok=True)
     totals = {"ended 0": 0, "ended 1": 0, "crashes": 0, "hangs": 0, "other": 0}
     failures = []
+    stage = tempfile.mkdtemp(prefix="qk-damage-stage-")
+    program = os.path.join(stage, "quillkey-replay")
+    shutil.copy(os.path.join(build, "quillkey-replay"), program)
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
         for seed, what, status, ok, err in pool.map(
-                lambda s: one_run(build, s, a.keep), range(a.seed, a.seed + a.runs)):
+                lambda s: one_run(build, program, s, a.keep), range(a.seed, a.seed + a.runs)):
             if ok:
                 totals["ended %d" % status] += 1
             else:
@@ -187,6 +199,7 @@ def main():
                 else:
                     totals["other"] += 1
                 failures.append((seed, what, status, err.strip().splitlines()[-3:]))
+    shutil.rmtree(stage, ignore_errors=True)
     print(f"damaged libraries run: {a.runs}; " + "; ".join(f"{k}: {v}" for k, v in totals.items()))
     for seed, what, status, tail in failures[:20]:
         print(f"  seed {seed}: {what}: status {status}: {' / '.join(tail)}")
