@@ -37,7 +37,7 @@ const std::vector<WaitPoint>& waitPoints() {
   static const std::vector<WaitPoint> points = {
       {"introduction", true, false, "wait 300\n", Saved::Menu},
       {"volume dialog", false, true, "wait 500\n", Saved::Menu},
-      {"main screen, as it is drawn", false, false, "", Saved::Menu},
+      {"start-up and main screen", false, false, "", Saved::Menu},
       {"main menu", false, false, "wait 500\n", Saved::Menu},
       {"Option submenu", false, false, "wait 500\nkey Enter\n", Saved::Menu},
       {"StartUp list", false, false, "wait 500\nkey Enter\nkey Enter\n", Saved::Menu},
@@ -111,14 +111,16 @@ TEST(RobustClose, TheWindowClosedAtEveryWaitPoint) {
     Course app;
     prepare(app, p);
     const fixtures::Bytes before = shell::readBytes(app.file("KEYRIX.DAT"));
-    shell::Run r = app.run(scriptOf(p) + "snap at.png\nclose\n");
+    // With no script the close comes as the program starts and draws the main screen.
+    const std::string script = scriptOf(p);
+    shell::Run r = app.run(script + (script.empty() ? "close\n" : "snap at.png\nclose\n"));
     EXPECT_EQ(r.status, expectedStatus(p)) << r.out << r.err;
     checkSaved(app, p, before);
   }
 }
 
-// The same points in real time, ended by SIGTERM (and by a second SIGTERM 5 ms later, in the
-// save); the script then holds still far longer than any test runs.
+// The same points in real time, ended by SIGTERM and more SIGTERMs until the program has gone
+// (some of them during the save); the script then holds still far longer than any test runs.
 TEST(RobustClose, TerminationSignalAtEveryWaitPoint) {
   for (const WaitPoint& p : waitPoints()) {
     SCOPED_TRACE(p.name);
@@ -151,16 +153,17 @@ TEST(RobustClose, TerminationSignalAtEveryWaitPoint) {
             app.dir.file("script.txt").c_str(), "--realtime", static_cast<char*>(nullptr));
       _exit(91);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(reach + 700));
+    std::this_thread::sleep_for(std::chrono::milliseconds(script.empty() ? 5 : reach + 700));
     const auto sent = std::chrono::steady_clock::now();
     kill(child, SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    kill(child, SIGTERM);
+    // More signals every 0.2 ms until it has gone, so that some arrive during the save.
     int status = 0;
     pid_t ended = 0;
     while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() - sent < std::chrono::seconds(30))
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+           std::chrono::steady_clock::now() - sent < std::chrono::seconds(30)) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      kill(child, SIGTERM);
+    }
     if (ended != child) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
