@@ -153,7 +153,14 @@ TEST(RobustClose, TerminationSignalAtEveryWaitPoint) {
             app.dir.file("script.txt").c_str(), "--realtime", static_cast<char*>(nullptr));
       _exit(91);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(script.empty() ? 5 : reach + 700));
+    if (script.empty()) {
+      // During the start-up: as soon as the display is up and the lock taken (a signal before
+      // the handlers are in place ends the program before it has touched anything).
+      for (int i = 0; i < 5000 && !app.exists("QUILLKEY.LCK"); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(reach + 700));
+    }
     const auto sent = std::chrono::steady_clock::now();
     kill(child, SIGTERM);
     // More signals every 0.2 ms until it has gone, so that some arrive during the save.
