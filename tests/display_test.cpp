@@ -207,8 +207,9 @@ TEST_F(Display, BitRowsMatchAPixelByPixelWrite) {
   uint32_t seed = 7;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
   for (int trial = 0; trial < 3000; ++trial) {
-    const int firstBit = static_cast<int>(next() % 9);
-    const int count = 1 + static_cast<int>(next() % 39);
+    // A third of the rows fit in one byte, as narrow glyph rows do.
+    const int firstBit = trial % 3 == 0 ? 8 * static_cast<int>(next() % 2) : static_cast<int>(next() % 9);
+    const int count = trial % 3 == 0 ? 1 + static_cast<int>(next() % 8) : 1 + static_cast<int>(next() % 39);
     const int xs[] = {-20, -3, 0, 5, 300, 600, 610, 636};
     const int x = xs[next() % 8];
     const uint8_t ink = static_cast<uint8_t>(next() % 4), paper = static_cast<uint8_t>(next() % 4);

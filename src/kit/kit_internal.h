@@ -57,9 +57,11 @@ void rasterSpan(int x0, int x1, int y, uint8_t colour, int16_t mode);
 uint8_t rasterGet(int x, int y);   // 0 outside the framebuffer
 // `count` pixels of a one-bit row (most significant bit leftmost), from bit `firstBit` on, at
 // (x.., y): set bits in `ink`, clear bits in `paper` when opaque and left alone otherwise. The
-// glyph path of both kinds of text.
+// glyph path of both kinds of text. With `changed`, the pixels that changed widen that box
+// (empty when x1 < x0) instead of the dirty boxes, so a caller drawing a whole glyph marks
+// it once with rasterMarkDirty.
 void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint8_t ink,
-                uint8_t paper, bool opaque, int16_t mode);
+                uint8_t paper, bool opaque, int16_t mode, KitRect* changed = nullptr);
 void rasterMarkDirty(int x0, int y0, int x1, int y1);
 
 void kitClearDirty();  // nothing left to present
