@@ -22,7 +22,8 @@ bool openMode(benchmark::State& state, int16_t type) {
   return true;
 }
 
-// A whole 1024x768 frame changed since the last present, then presented by a poll.
+// A whole 1024x768 frame marked as changed while its pixels are what was shown: the poll
+// compares it with the frame last presented and sends nothing.
 void BM_PresentChangedFrame(benchmark::State& state) {
   if (!openMode(state, 40)) return;
   for (auto _ : state) {
