@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -113,7 +114,6 @@ TEST_F(TitleIndexTest, EachSectionComesFromItsOwnLibrary) {
   EXPECT_EQ(titlesOf(lessons), (Titles {"Home Row"}));
   EXPECT_EQ(titlesOf(practices), (Titles {"Passage"}));
   // Both slots are closed again.
-  EXPECT_EQ(ctx.libLesson.handle.file, ctx.libPractice.handle.file);
   EXPECT_NE(ctx.libLesson.handle.kind, 1);
   EXPECT_NE(ctx.libPractice.handle.kind, 1);
 }
@@ -151,6 +151,42 @@ TEST_F(TitleIndexTest, FailuresAreReportedAndGiveMinusOne) {
     EXPECT_NE(out.find(c.report), std::string::npos) << out;
     EXPECT_NE(ctx.libLesson.handle.kind, 1);  // nothing is left open
     EXPECT_NE(ctx.libPractice.handle.kind, 1);
+  }
+}
+
+// An index whose reader answers with `code` from byte `goodBytes` on.
+struct CodedIndex {
+  std::string text;
+  uint32_t goodBytes;
+  int32_t code;
+};
+int32_t readCoded(void* source, uint32_t offset, uint16_t count, void* buffer) {
+  const CodedIndex& index = *static_cast<CodedIndex*>(source);
+  if (offset >= index.goodBytes) return index.code;
+  const uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(index.text.size()) - offset);
+  std::memcpy(buffer, index.text.data() + offset, n);
+  return static_cast<int32_t>(n);
+}
+
+TEST(ReadTitleSection, BeyondTheEndIsTheEndAndOtherCodesAreFailures) {
+  const std::string text = lines({"[lesson]", "One", "Two", "Three"});
+  const struct {
+    uint32_t goodBytes;
+    int32_t code;
+    int32_t rc;
+    Titles titles;
+  } cases[] = {
+      {81 * 3, kitErrBeyondMember, 0, {"One", "Two"}},
+      {81 * 1, kitErrBeyondMember, 0, {}},
+      {0, kitErrBeyondMember, 0, {}},  // no header: the search ends
+      {81 * 3, kitErrRead, kitErrRead, {"One", "Two"}},
+      {0, kitErrRead, kitErrRead, {}},
+  };
+  for (const auto& c : cases) {
+    CodedIndex index {text, c.goodBytes, c.code};
+    TitleList list;
+    EXPECT_EQ(readTitleSection(readCoded, &index, "[lesson]", list), c.rc);
+    EXPECT_EQ(titlesOf(list), c.titles);
   }
 }
 

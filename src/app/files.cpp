@@ -93,6 +93,11 @@ std::string folderOf(const char* fileName) {
   return std::string(fileName, static_cast<size_t>(slash - fileName));
 }
 
+std::string dataFolderOf(const char* fileName) {
+  std::string dir = folderOf(fileName);
+  return dir.empty() ? dataDirectory() : dir;
+}
+
 const char* baseNameOf(const char* fileName) {
   const char* slash = std::strrchr(fileName, '/');
   return slash == nullptr ? fileName : slash + 1;

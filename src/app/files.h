@@ -24,6 +24,9 @@ const std::string& dataDirectory();
 // The folder part of a file name ("" when it has none) and the name after it.
 std::string folderOf(const char* fileName);
 const char* baseNameOf(const char* fileName);
+// Where a learner's file of this name lives: its own folder when it names one, else
+// dataDirectory().
+std::string dataFolderOf(const char* fileName);
 // `name` in folder `dir`, "" meaning the working directory.
 std::string joinPath(const std::string& dir, const char* name);
 

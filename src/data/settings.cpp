@@ -135,8 +135,7 @@ int16_t volumeOfPracticeLibrary(const char* name) {
 int16_t readSettings(const char* fileName, Settings& record) {
   settingsReadable = true;
   setDefaultSettings(record);
-  std::string dir = folderOf(fileName);
-  if (dir.empty()) dir = dataDirectory();
+  const std::string dir = dataFolderOf(fileName);
   const std::string path = findFileAnyCase(dir, baseNameOf(fileName));
   if (path.empty()) return 0;  // first start: the file is made at the normal exit
 
@@ -169,8 +168,7 @@ int16_t readSettings(const char* fileName, Settings& record) {
 int16_t writeSettings(const char* fileName, const Settings& record) {
   uint8_t bytes[sizeof(Settings)];
   encodeSettings(record, bytes);
-  std::string dir = folderOf(fileName);
-  if (dir.empty()) dir = dataDirectory();
+  const std::string dir = dataFolderOf(fileName);
   if (writeFileAtomic(dir, baseNameOf(fileName), bytes, sizeof(bytes)) != 0) {
     reportError("tp20.c", __LINE__, -6002);
     return -1;

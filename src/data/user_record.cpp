@@ -54,8 +54,7 @@ void decodeUserRecord(const uint8_t* bytes, int count, UserRecord& record) {
 int16_t readUserRecord(const char* fileName) {
   userRecordReadable = true;
   decodeUserRecord(nullptr, 0, userRecord);
-  std::string dir = folderOf(fileName);
-  if (dir.empty()) dir = dataDirectory();
+  const std::string dir = dataFolderOf(fileName);
   const std::string path = findFileAnyCase(dir, baseNameOf(fileName));
   std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
@@ -79,8 +78,7 @@ int16_t writeUserRecord(const char* fileName) {
   std::memcpy(userRecord.tag, "USR", 4);
   uint8_t bytes[userRecordFileSize];
   encodeUserRecord(userRecord, bytes);
-  std::string dir = folderOf(fileName);
-  if (dir.empty()) dir = dataDirectory();
+  const std::string dir = dataFolderOf(fileName);
   if (writeFileAtomic(dir, baseNameOf(fileName), bytes, sizeof(bytes)) != 0) {
     reportError("tp20.c", __LINE__, -6003);
     return -1;
