@@ -62,6 +62,18 @@ TEST(ShellStart, FirstStartWithoutFilesWritesTheDefaults) {
   EXPECT_GT(noticeInk, 100);
 }
 
+TEST(ShellStart, ClosingDuringTheIntroductionLeavesAsExitDoes) {
+  for (const char* script : {"snap announcement.png\nclose\n",
+                             "snap announcement.png\nkey F10\nsnap picture.png\nclose\n"}) {
+    SCOPED_TRACE(script);
+    Install app;
+    shell::Run r = app.run(script);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(app.workFiles(), (std::vector<std::string>{"KEYRIX.DAT", "USER.DAT", "VOLUME.DAT"}));
+  }
+}
+
 // The main screen in a 16- and a 256-colour mode: blue, the wall of tiles from (15, 15) with
 // gaps of 15, the title keyed on blue in the lower right corner, the help band.
 void expectMainScreen(const IndexedPng& m) {
