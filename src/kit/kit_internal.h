@@ -66,6 +66,7 @@ void kitClearDirty();  // nothing left to present
 // waiting up to timeoutMs when none is pending (an arriving event ends the wait at once).
 // kitWaitForever waits for the next event however long it takes.
 void kitPoll(uint32_t timeoutMs);
+void kitPresent();  // the presenting half alone
 constexpr uint32_t kitWaitForever = 0xFFFFFFFFu;
 constexpr uint32_t kitIdlePollMs = 8;   // the wait of a poll with nothing pending, at first
 constexpr uint32_t kitIdleMaxMs = 100;  // ... and once the program has been idle a while

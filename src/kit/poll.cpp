@@ -33,7 +33,7 @@ uint32_t kitIdleWaitMs() {
   return wait < kitIdleMaxMs ? wait : kitIdleMaxMs;
 }
 
-void kitPoll(uint32_t timeoutMs) {
+void kitPresent() {
   KitRect& dirty = kitScreen.dirty;
   bool changed = dirty.x1 >= dirty.x0 && dirty.y1 >= dirty.y0;
   if (kitScreen.pixels != nullptr && (changed || kitScreen.paletteChanged)) {
@@ -45,6 +45,10 @@ void kitPoll(uint32_t timeoutMs) {
     kitScreen.paletteChanged = false;
     drawn = true;
   }
+}
+
+void kitPoll(uint32_t timeoutMs) {
+  kitPresent();
   devicePump(timeoutMs);
   if (timeoutMs == 0) return;
   bool quiet = eventSerial == seenSerial;

@@ -44,6 +44,15 @@ inline void growDirty(int x0, int y0, int x1, int y1) {
     // The bounding box was set directly (a whole new frame): it stays the one box.
     return;
   }
+  if (lastPart < s.partCount) {
+    // The common cases first: inside the box, or the next row of it within its width.
+    KitRect& p = s.parts[lastPart];
+    if (x0 >= p.x0 && x1 <= p.x1 && y0 >= p.y0 - 1 && y1 <= p.y1 + 1) {
+      if (y0 < p.y0) p.y0 = y0;
+      if (y1 > p.y1) p.y1 = y1;
+      return;
+    }
+  }
   const int64_t size = area(r);
   if (lastPart < s.partCount) {
     KitRect u = unite(s.parts[lastPart], r);

@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,7 +20,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kit/device/device.h"
@@ -512,7 +515,44 @@ void waitForEvents(uint32_t timeoutMs) {
 
 }  // namespace
 
+// The compose table the input method loads at start-up: only the sequences that give a
+// character the program can show. The system's table for a UTF-8 locale has thousands of
+// entries, and parsing it was half of the start-up's work; what it adds beyond these are
+// characters outside ASCII, which the program refuses anyway. Dead keys of layouts such as
+// US International still type their quote, accent or tilde followed by a space or twice.
+constexpr const char* asciiCompose =
+    "<dead_grave> <space> : \"`\"\n"
+    "<dead_grave> <dead_grave> : \"`\"\n"
+    "<dead_acute> <space> : \"'\"\n"
+    "<dead_acute> <dead_acute> : \"'\"\n"
+    "<dead_circumflex> <space> : \"^\"\n"
+    "<dead_circumflex> <dead_circumflex> : \"^\"\n"
+    "<dead_tilde> <space> : \"~\"\n"
+    "<dead_tilde> <dead_tilde> : \"~\"\n"
+    "<dead_diaeresis> <space> : \"\\\"\"\n"
+    "<dead_diaeresis> <dead_diaeresis> : \"\\\"\"\n";
+
+// A compose table of the user's own (XCOMPOSEFILE, ~/.XCompose) is left alone.
+void useAsciiComposeTable() {
+  if (std::getenv("XCOMPOSEFILE") != nullptr) return;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && access((std::string(home) + "/.XCompose").c_str(), F_OK) == 0) return;
+  int fd = memfd_create("quillkey-compose", MFD_CLOEXEC);
+  if (fd < 0) return;
+  size_t n = std::strlen(asciiCompose);
+  if (write(fd, asciiCompose, n) != static_cast<ssize_t>(n)) {
+    close(fd);
+    return;
+  }
+  // Kept open: the input method may be opened again with the window.
+  setenv("XCOMPOSEFILE", ("/proc/self/fd/" + std::to_string(fd)).c_str(), 1);
+}
+
 // Signal handlers and the video subsystem; the arguments are the headless device's business.
+//
+// Only what the program uses is started: no session bus (SDL would connect to one for input
+// methods and screen-saver inhibition, and without one libdbus forks a launcher), no
+// screen-saver inhibition (the learner types, which keeps the screen awake anyway).
 int deviceInit(int, char**) {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
     wakePipe[0] = wakePipe[1] = -1;  // then a signal waits for the next event or poll
@@ -524,6 +564,10 @@ int deviceInit(int, char**) {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  useAsciiComposeTable();
   // The window surface itself (X shared memory), not a GL texture behind it: no GL start-up,
   // far less memory, and a dirty rectangle goes straight to the screen.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
