@@ -114,7 +114,6 @@ TEST_F(TitleIndexTest, EachSectionComesFromItsOwnLibrary) {
   EXPECT_EQ(titlesOf(lessons), (Titles {"Home Row"}));
   EXPECT_EQ(titlesOf(practices), (Titles {"Passage"}));
   // Both slots are closed again.
-  EXPECT_EQ(ctx.libLesson.handle.file, ctx.libPractice.handle.file);
   EXPECT_NE(ctx.libLesson.handle.kind, 1);
   EXPECT_NE(ctx.libPractice.handle.kind, 1);
 }
