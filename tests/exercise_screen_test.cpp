@@ -163,11 +163,11 @@ TEST(ExerciseEnd, TotalsAndClock) {
   EXPECT_EQ(r.aim, 15u);
 
   // Typed fast, with a wrong key in Drill mode: the error goes to the letter expected, the
-  // speed beats the aim, which becomes speed + 2.
+  // speed beats the aim, which becomes speed + 2; Y runs the lesson again.
   run.typeMode = 1;
   r = runInChild(dir, run, "wait 500\ngap 200\ntype ab xcd ef\nkey Enter\nwait 6000\nkey Enter\nwait 500\n"
-                           "key n\n");
-  EXPECT_EQ(r.outcome, 0);
+                           "key y\n");
+  EXPECT_EQ(r.outcome, kindLesson);
   EXPECT_EQ(r.keys, 9u);
   EXPECT_EQ(r.errors, 1u);
   EXPECT_EQ(r.letters['C' - 'A'], 1u);
