@@ -14,6 +14,7 @@
 #include "data/user_record.h"
 #include "exercise/exercise.h"
 #include "exercise/exercise_internal.h"
+#include "keyboard/keyboard.h"
 #include "fixtures.h"
 #include "kit/device/device.h"
 #include "kit/device/png_writer.h"
@@ -82,6 +83,7 @@ struct ExerciseRun {
   const char* typingFont = "";
   const char* file = "les001.txt";
   int16_t kind = kindLesson;
+  bool ownLibraries = false;  // the test's own LESSON.GXL in its folder, the built rest
 };
 
 // In the child: the script runs against one exercise; its outcome and the learner's totals
@@ -89,7 +91,7 @@ struct ExerciseRun {
 [[noreturn]] void runChild(const TempDir& dir, const ExerciseRun& run, const std::string& script) {
   const std::string path = dir.file("script.txt");
   std::ofstream(path, std::ios::binary) << script;
-  CHILD_CHECK(chdir(QK_RUN_DIR) == 0);
+  CHILD_CHECK(chdir(run.ownLibraries ? dir.path.c_str() : QK_RUN_DIR) == 0);
   std::string arg0 = "quillkey-replay";
   char* argv[] = {arg0.data(), const_cast<char*>(path.c_str()), nullptr};
   CHILD_CHECK(deviceInit(2, argv) == 0);
@@ -100,7 +102,7 @@ struct ExerciseRun {
   const int16_t outcome = runExercise(run.file, run.kind, ctx);
   FILE* out = std::fopen(dir.file("result.txt").c_str(), "w");
   CHILD_CHECK(out != nullptr);
-  std::fprintf(out, "%d %u %u %u %u %u", outcome, userRecord.totalKeys, userRecord.totalErrors,
+  std::fprintf(out, "%d %d %u %u %u %u %u", outcome, isCloseRequested(), userRecord.totalKeys, userRecord.totalErrors,
                userRecord.totalSeconds, userRecord.aimWpm, exerciseCounters.speedWpm);
   for (uint32_t e : userRecord.letterErrors) std::fprintf(out, " %u", e);
   std::fclose(out);
@@ -108,7 +110,7 @@ struct ExerciseRun {
 }
 
 struct Result {
-  int outcome = -99;
+  int outcome = -99, closed = 0;
   unsigned keys = 0, errors = 0, seconds = 0, aim = 0, speed = 0;
   unsigned letters[26] = {};
 };
@@ -117,19 +119,92 @@ Result runInChild(const TempDir& dir, const ExerciseRun& run, const std::string&
   EXPECT_EXIT(runChild(dir, run, script), ::testing::ExitedWithCode(0), "");
   Result r;
   std::ifstream in(dir.file("result.txt"));
-  in >> r.outcome >> r.keys >> r.errors >> r.seconds >> r.aim >> r.speed;
+  in >> r.outcome >> r.closed >> r.keys >> r.errors >> r.seconds >> r.aim >> r.speed;
   for (unsigned& e : r.letters) in >> e;
   return r;
 }
 
-[[maybe_unused]] IndexedPng snapshot(const TempDir& dir, const std::string& name) {
+IndexedPng snapshot(const TempDir& dir, const std::string& name) {
   IndexedPng png;
   std::string error;
   EXPECT_EQ(readIndexedPng(dir.file(name), &png, &error), 0) << error;
   return png;
 }
 
+// A folder holding a LESSON.GXL with the one lesson given and links to the built libraries.
+void ownLesson(const TempDir& dir, const std::string& body) {
+  std::string header(117, '\0');
+  std::memcpy(&header[0], "Short", 5);
+  std::memcpy(&header[25], "A short lesson", 14);
+  fixtures::writeFile(dir.file("LESSON.GXL"),
+                      fixtures::makeLibrary({{"les001.txt", fixtures::bytesOf(header + body)}}));
+  for (const char* lib : {"FONT.EGA", "FONT.VGA", "FONT.XGA", "EGAVGA.GXL", "XGA.GXL"})
+    std::system(("ln -sf '" QK_RUN_DIR "/" + std::string(lib) + "' '" + dir.file(lib) + "'").c_str());
+}
+
 }  // namespace
+
+// The clock starts with the first counted key: three seconds of waiting before it are not
+// counted; the learner's totals get the keys, the errors and the clock's seconds.
+TEST(ExerciseEnd, TotalsAndClock) {
+  TempDir dir;
+  ownLesson(dir, "ab cd ef");
+  ExerciseRun run;
+  run.ownLibraries = true;
+  // 8 keys a second apart, Enter a second after the last: 8 seconds on the clock.
+  Result r = runInChild(dir, run, "wait 3000\ngap 1000\ntype ab cd ef\nkey Enter\ngap 150\n"
+                                  "wait 500\nkey Enter\nkey n\n");
+  EXPECT_EQ(r.outcome, 0);
+  EXPECT_EQ(r.closed, 0);
+  EXPECT_EQ(r.keys, 8u);
+  EXPECT_EQ(r.errors, 0u);
+  EXPECT_EQ(r.seconds, 8u);
+  EXPECT_EQ(r.speed, 7u);  // 1 word in 8 seconds
+  EXPECT_EQ(r.aim, 15u);
+
+  // Typed fast, with a wrong key in Drill mode: the error goes to the letter expected, the
+  // speed beats the aim, which becomes speed + 2; Y runs the lesson again.
+  run.typeMode = 1;
+  r = runInChild(dir, run, "wait 500\ngap 200\ntype ab xcd ef\nkey Enter\nwait 6000\nkey Enter\nwait 500\n"
+                           "key y\n");
+  EXPECT_EQ(r.outcome, kindLesson);
+  EXPECT_EQ(r.keys, 9u);
+  EXPECT_EQ(r.errors, 1u);
+  EXPECT_EQ(r.letters['C' - 'A'], 1u);
+  EXPECT_EQ(r.seconds, 1u);
+  EXPECT_EQ(r.speed, 60u);
+  EXPECT_EQ(r.aim, 62u);
+}
+
+// Leaving: Escape, the Exit button or a close while typing counts nothing; a close at the
+// retry question counts the finished exercise.
+TEST(ExerciseEnd, LeavingEarly) {
+  TempDir dir;
+  ownLesson(dir, "ab cd ef");
+  ExerciseRun run;
+  run.ownLibraries = true;
+  struct Case {
+    const char* name;
+    const char* script;
+    int closed;
+    unsigned keys;
+  };
+  const Case cases[] = {
+      {"Escape", "wait 500\ntype ab c\nkey Esc\nwait 300\n", 0, 0},
+      {"the Exit button", "wait 500\ntype ab c\nclick 970 75\nwait 300\n", 0, 0},
+      {"a click beside it does nothing", "wait 500\ntype ab c\nclick 900 75\nkey Esc\n", 0, 0},
+      {"a close while typing", "wait 500\ntype ab c\nclose\n", 1, 0},
+      {"a close at the retry question",
+       "wait 500\ntype ab cd ef\nkey Enter\nwait 500\nkey Enter\nwait 500\nclose\n", 1, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r = runInChild(dir, run, c.script);
+    EXPECT_EQ(r.outcome, 0);
+    EXPECT_EQ(r.closed, c.closed);
+    EXPECT_EQ(r.keys, c.keys);
+  }
+}
 
 TEST(ExerciseScreen, LookAtTheScreens) {
   TempDir dir;
@@ -155,6 +230,10 @@ TEST(ExerciseScreen, LookAtTheScreens) {
     r = runInChild(dir, test,
                     "wait 500\ntype Th\nsnap " + dir.file("test" + t + ".png") +
                         "\nkey Esc\nwait 300\n");
+    EXPECT_EQ(r.outcome, 0);
+    // The lesson lights the next key (J) and the right index finger's dot.
+    const IndexedPng shot = snapshot(dir, "lesson" + t + ".png");
+    const KeyRect j = keyRect(35, 304, 150);
+    EXPECT_EQ(shot.at((j.x0 + 9) * shot.width / 1024, (j.y0 + 9) * shot.height / 768), 0);
   }
-  std::system(("cp " + dir.path + "/*.png /tmp/x/").c_str());
 }

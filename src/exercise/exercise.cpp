@@ -195,23 +195,18 @@ void drawLabel(const char* text, int16_t x, int16_t y) {
 // The screen of the exercise; 0 or -1. Leaves the text window set to ctx.window.
 int16_t drawExerciseScreen(Exercise& e) {
   AppContext& ctx = *e.ctx;
-  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
+  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2];
   const int16_t C = static_cast<int16_t>((R - L) / 2);
   hidePointer(ctx.mousePresent);
   if (drawScreenBackdrop(ctx) < 0 || drawHeading(e) < 0) {
     freePictures(e);
     return -1;
   }
-  int16_t window[4];
-  if (e.kind == kindLesson) {
-    if (showKeyboard(ctx, 0, 0) < 0) {
-      freePictures(e);
-      return -1;
-    }
-    const int16_t w[4] = {static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 450),
-                          static_cast<int16_t>(R - 40), static_cast<int16_t>(B - 20)};
-    std::memcpy(window, w, sizeof window);
-  } else {
+  if (e.kind == kindLesson && showKeyboard(ctx, 0, 0) < 0) {
+    freePictures(e);
+    return -1;
+  }
+  if (e.kind != kindLesson) {
     setColour(15);
     setTextJustify(1, 1);
     drawLabel("Elapsed Time     :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 150));
@@ -219,17 +214,13 @@ int16_t drawExerciseScreen(Exercise& e) {
     setTextJustify(4, 1);
     drawLabel("Speed (WPM) :      ", static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 150));
     drawLabel("Error       :      ", static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 185));
-    const int16_t top =
-        static_cast<int16_t>(e.kind == kindPractice ? T + e.handsH + 170 : T + 240);
-    // A photo that leaves the text no room is left out.
-    if (e.hasPhoto && R - e.photoW - 60 <= L + 40) {
-      freePicture(&e.photo);
-      e.hasPhoto = false;
-    }
-    const int16_t right = static_cast<int16_t>(e.hasPhoto ? R - e.photoW - 60 : R - 40);
-    const int16_t w[4] = {static_cast<int16_t>(L + 40), top, right, static_cast<int16_t>(B - 20)};
-    std::memcpy(window, w, sizeof window);
   }
+  if (e.hasPhoto && !photoShown(e.photoW, ctx)) {
+    freePicture(&e.photo);
+    e.hasPhoto = false;
+  }
+  int16_t window[4];
+  exerciseTextWindow(e.kind, e.handsH, e.hasPhoto ? e.photoW : 0, ctx, window);
   std::memcpy(ctx.window, window, sizeof window);
 
   if (e.hasHands) {
@@ -306,15 +297,9 @@ int16_t typeText(Exercise& e) {
   setTextFace(0);
   setTextColour(11, 1);
   setTextAlign(1, 8);
-  const int16_t lineHeight = fontHeight();
-  const int16_t rowSpacing = static_cast<int16_t>(drill ? lineHeight : 3 * lineHeight);
-  const int16_t textWidthPx = worldToDisplayX(static_cast<int16_t>(ctx.window[2] - ctx.window[0]));
-  int16_t wx1, wy1, wx2, wy2;
-  getTextWindow(&wx1, &wy1, &wx2, &wy2);
-  const int16_t windowW = static_cast<int16_t>(wx2 - wx1 + 1);
-  const int16_t layoutW = windowW < textWidthPx ? windowW : textWidthPx;
-  const int16_t windowH = static_cast<int16_t>(wy2 - wy1 + 1);
-
+  const PageArea area = pageArea(ctx);
+  const int16_t lineHeight = area.lineHeight, rowSpacing = area.rowSpacing;
+  const int16_t textWidthPx = area.textWidthPx, layoutW = area.layoutW, windowH = area.windowH;
   if (findTooWideWord(e.text, exerciseHeaderSize, e.textSize, layoutW) >= 0) {
     reportError("tp30.c", __LINE__, refusedText);
     return keyEscape;
@@ -399,14 +384,17 @@ int16_t endExercise(Exercise& e) {
   std::snprintf(text, sizeof text, "Do you want to try this %s again (Y/N) ?", kindName(e.kind));
   moveTo(C, M);
   drawRomText(text);
-  while (!isCloseRequested()) {
-    if (isKeyWaiting() != 1) continue;
+  for (;;) {
+    // Keys typed before a close still answer.
+    if (isKeyWaiting() != 1) {
+      if (isCloseRequested()) return 0;
+      continue;
+    }
     const uint16_t key = readKeyEcho();
     const int ch = key & 0xFF;
     if (ch == 'y' || ch == 'Y') return e.kind;
     if (ch == 'n' || ch == 'N') return 0;
   }
-  return 0;
 }
 
 }  // namespace

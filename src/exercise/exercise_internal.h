@@ -76,5 +76,18 @@ void layoutPage(const char* text, int16_t start, int16_t size, int16_t widthPx,
 // The offset of the first word of text[start .. size - 1] wider than widthPx in the current
 // font or longer than 127 characters, or -1 when every word fits.
 int16_t findTooWideWord(const char* text, int16_t start, int16_t size, int16_t widthPx);
+// The text window of an exercise screen in world units: handsH is the height of the hands
+// picture (Practice), photoW the width of the photo shown, 0 for none. A photo that would
+// leave the text no room is not shown: photoShown says whether it is.
+bool photoShown(int16_t photoW, const AppContext& ctx);
+void exerciseTextWindow(int16_t kind, int16_t handsH, int16_t photoW, const AppContext& ctx,
+                        int16_t out[4]);
+// The measures of the page in the current font and the kit's text window (set to
+// ctx.window): rows at most layoutW pixels wide, windowH high, rowSpacing apart.
+struct PageArea {
+  int16_t lineHeight, rowSpacing, layoutW, windowH, textWidthPx;
+};
+PageArea pageArea(const AppContext& ctx);
+
 // Width in pixels of text[0 .. n - 1] in the current font.
 int16_t measureRun(const char* text, int16_t n);

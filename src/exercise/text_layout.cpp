@@ -52,3 +52,35 @@ int16_t findTooWideWord(const char* text, int16_t start, int16_t size, int16_t w
   }
   return -1;
 }
+
+bool photoShown(int16_t photoW, const AppContext& ctx) {
+  return photoW > 0 && ctx.world[2] - photoW - 60 > ctx.world[0] + 40;
+}
+
+void exerciseTextWindow(int16_t kind, int16_t handsH, int16_t photoW, const AppContext& ctx,
+                        int16_t out[4]) {
+  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
+  out[0] = static_cast<int16_t>(L + 40);
+  out[3] = static_cast<int16_t>(B - 20);
+  if (kind == kindLesson) {
+    out[1] = static_cast<int16_t>(T + 450);
+    out[2] = static_cast<int16_t>(R - 40);
+    return;
+  }
+  out[1] = static_cast<int16_t>(kind == kindPractice ? T + handsH + 170 : T + 240);
+  out[2] = static_cast<int16_t>(photoShown(photoW, ctx) ? R - photoW - 60 : R - 40);
+}
+
+PageArea pageArea(const AppContext& ctx) {
+  PageArea a{};
+  a.lineHeight = fontHeight();
+  a.rowSpacing = static_cast<int16_t>(ctx.typeMode == 1 ? a.lineHeight : 3 * a.lineHeight);
+  a.textWidthPx = worldToDisplayX(static_cast<int16_t>(ctx.window[2] - ctx.window[0]));
+  int16_t x1, y1, x2, y2;
+  getTextWindow(&x1, &y1, &x2, &y2);
+  const int16_t windowW = static_cast<int16_t>(x2 - x1 + 1);
+  // A typed line must also stay under the width the typing loop takes characters in.
+  a.layoutW = windowW < a.textWidthPx ? windowW : a.textWidthPx;
+  a.windowH = static_cast<int16_t>(y2 - y1 + 1);
+  return a;
+}
