@@ -16,6 +16,9 @@ struct KitScreen {
   int height = 0;
   int colours = 16;             // 16 or 256
   uint8_t* pixels = nullptr;
+  // The frame as last presented, same size: a present sends only what differs from it, so a
+  // panel cleared and drawn again as it was presents nothing. Null: everything marked is sent.
+  uint8_t* shown = nullptr;
   uint8_t palette[768] = {};
   bool paletteChanged = false;  // since the last present
   KitRect dirty{0, 0, -1, -1};  // pixels changed since the last present: their bounding box
@@ -73,11 +76,12 @@ constexpr uint32_t kitIdleMaxMs = 100;  // ... and once the program has been idl
 // Waiting polls in a row with no event, no drawing and no clock reading after which a program
 // is taken to be at rest: enough for every query of a polled loop to see the last event.
 constexpr uint32_t kitRestPolls = 16;
-// How long a poll with nothing pending may wait now:
+// How long a poll with nothing pending may wait now (it presents what is pending first):
 // - until the wake time the program set (setWakeTime), when it set one;
 // - kitWaitForever once the program is at rest: for kitRestPolls waiting polls it has neither
-//   drawn, nor read the clock, nor been sent input, and no close is pending; nothing it does
-//   can change until an event comes, so it need not wake;
+//   changed what is shown (drawing the same pixels again does not count), nor read the clock,
+//   nor been sent input, and no close is pending; nothing it does can change until an event
+//   comes, so it need not wake;
 // - otherwise kitIdlePollMs while input comes, doubling while it does not, up to kitIdleMaxMs
 //   (a program that reads the clock may be animating or showing the time).
 // An arriving event still ends any wait at once, so none of this adds latency.

@@ -686,6 +686,8 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
 
 // Waits for the first event only when none is pending, then drains the queue into the kit.
 void devicePump(uint32_t timeoutMs) {
+  // A hide put off by the last drawing takes effect before a wait that may last.
+  if (dev.pointerChanged) applyPointer(true);
   // One pump per call: SDL_PollEvent would pump the window system again for every event.
   if (timeoutMs > 0 && !signalled) {
     waitForEvents(timeoutMs);
