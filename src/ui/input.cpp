@@ -68,6 +68,9 @@ void readMouse(int16_t present, int16_t& x, int16_t& y, int16_t& buttons) {
     buttons = 0;
     return;
   }
+  // The buttons first: a move and a press that arrive together are then both seen, and the
+  // press is placed where the pointer was when it was seen, not where it was a poll before.
+  buttons = getMouseButtons();
   int16_t px = 0, py = 0;
   getMousePosition(&px, &py);
   if (getWorldMode() == 1) {
@@ -76,7 +79,6 @@ void readMouse(int16_t present, int16_t& x, int16_t& y, int16_t& buttons) {
   }
   x = px;
   y = py;
-  buttons = getMouseButtons();
   if (buttons != 0) {
     while (getMouseButtons() != 0) {
       if (isCloseRequested() == 1) break;
