@@ -133,6 +133,9 @@ TEST_F(TitleIndexTest, FailuresAreReportedAndGiveMinusOne) {
     SCOPED_TRACE(c.what);
     unlink("LESSON.GXL");
     unlink("PRAC000.GXL");
+    // A missing library is one found nowhere: the build's own sit beside the test program.
+    std::strcpy(ctx.libLesson.fileName, c.lessonLibrary ? "LESSON.GXL" : "NOLESSON.GXL");
+    std::strcpy(ctx.libPractice.fileName, c.practiceLibrary ? "PRAC000.GXL" : "NOPRAC.GXL");
     if (c.lessonLibrary) {
       fixtures::writeFile("LESSON.GXL", fixtures::makeLibrary(
                                             {{"info.ini", fixtures::bytesOf(lines({"[lesson]",
