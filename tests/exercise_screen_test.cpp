@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/context.h"
 #include "data/user_record.h"
@@ -131,15 +132,30 @@ IndexedPng snapshot(const TempDir& dir, const std::string& name) {
   return png;
 }
 
-// A folder holding a LESSON.GXL with the one lesson given and links to the built libraries.
-void ownLesson(const TempDir& dir, const std::string& body) {
+// An exercise member: the 117-byte header, then the body.
+std::string member(const std::string& title, const std::string& picture, const std::string& body) {
   std::string header(117, '\0');
-  std::memcpy(&header[0], "Short", 5);
-  std::memcpy(&header[25], "A short lesson", 14);
-  fixtures::writeFile(dir.file("LESSON.GXL"),
-                      fixtures::makeLibrary({{"les001.txt", fixtures::bytesOf(header + body)}}));
+  std::memcpy(&header[0], title.data(), title.size());
+  std::memcpy(&header[25], "A short text", 12);
+  std::memcpy(&header[105], picture.data(), picture.size());
+  return header + body;
+}
+
+// A folder holding the test's own lesson and practice libraries (and photos, when given) and
+// links to the built fonts and pictures.
+void ownLibraries(const TempDir& dir, const std::vector<fixtures::Member>& lessons,
+                  const std::vector<fixtures::Member>& practices = {},
+                  const std::vector<fixtures::Member>& photos = {}) {
+  fixtures::writeFile(dir.file("LESSON.GXL"), fixtures::makeLibrary(lessons));
+  fixtures::writeFile(dir.file("PRAC001.GXL"), fixtures::makeLibrary(practices));
+  fixtures::writeFile(dir.file("PHOTO001.XGA"), fixtures::makeLibrary(photos));
+  fixtures::writeFile(dir.file("PHOTO001.VGA"), fixtures::makeLibrary(photos));
   for (const char* lib : {"FONT.EGA", "FONT.VGA", "FONT.XGA", "EGAVGA.GXL", "XGA.GXL"})
     std::system(("ln -sf '" QK_RUN_DIR "/" + std::string(lib) + "' '" + dir.file(lib) + "'").c_str());
+}
+
+void ownLesson(const TempDir& dir, const std::string& body) {
+  ownLibraries(dir, {{"les001.txt", fixtures::bytesOf(member("Short", "", body))}});
 }
 
 }  // namespace
@@ -163,11 +179,11 @@ TEST(ExerciseEnd, TotalsAndClock) {
   EXPECT_EQ(r.aim, 15u);
 
   // Typed fast, with a wrong key in Drill mode: the error goes to the letter expected, the
-  // speed beats the aim, which becomes speed + 2.
+  // speed beats the aim, which becomes speed + 2; Y runs the lesson again.
   run.typeMode = 1;
   r = runInChild(dir, run, "wait 500\ngap 200\ntype ab xcd ef\nkey Enter\nwait 6000\nkey Enter\nwait 500\n"
-                           "key n\n");
-  EXPECT_EQ(r.outcome, 0);
+                           "key y\n");
+  EXPECT_EQ(r.outcome, kindLesson);
   EXPECT_EQ(r.keys, 9u);
   EXPECT_EQ(r.errors, 1u);
   EXPECT_EQ(r.letters['C' - 'A'], 1u);
@@ -235,5 +251,70 @@ TEST(ExerciseScreen, LookAtTheScreens) {
     const IndexedPng shot = snapshot(dir, "lesson" + t + ".png");
     const KeyRect j = keyRect(35, 304, 150);
     EXPECT_EQ(shot.at((j.x0 + 9) * shot.width / 1024, (j.y0 + 9) * shot.height / 768), 0);
+  }
+}
+
+// Texts that cannot be typed go back to the menu with nothing counted: a member too large for
+// the buffer, a body with a tab or a byte outside 32..126, a word wider than the window (each
+// with an error box, which a key closes), and a member with no body (at once).
+TEST(ExerciseText, RefusedTexts) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool box;  // an error box says why
+  };
+  const Case cases[] = {
+      {"larger than the buffer", member("Big", "", std::string(3096 - 117, 'a')), true},
+      {"a tab", member("Tab", "", "ab\tcd"), true},
+      {"a line break", member("Break", "", "ab\ncd"), true},
+      {"a byte above 126", member("High", "", "ab \xe9t\xe9"), true},
+      {"a word wider than the window", member("Wide", "", "ab " + std::string(126, 'w')), true},
+      {"no body", member("Empty", "", ""), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ownLibraries(dir, {{"les001.txt", fixtures::bytesOf(c.bytes)}});
+    ExerciseRun run;
+    run.ownLibraries = true;
+    Result r = runInChild(dir, run,
+                          "wait 500\nsnap " + dir.file("shot.png") + "\nkey Enter\nwait 300\n");
+    EXPECT_EQ(r.outcome, 0);
+    EXPECT_EQ(r.keys, 0u);
+    EXPECT_EQ(r.closed, 0);  // ended before the script did
+    if (!c.box) continue;  // it ended before asking for anything
+    // The error box stands on a grey band at the bottom of the screen.
+    const IndexedPng shot = snapshot(dir, "shot.png");
+    EXPECT_EQ(shot.at(shot.width / 2, shot.height - 20), 7);
+  }
+}
+
+// A Practice shows its photo at the right; one too wide for the screen is left out and the
+// text takes the whole width.
+TEST(ExerciseText, PhotoAndTooWidePhoto) {
+  for (int width : {200, 1000}) {
+    SCOPED_TRACE(width);
+    TempDir dir;
+    fixtures::GifSpec gif;
+    gif.screenW = gif.imageW = width;
+    gif.screenH = gif.imageH = 60;
+    gif.palette.assign(256 * 3, 0);
+    gif.palette[200 * 3] = 250;
+    gif.indexes.assign(static_cast<size_t>(width * 60), 200);
+    ownLibraries(dir, {}, {{"PRAC001.TXT", fixtures::bytesOf(member("Wide", "WIDE.GIF",
+                                                                    "some words to type here"))}},
+                 {{"WIDE.GIF", fixtures::makeGif(gif)}});
+    ExerciseRun run;
+    run.ownLibraries = true;
+    run.type = 40;
+    run.kind = kindPractice;
+    run.file = "PRAC001.TXT";
+    Result r = runInChild(dir, run, "wait 500\nsnap " + dir.file("shot.png") + "\nkey Esc\nwait 300\n");
+    EXPECT_EQ(r.outcome, 0);
+    const IndexedPng shot = snapshot(dir, "shot.png");
+    int photo = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x) photo += shot.at(x, y) == 200;
+    EXPECT_EQ(photo, width == 200 ? 200 * 60 : 0);
   }
 }

@@ -146,6 +146,22 @@ TEST(ShellMenu, ClicksHighlightThenChooseAndRightClicksDoNothing) {
             shell::Bytes(unchanged, unchanged + sizeof unchanged));
 }
 
+TEST(ShellMenu, AnUnreadableTitleIndexIsReportedAndEndsTheRun) {
+  Install app;
+  app.writeSettingsFile(quiet());
+  fixtures::writeFile(app.bin + "/PRAC000.GXL",
+                      fixtures::makeLibrary({{"prac001.txt", fixtures::bytesOf("no index")}}));
+  shell::Run r = app.run("snap error.png\nkey Enter\nwait 100000\n");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  const std::string box = shell::errorBoxText(app.snap("error.png"));
+  EXPECT_TRUE(std::regex_match(box, std::regex("Error -[0-9]+ \\[tp20:[0-9]+\\]"))) << box;
+  EXPECT_TRUE(app.exists("USER.DAT"));
+  uint8_t unchanged[sizeof(Settings)];
+  encodeSettings(quiet(), unchanged);
+  EXPECT_EQ(shell::readBytes(app.file("KEYRIX.DAT")),
+            shell::Bytes(unchanged, unchanged + sizeof unchanged));
+}
+
 TEST(ShellMenu, ClosedDialogsLeaveTheScreenAsItWas) {
   struct Case {
     const char* what;

@@ -92,8 +92,39 @@ struct Run {
   std::string out, err;
 };
 
-// Tile: 60 x 30 pixels of green (2) framed in cyan (3); title: 100 x 40 of yellow (14)
-// framed in blue (1), the keyed colour; introduction picture: 80 x 60 of red (4).
+// The pictures and fonts of the display and font libraries. Tile: `tileWidth` x 30 pixels of
+// green (2) framed in cyan (3); title: 100 x 40 of yellow (14) framed in blue (1), the keyed
+// colour; introduction picture: 80 x 60 of red (4) in its own palette (white made 10, 20, 30).
+struct PictureSet {
+  int tileWidth = 60;
+  bool tile = true, title = true, intro = true;
+};
+inline std::vector<uint8_t> introPalette() {
+  std::vector<uint8_t> p = standardPalette();
+  p[15 * 3] = 10, p[15 * 3 + 1] = 20, p[15 * 3 + 2] = 30;
+  return p;
+}
+inline void writeScreenLibraries(const std::string& folder, const PictureSet& set = {}) {
+  std::vector<fixtures::Member> pictures;
+  if (set.intro) {
+    fixtures::GifSpec g;
+    g.screenW = g.imageW = 80;
+    g.screenH = g.imageH = 60;
+    g.palette = introPalette();
+    g.indexes.assign(80 * 60, 4);
+    pictures.push_back({"gx_01.gif", fixtures::makeGif(g)});
+  }
+  if (set.tile) pictures.push_back({"gx_02.gif", framedPicture(set.tileWidth, 30, 3, 2)});
+  if (set.title) pictures.push_back({"gx_03.gif", framedPicture(100, 40, 1, 14)});
+  const Bytes library = fixtures::makeLibrary(pictures);
+  fixtures::writeFile(folder + "/EGAVGA.GXL", library);
+  fixtures::writeFile(folder + "/XGA.GXL", library);
+  const Bytes fonts = fixtures::makeLibrary({{"font001.gft", blockFont()},
+                                             {"font003.gft", blockFont()}});
+  for (const char* name : {"FONT.EGA", "FONT.VGA", "FONT.XGA"})
+    fixtures::writeFile(folder + "/" + name, fonts);
+}
+
 struct Install {
   fixtures::TempDir dir;
   std::string bin, work;
@@ -105,15 +136,7 @@ struct Install {
     std::filesystem::create_directories(work);
     std::filesystem::copy_file(QK_REPLAY_PATH, bin + "/quillkey-replay");
     std::filesystem::permissions(bin + "/quillkey-replay", std::filesystem::perms::owner_all);
-    const Bytes pictures = fixtures::makeLibrary({{"gx_01.gif", framedPicture(80, 60, 4, 4)},
-                                                  {"gx_02.gif", framedPicture(60, 30, 3, 2)},
-                                                  {"gx_03.gif", framedPicture(100, 40, 1, 14)}});
-    fixtures::writeFile(bin + "/EGAVGA.GXL", pictures);
-    fixtures::writeFile(bin + "/XGA.GXL", pictures);
-    const Bytes fonts = fixtures::makeLibrary({{"font001.gft", blockFont()},
-                                               {"font003.gft", blockFont()}});
-    for (const char* name : {"FONT.EGA", "FONT.VGA", "FONT.XGA"})
-      fixtures::writeFile(bin + "/" + name, fonts);
+    writeScreenLibraries(bin);
     fixtures::writeFile(bin + "/LESSON.GXL",
                         fixtures::makeLibrary({{"info.ini", indexMember({"[lesson]", "Home Row",
                                                                          "Upper Row", ""})}}));

@@ -13,14 +13,10 @@ using shell::atWorld;
 using shell::Bytes;
 using shell::Install;
 
-// Reads keys through the introduction's pauses (F10 ends none of them) so that a snapshot
-// follows each part: the announcement, the picture with its notice, the main screen.
-const char* const introScript =
-    "snap announcement.png\nkey F10\nsnap picture.png\nkey F10\nsnap main.png\nkey Esc\n";
-
 TEST(ShellStart, FirstStartWithoutFilesWritesTheDefaults) {
   Install app;
-  shell::Run r = app.run(introScript);
+  // The introduction plays (on by default), then Esc leaves the menu.
+  shell::Run r = app.run("wait 10000\nkey Esc\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -42,24 +38,18 @@ TEST(ShellStart, FirstStartWithoutFilesWritesTheDefaults) {
   ASSERT_EQ(catalogue.size(), 83u);
   EXPECT_STREQ(reinterpret_cast<const char*>(catalogue.data()),
                " Interesting Places of Singapore");
+}
 
-  // Mode 37 (640 x 480, 256 colours). The announcement: white text on black, nothing else.
-  IndexedPng a = app.snap("announcement.png");
-  ASSERT_EQ(a.width, 640);
-  ASSERT_EQ(a.height, 480);
-  EXPECT_GT(std::count(a.pixels.begin(), a.pixels.end(), 15), 1000);
-  EXPECT_EQ(std::count_if(a.pixels.begin(), a.pixels.end(),
-                          [](uint8_t v) { return v != 0 && v != 15; }),
-            0);
-  // The picture (80 x 60 pixels of red) centred on dark grey, the notice below it in white.
-  IndexedPng p = app.snap("picture.png");
-  EXPECT_EQ(p.at(320, 240), 4);
-  EXPECT_EQ(p.at(320 - 41, 240), 8);
-  EXPECT_EQ(p.at(5, 5), 8);
-  int noticeInk = 0;
-  for (int y = 400; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) noticeInk += p.at(x, y) == 15;
-  EXPECT_GT(noticeInk, 100);
+TEST(ShellStart, ClosingDuringTheIntroductionLeavesAsExitDoes) {
+  // During the announcement's pause, and during the picture's.
+  for (const char* script : {"wait 1000\nclose\n", "wait 4000\nclose\n"}) {
+    SCOPED_TRACE(script);
+    Install app;
+    shell::Run r = app.run(script);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(app.workFiles(), (std::vector<std::string>{"KEYRIX.DAT", "USER.DAT", "VOLUME.DAT"}));
+  }
 }
 
 // The main screen in a 16- and a 256-colour mode: blue, the wall of tiles from (15, 15) with

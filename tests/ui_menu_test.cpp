@@ -316,6 +316,42 @@ TEST(UiMenuRun, MouseRules) {
                          rowClick + "\n");
   EXPECT_EQ(r["code"], "4");
   EXPECT_EQ(r["file"], "les002.txt");
+
+  // The scroll bar of a 25-title list beside the main menu: the arrows step like Up and
+  // Down; a click on the track makes that band's item the top of the page.
+  MenuSetup many;
+  many.practices.clear();
+  for (int i = 1; i <= 25; ++i) many.practices.push_back("Practice " + std::to_string(i));
+  struct Scroll {
+    const char* clicks;
+    const char* file;
+  };
+  const Scroll scrolls[] = {
+      {"click 553 455\nclick 553 455\nclick 553 455\n", "PRAC004.TXT"},
+      {"click 553 90\n", "PRAC025.TXT"},
+      {"click 553 430\n", "PRAC025.TXT"},
+      {"click 553 110\n", "PRAC001.TXT"},
+      {"click 553 200\n", "PRAC011.TXT"},
+  };
+  for (const Scroll& c : scrolls) {
+    TempDir d;
+    Result rs = runMenu(d, many, std::string("wait 200\nkey Down x2\nkey Enter\n") + c.clicks +
+                                     "key Enter\n");
+    EXPECT_EQ(rs["code"], "5") << c.clicks;
+    EXPECT_EQ(rs["file"], c.file) << c.clicks;
+  }
+
+  // A choice list by mouse: the first click highlights a row, the second moves the tick, OK
+  // confirms; Cancel keeps the old value.
+  for (const char* button : {"click 500 214\n", "click 650 214\n"}) {
+    TempDir d;
+    Result rc = runMenu(d, MenuSetup{},
+                        std::string("wait 200\nkey Enter\nkey Down x2\nkey Enter\n"
+                                    "click 500 136\nclick 500 136\n") +
+                            button + "key Esc\nkey Esc\n");
+    EXPECT_EQ(rc["code"], "3");
+    EXPECT_EQ(rc["typeMode"], std::strstr(button, "500") ? "1" : "0") << button;
+  }
 }
 
 TEST(UiMenuRun, EmptyListsAndTheTestDraw) {

@@ -116,6 +116,30 @@ TEST(UiInput, GetKeystrokeModesAndThePendingEvent) {
   inputEvent.keyPresent = 0;
 }
 
+TEST_P(ToolkitScreen, AClickWithinOneDeliveryIsSeenOnce) {
+  // Pressed and let go before the program looked (a tap): reported once, where it was let go.
+  inputEvent.keyPresent = 0;
+  kitPostMouseMotion(320, 240);
+  kitPostMouseButton(0, 1);
+  kitPostMouseButton(0, 0);
+  EXPECT_EQ(pollInput(), 1);
+  EXPECT_EQ(inputState.mouseX, displayToWorldX(320));
+  EXPECT_EQ(inputState.mouseY, displayToWorldY(240));
+  EXPECT_EQ(pollInput(), 0);
+  kitPostMouseButton(1, 1);
+  kitPostMouseButton(1, 0);
+  EXPECT_EQ(pollInput(), 2);
+  EXPECT_EQ(pollInput(), 0);
+  // A key and a click together: the key first, the click at the next poll.
+  kitPostKeystroke(kEnter);
+  kitPostMouseButton(0, 1);
+  kitPostMouseButton(0, 0);
+  pollInput();
+  EXPECT_EQ(inputEvent.navKey, navEnter);
+  inputEvent.keyPresent = 0;
+  EXPECT_EQ(pollInput(), 1);
+}
+
 TEST(UiMenu, IgnoredKeys) {
   struct Case {
     uint16_t code;

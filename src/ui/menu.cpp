@@ -56,6 +56,16 @@ void drawHelpLine(const Menu& m, int16_t i) {
   drawTextIn(m.helpLines[i], 7);
 }
 
+// The help band follows the current item; `shown` is the item whose line it shows.
+void followHelpLine(const Menu& m, int16_t& shown) {
+  if (m.current == shown) return;
+  hidePointer(inputState.mousePresent);
+  clearHelpBand();
+  drawHelpLine(m, m.current);
+  showPointer(inputState.mousePresent);
+  shown = m.current;
+}
+
 // The highlight and the indicators move from the item that was current to item `to`.
 void moveMenuHighlight(Menu& m, int16_t from, int16_t to) {
   hidePointer(inputState.mousePresent);
@@ -320,13 +330,7 @@ int16_t runOptionMenu(AppContext& ctx) {
     int16_t index = -1;
     const int16_t r = menuStep(m, index);
     if (r == 2 || r == 3) close = true;
-    if (m.current != shown) {
-      hidePointer(inputState.mousePresent);
-      clearHelpBand();
-      drawHelpLine(m, m.current);
-      showPointer(inputState.mousePresent);
-      shown = m.current;
-    }
+    followHelpLine(m, shown);
     if (index >= 0 && r == 1) {
       pushSaveUnder(uiState.helpBand);
       clearHelpBand();
@@ -356,13 +360,7 @@ int16_t runMainMenu(AppContext& ctx) {
       leave = true;
       code = 3;
     }
-    if (m.current != shown) {
-      hidePointer(inputState.mousePresent);
-      clearHelpBand();
-      drawHelpLine(m, m.current);
-      showPointer(inputState.mousePresent);
-      shown = m.current;
-    }
+    followHelpLine(m, shown);
     if (index >= 0 && r == 1) {
       hidePointer(inputState.mousePresent);
       pushSaveUnder(uiState.helpBand);
