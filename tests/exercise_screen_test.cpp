@@ -99,11 +99,12 @@ struct ExerciseRun {
   AppContext& ctx = appContext;
   setUpContext(ctx, run.type, run.typeMode, run.typingFont);
   userRecord = UserRecord{};
+  std::snprintf(exerciseFile, sizeof exerciseFile, "-");
   userRecord.aimWpm = 15;
   const int16_t outcome = runExercise(run.file, run.kind, ctx);
   FILE* out = std::fopen(dir.file("result.txt").c_str(), "w");
   CHILD_CHECK(out != nullptr);
-  std::fprintf(out, "%d %d %u %u %u %u %u", outcome, isCloseRequested(), userRecord.totalKeys, userRecord.totalErrors,
+  std::fprintf(out, "%s %d %d %u %u %u %u %u", exerciseFile, outcome, isCloseRequested(), userRecord.totalKeys, userRecord.totalErrors,
                userRecord.totalSeconds, userRecord.aimWpm, exerciseCounters.speedWpm);
   for (uint32_t e : userRecord.letterErrors) std::fprintf(out, " %u", e);
   std::fclose(out);
@@ -111,6 +112,7 @@ struct ExerciseRun {
 }
 
 struct Result {
+  std::string nextFile;
   int outcome = -99, closed = 0;
   unsigned keys = 0, errors = 0, seconds = 0, aim = 0, speed = 0;
   unsigned letters[26] = {};
@@ -120,7 +122,7 @@ Result runInChild(const TempDir& dir, const ExerciseRun& run, const std::string&
   EXPECT_EXIT(runChild(dir, run, script), ::testing::ExitedWithCode(0), "");
   Result r;
   std::ifstream in(dir.file("result.txt"));
-  in >> r.outcome >> r.closed >> r.keys >> r.errors >> r.seconds >> r.aim >> r.speed;
+  in >> r.nextFile >> r.outcome >> r.closed >> r.keys >> r.errors >> r.seconds >> r.aim >> r.speed;
   for (unsigned& e : r.letters) in >> e;
   return r;
 }
@@ -330,4 +332,27 @@ TEST(ExerciseText, PhotoAndTooWidePhoto) {
       for (int x = 0; x < shot.width; ++x) photo += shot.at(x, y) == 200;
     EXPECT_EQ(photo, width == 200 ? 200 * 60 : 0);
   }
+}
+
+// After a Practice whose errors were mostly on one letter the results page offers its
+// reinforcement lesson: Y gives outcome 6 with the lesson's name, and no retry question; N
+// goes on to the retry question.
+TEST(ExerciseEnd, ReinforcementOffer) {
+  TempDir dir;
+  ownLibraries(dir, {}, {{"PRAC001.TXT", fixtures::bytesOf(member("Queue", "", "aqa qa"))}});
+  ExerciseRun run;
+  run.ownLibraries = true;
+  run.kind = kindPractice;
+  run.file = "PRAC001.TXT";
+  run.typeMode = 1;
+  const std::string typing = "wait 500\ngap 200\ntype axqa xqa\nkey Enter\nwait 3000\nkey Enter\nwait 500\n";
+  Result r = runInChild(dir, run, typing + "key y\nwait 500\n");
+  EXPECT_EQ(r.outcome, 6);
+  EXPECT_EQ(r.nextFile, "CLES017.TXT");
+  EXPECT_EQ(r.letters['Q' - 'A'], 2u);
+  EXPECT_EQ(r.keys, 8u);  // counted before the lesson starts
+
+  r = runInChild(dir, run, typing + "key n\nwait 500\nkey y\nwait 300\n");
+  EXPECT_EQ(r.outcome, kindPractice);
+  EXPECT_EQ(r.nextFile, "-");
 }
