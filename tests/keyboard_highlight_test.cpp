@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -132,5 +133,20 @@ TEST_F(KeyboardTest, LitKeysMatchTheToolkitsHighlight) {
     clearDisplay(7, 0);
     showKeyboard(appContext, 1, c.ch);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), kitScreen.pixels));
+  }
+}
+
+// Without its font library the backdrop draws nothing and says it failed; the keyboard too.
+TEST_F(KeyboardTest, NoFontLibrary) {
+  std::snprintf(appContext.libFont.fileName, sizeof appContext.libFont.fileName, "NONE.GXL");
+  const std::vector<uint8_t> before(kitScreen.pixels,
+                                    kitScreen.pixels + kitScreen.width * kitScreen.height);
+  for (int16_t mode : {int16_t{-1}, int16_t{0}}) {
+    kitPostKeystroke(0x1C0D);  // closes the error box
+    kitPostKeystroke(0x1C0D);  // ... and the keyboard's second report
+    const int16_t rc = mode < 0 ? drawScreenBackdrop(appContext) : showKeyboard(appContext, 0, 0);
+    EXPECT_EQ(rc, -1);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), kitScreen.pixels));
+    while (kitPendingKeys() > 0) readKey();
   }
 }
