@@ -211,7 +211,7 @@ TEST(ExerciseEnd, LeavingEarly) {
       {"Escape", "wait 500\ntype ab c\nkey Esc\nwait 300\n", 0, 0},
       {"the Exit button", "wait 500\ntype ab c\nclick 970 75\nwait 300\n", 0, 0},
       {"a click beside it does nothing",
-       "wait 500\ntype ab c\nclick 900 75\ntype d ef\nkey Enter\nwait 500\nkey Enter\nkey n\n", 0,
+       "wait 500\ntype ab c\nclick 900 75\ntype d ef\nkey Enter\nwait 3000\nkey Enter\nkey n\n", 0,
        8},
       {"a close while typing", "wait 500\ntype ab c\nclose\n", 1, 0},
       {"a close at the retry question",
