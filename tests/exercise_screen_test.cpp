@@ -214,6 +214,10 @@ TEST(ExerciseEnd, LeavingEarly) {
        "wait 500\ntype ab c\nclick 900 75\ntype d ef\nkey Enter\nwait 3000\nkey Enter\nkey n\n", 0,
        8},
       {"a close while typing", "wait 500\ntype ab c\nclose\n", 1, 0},
+      {"a close during the congratulation", "wait 500\ntype ab cd ef\nkey Enter\nwait 300\nclose\n",
+       1, 8},
+      {"a close on the results page",
+       "wait 500\ntype ab cd ef\nkey Enter\nwait 3000\nclose\n", 1, 8},
       {"a close at the retry question",
        "wait 500\ntype ab cd ef\nkey Enter\nwait 500\nkey Enter\nwait 500\nclose\n", 1, 8},
   };
