@@ -40,4 +40,3 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *libsdl2*) ;; *) fail "Depends lacks SDL: $depends" ;; esac
 case "$depends" in *-dev*) fail "Depends names a -dev package: $depends" ;; esac
-echo "1 passed, 0 failed"
