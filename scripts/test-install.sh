@@ -23,6 +23,23 @@ status=0
 [ "$(stat -c %s USER.DAT 2>/dev/null)" = 124 ] || fail "USER.DAT not written into the working folder"
 [ ! -e VOLUME.DAT ] || fail "VOLUME.DAT was created although the installed one was found"
 
+# Started from the desktop entry: the learner's files go to $XDG_DATA_HOME/quillkey (made on the
+# first start), or ~/.local/share/quillkey without it; nothing is left in the working folder.
+grep -qx 'Exec=env QUILLKEY_LAUNCHER=desktop quillkey' "$prefix/share/applications/quillkey.desktop" ||
+  fail "desktop entry does not mark its start"
+mkdir "$tmp/menu"
+cd "$tmp/menu"
+cp ../home/script.txt .
+QUILLKEY_LAUNCHER=desktop XDG_DATA_HOME="$tmp/xdg" "$prefix/bin/quillkey-replay" script.txt >out.txt 2>&1 ||
+  { cat out.txt >&2; fail "desktop start exited with $?"; }
+[ "$(stat -c %s "$tmp/xdg/quillkey/USER.DAT" 2>/dev/null)" = 124 ] || fail "USER.DAT not in \$XDG_DATA_HOME/quillkey"
+[ -s "$tmp/xdg/quillkey/KEYRIX.DAT" ] || fail "settings not in \$XDG_DATA_HOME/quillkey"
+[ ! -e USER.DAT ] && [ ! -e KEYRIX.DAT ] || fail "a desktop start wrote into its working folder"
+mkdir "$tmp/fakehome"
+env -u XDG_DATA_HOME HOME="$tmp/fakehome" QUILLKEY_LAUNCHER=desktop "$prefix/bin/quillkey-replay" script.txt >out.txt 2>&1 ||
+  { cat out.txt >&2; fail "desktop start without XDG_DATA_HOME exited with $?"; }
+[ -s "$tmp/fakehome/.local/share/quillkey/USER.DAT" ] || fail "USER.DAT not in ~/.local/share/quillkey"
+
 desktop-file-validate "$prefix/share/applications/quillkey.desktop" || fail "desktop entry"
 
 # The package: every installed part is in it, under /usr.
