@@ -173,25 +173,30 @@ TEST(Pictures, PhotoTablesListEveryPhotoOfBothVolumes) {
   const std::map<std::string, std::set<std::string>> expected = {
       {"000",
        {"RIVER.GIF", "MARINA.GIF", "MERLION.GIF", "GARDENS.GIF", "SUPERTRE.GIF", "SHOPHOUS.GIF",
-        "TEMPLE.GIF", "HAWKER.GIF", "LITINDIA.GIF", "MOSQUE.GIF", "RAFFLES.GIF", "SENTOSA.GIF"}},
+        "TEMPLE.GIF", "HAWKER.GIF", "LITINDIA.GIF", "MOSQUE.GIF", "RAFFLES.GIF", "SENTOSA.GIF",
+        "UBIN.GIF", "ZOO.GIF", "BUKITTIM.GIF", "FORTCANN.GIF", "CHANGI.GIF", "MUSEUM.GIF",
+        "ESPLANAD.GIF", "JOOCHIAT.GIF"}},
       {"001",
        {"SUN.GIF", "MERCURY.GIF", "VENUS.GIF", "EARTH.GIF", "MOON.GIF", "MARS.GIF", "ASTEROID.GIF",
-        "JUPITER.GIF", "SATURN.GIF", "URANUS.GIF", "NEPTUNE.GIF", "COMET.GIF"}}};
+        "JUPITER.GIF", "SATURN.GIF", "URANUS.GIF", "NEPTUNE.GIF", "COMET.GIF", "PLUTO.GIF",
+        "ECLIPSE.GIF", "METEORS.GIF", "TIDES.GIF", "SEASONS.GIF", "KUIPER.GIF", "NIGHTSKY.GIF",
+        "PROBES.GIF"}}};
   for (const auto& [volume, names] : expected) {
     SCOPED_TRACE("volume " + volume);
     const fs::path dir = contentRoot / "volumes" / volume / "photos";
     std::set<std::string> members;
     for (const auto& f : readTable(dir / "photos.tsv")) {
-      ASSERT_EQ(f.size(), 5u) << (f.empty() ? "?" : f[0]);
+      ASSERT_TRUE(f.size() == 5u || f.size() == 6u) << (f.empty() ? "?" : f[0]);
       SCOPED_TRACE(f[0]);
       EXPECT_TRUE(members.insert(f[0]).second) << "listed twice";
       EXPECT_TRUE(fs::is_regular_file(dir / f[1])) << f[1];
       for (int col = 2; col <= 4; ++col) {
         const Size sz = parseSize(f[size_t(col)]);
         EXPECT_GT(sz.h, 0) << f[size_t(col)];
-        // Wider photos would squeeze the text window below 560 units at 640 pixels.
-        EXPECT_GT(sz.w, 0);
-        EXPECT_LE(sz.w, 220) << f[size_t(col)];
+        EXPECT_GT(sz.w, 0);  // how large is checked against the screen layout with the passages
+      }
+      if (f.size() == 6u) {
+        EXPECT_TRUE(f[5] == "ordered" || f[5] == "none" || f[5] == "diffuse") << f[5];
       }
     }
     EXPECT_EQ(members, names);
