@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -60,15 +61,16 @@ struct PictureRow {
   std::string svg;
   Size egavga, xga;
   std::string palette, key;
+  std::string dither = "diffuse";  // how its 16-colour render reaches the standard colours
 };
 
 std::map<std::string, PictureRow> pictureTable() {
   std::map<std::string, PictureRow> table;
   for (const auto& f : readTable(contentRoot / "pictures" / "pictures.tsv")) {
-    EXPECT_EQ(f.size(), 6u) << "pictures.tsv row for " << (f.empty() ? "?" : f[0]);
-    if (f.size() != 6) continue;
+    EXPECT_TRUE(f.size() == 6u || f.size() == 7u) << "pictures.tsv row for " << (f.empty() ? "?" : f[0]);
+    if (f.size() != 6 && f.size() != 7) continue;
     EXPECT_EQ(table.count(f[0]), 0u) << f[0] << " is listed twice";
-    table[f[0]] = {f[1], parseSize(f[2]), parseSize(f[3]), f[4], f[5]};
+    table[f[0]] = {f[1], parseSize(f[2]), parseSize(f[3]), f[4], f[5], f.size() == 7 ? f[6] : "diffuse"};
   }
   return table;
 }
@@ -217,7 +219,8 @@ TEST(Pictures, EveryFingerDotSitsOnAFingertip) {
     SCOPED_TRACE(c.member);
     const PictureRow& row = table.at(c.member);
     Indexed img;
-    ASSERT_TRUE(renderPicture(contentRoot / "pictures" / row.svg, row.egavga, "--palette 16", dir, img));
+    ASSERT_TRUE(renderPicture(contentRoot / "pictures" / row.svg, row.egavga,
+                              "--palette 16 --dither " + row.dither, dir, img));
     ASSERT_EQ(img.w, row.egavga.w);
     ASSERT_EQ(img.h, row.egavga.h);
     // The picture stands on the blue exercise screen; its corners show that blue.
@@ -234,6 +237,53 @@ TEST(Pictures, EveryFingerDotSitsOnAFingertip) {
         EXPECT_EQ(onBackground, 0) << "finger " << finger << " at (" << d.x << ", " << d.y << ")";
       }
     }
+  }
+}
+
+// In 16 colours the hands are two clean shapes on the blue: no pixel of either hand is red, the
+// colour of the lit finger dot, so a knuckle mark cannot pass for it, and no speck of ink lies
+// apart from the two hands (as between the fingers, where dithering would scatter pixels).
+TEST(Pictures, HandsAreTwoCleanShapesWithoutTheLitDotsColour) {
+  const auto table = pictureTable();
+  const fixtures::TempDir dir;
+  for (const char* member : {"gx_04.gif", "gx_05.gif"}) {
+    SCOPED_TRACE(member);
+    ASSERT_EQ(table.count(member), 1u);
+    const PictureRow& row = table.at(member);
+    Indexed img;
+    ASSERT_TRUE(renderPicture(contentRoot / "pictures" / row.svg, row.egavga,
+                              "--palette 16 --dither " + row.dither, dir, img));
+    const int litDot = 4;
+    int red = 0;
+    for (uint8_t p : img.pixels) red += p == litDot;
+    EXPECT_EQ(red, 0) << "pixels in the lit finger dot's red";
+    // 8-connected shapes of everything that is not the blue background.
+    std::vector<int> label(img.pixels.size(), -1);
+    std::vector<int> sizes;
+    for (int y0 = 0; y0 < img.h; ++y0)
+      for (int x0 = 0; x0 < img.w; ++x0) {
+        if (img.at(x0, y0) == 1 || label[size_t(y0) * size_t(img.w) + size_t(x0)] >= 0) continue;
+        const int id = static_cast<int>(sizes.size());
+        sizes.push_back(0);
+        std::vector<std::pair<int, int>> todo = {{x0, y0}};
+        label[size_t(y0) * size_t(img.w) + size_t(x0)] = id;
+        while (!todo.empty()) {
+          auto [x, y] = todo.back();
+          todo.pop_back();
+          ++sizes[size_t(id)];
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int nx = x + dx, ny = y + dy;
+              if (nx < 0 || ny < 0 || nx >= img.w || ny >= img.h || img.at(nx, ny) == 1) continue;
+              int& l = label[size_t(ny) * size_t(img.w) + size_t(nx)];
+              if (l < 0) {
+                l = id;
+                todo.push_back({nx, ny});
+              }
+            }
+        }
+      }
+    EXPECT_EQ(sizes.size(), 2u) << "shapes apart from the two hands";
   }
 }
 
