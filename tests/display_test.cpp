@@ -197,4 +197,92 @@ TEST_F(Display, ChangedStretchIsExactWhereverItLies) {
   destroyImage(&row);
 }
 
+// Glyph rows go eight pixels at a step; every start bit, length, clip, colour pair and mode
+// must give exactly what a pixel-by-pixel write gives, and the changed stretch of the row.
+TEST_F(Display, BitRowsMatchAPixelByPixelWrite) {
+  ASSERT_EQ(setDisplayType(37), 0);  // 640 wide
+  ASSERT_EQ(setGraphicsMode(1), 0);
+  const uint8_t bits[6] = {0xA5, 0x3C, 0xFF, 0x00, 0x81, 0x5A};
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int firstBit = static_cast<int>(next() % 9);
+    const int count = 1 + static_cast<int>(next() % 39);
+    const int xs[] = {-20, -3, 0, 5, 300, 600, 610, 636};
+    const int x = xs[next() % 8];
+    const uint8_t ink = static_cast<uint8_t>(next() % 4), paper = static_cast<uint8_t>(next() % 4);
+    const bool opaque = next() % 2 == 0;
+    const int16_t mode = next() % 2 == 0 ? kitReplace : kitXor;
+    SCOPED_TRACE(testing::Message() << "bit " << firstBit << " count " << count << " x " << x
+                                    << " ink " << int(ink) << " paper " << int(paper)
+                                    << (opaque ? " opaque" : " clear") << " mode " << mode);
+    uint8_t* row = kitScreen.pixels + 9 * 640;
+    for (int i = 0; i < 640; ++i) row[i] = static_cast<uint8_t>(next() % 4);
+    std::vector<uint8_t> expected(row, row + 640);
+    int lo = 640, hi = -1;
+    for (int i = 0; i < count; ++i) {
+      const int px = x + i, bit = firstBit + i;
+      if (px < 0 || px >= 640) continue;
+      const bool set = (bits[bit >> 3] >> (7 - (bit & 7))) & 1;
+      if (!set && !opaque) continue;
+      const uint8_t c = set ? ink : paper;
+      const uint8_t v = mode == kitXor ? static_cast<uint8_t>(expected[px] ^ c) : c;
+      if (v != expected[px]) lo = std::min(lo, px), hi = std::max(hi, px);
+      expected[px] = v;
+    }
+    kitClearDirty();
+    rasterBits(x, 9, bits, firstBit, count, ink, paper, opaque, mode);
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), row));
+    if (hi < 0) {
+      ASSERT_TRUE(dirtyEmpty());
+    } else {
+      ASSERT_EQ(kitScreen.dirty.x0, lo);
+      ASSERT_EQ(kitScreen.dirty.x1, hi);
+      ASSERT_EQ(kitScreen.dirty.y0, 9);
+    }
+  }
+  kitClearDirty();
+}
+
+// Changes far apart are kept as separate boxes, so one echoed character is presented as its
+// own cell; rows of one cell, and cells side by side, make one box; past the box limit the
+// boxes grow, and every change stays inside one of them.
+TEST_F(Display, DistantChangesStayInSeparateBoxes) {
+  ASSERT_EQ(setDisplayType(37), 0);
+  ASSERT_EQ(setGraphicsMode(1), 0);
+  settle();
+  setRomFont(kitRom8x16, 0);
+  setColour(15);
+  setBackColour(1);
+  moveTo(100, 400);
+  drawRomText("ab");  // two cells side by side
+  rasterSpan(500, 520, 20, 4, kitReplace);  // far away, above
+  ASSERT_EQ(kitScreen.partCount, 2);
+  const KitRect echo = kitScreen.parts[0];
+  EXPECT_EQ(echo.x0, 100);
+  EXPECT_LE(echo.x1, 115);
+  EXPECT_GE(echo.y0, 400);
+  EXPECT_LE(echo.y1, 415);
+  EXPECT_EQ(kitScreen.parts[1].x0, 500);
+  EXPECT_EQ(kitScreen.parts[1].y1, 20);
+  EXPECT_EQ(kitScreen.dirty.y0, 20);  // the bounding box still holds both
+  EXPECT_EQ(kitScreen.dirty.y1, echo.y1);
+
+  settle();
+  EXPECT_EQ(kitScreen.partCount, 0);
+  std::vector<std::pair<int, int>> dots;
+  for (int i = 0; i < 20; ++i) dots.push_back({(i * 97) % 620, (i * 53) % 470});
+  for (auto [x, y] : dots) rasterPixel(x, y, 7, kitReplace);
+  EXPECT_EQ(kitScreen.partCount, KitScreen::maxParts);
+  for (auto [x, y] : dots) {
+    bool inside = false;
+    for (int i = 0; i < kitScreen.partCount; ++i) {
+      const KitRect& r = kitScreen.parts[i];
+      inside = inside || (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1);
+    }
+    EXPECT_TRUE(inside) << x << "," << y;
+  }
+  settle();
+}
+
 }  // namespace

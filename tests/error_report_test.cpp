@@ -150,3 +150,28 @@ TEST(ErrorReport, WaitForKeyPausesAndDropsKeys) {
   EXPECT_EQ(kitPendingKeys(), 1);
   dropKeys();
 }
+
+// Exclusive-or left on by the caller must neither mix the box into the screen nor undo the
+// restore; the caller gets its mode back.
+TEST_P(ErrorBoxTest, DrawsAndRestoresInReplaceWhateverTheWriteMode) {
+  const std::vector<uint8_t> before = screenCopy();
+  ErrorBox plain {};
+  openErrorBox("Error -14 [gui:42]", &plain);
+  const std::vector<uint8_t> expected = screenCopy();
+  closeErrorBox(&plain);
+
+  setWriteMode(kitXor);
+  ErrorBox box {};
+  openErrorBox("Error -14 [gui:42]", &box);
+  EXPECT_EQ(getWriteMode(), kitXor);
+  EXPECT_TRUE(screenCopy() == expected) << "the box was not drawn in replace mode";
+  closeErrorBox(&box);
+  EXPECT_EQ(getWriteMode(), kitXor);
+  EXPECT_TRUE(screenCopy() == before) << "the screen under the box was not restored";
+
+  kitPostKeystroke(0x1E61);
+  reportError("gui.c", 7, -5000);
+  EXPECT_EQ(getWriteMode(), kitXor);
+  EXPECT_TRUE(screenCopy() == before);
+  setWriteMode(kitReplace);
+}

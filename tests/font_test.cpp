@@ -2,13 +2,32 @@
 // ROM-built and turned fonts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "fixtures.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 
 using fixtures::GftSpec;
+
+// Array allocations still live, counted by the whole test program: the font tables are arrays.
+namespace {
+long liveArrays = 0;
+}
+void* operator new[](std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (p == nullptr) throw std::bad_alloc();
+  ++liveArrays;
+  return p;
+}
+void operator delete[](void* p) noexcept {
+  if (p != nullptr) --liveArrays;
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept { operator delete[](p); }
 
 namespace {
 
@@ -407,4 +426,29 @@ TEST_F(FontTest, QuarterTurnRunsUpward) {
     EXPECT_EQ(r.y1, c.y1) << c.h << "," << c.v;
   }
   freeFont(&turned);
+}
+
+// Turned into itself, a font keeps no trace of its upright parts: no table is left behind, and the font draws as a turned copy does.
+TEST_F(FontTest, TurningAFontIntoItselfFreesItsOldParts) {
+  GftSpec s;
+  s.height = 5, s.ascent = 4, s.descent = 1, s.widths = {3, 3};
+  s.ink = topLeftDot;
+  ASSERT_EQ(load(s), 0);
+  Font copy {};
+  ASSERT_EQ(makeRotatedFont(&font, 1, 0, &copy), 0);
+  const long before = liveArrays;
+  ASSERT_EQ(makeRotatedFont(&font, 1, 0, &font), 0);
+  EXPECT_EQ(liveArrays, before);
+  EXPECT_EQ(font.rotation, 1);
+
+  selectFont(&copy);
+  setTextColour(14, 1);
+  drawText("ab", 100, 100);
+  std::vector<uint8_t> expected(kitScreen.pixels, kitScreen.pixels + kitScreen.width * kitScreen.height);
+  clearDisplay(5, 0);
+  selectFont(&font);
+  setTextColour(14, 1);
+  drawText("ab", 100, 100);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), kitScreen.pixels));
+  freeFont(&copy);
 }

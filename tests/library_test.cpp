@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -264,4 +266,62 @@ TEST_F(LibraryTest, KindZeroReadsPlainFilesOfTheWorkingDirectory) {
   EXPECT_EQ(findLibraryMember(&handle, "other.txt", &e, 0), kitErrNotFound);
   EXPECT_EQ(closeLibrary(&handle), 0);
   ASSERT_EQ(chdir(old), 0);
+}
+
+namespace {
+
+int openDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d) != nullptr) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+}  // namespace
+
+// A handle that was never opened is refused like a closed one, even with loose files in the
+// working directory that a plain-files handle would read.
+TEST_F(LibraryTest, ANeverOpenedHandleIsRefused) {
+  fixtures::writeFile(dir.file("NOTES.TXT"), fixtures::bytesOf("hello"));
+  char old[PATH_MAX];
+  ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  LibraryHandle zeroed {};
+  LibraryHandle cleared;
+  std::memset(&cleared, 0, sizeof cleared);
+  for (LibraryHandle* h : {&zeroed, &cleared}) {
+    LibraryEntry e {};
+    char buf[8] = {};
+    EXPECT_EQ(findLibraryMember(h, "NOTES.TXT", &e, 0), kitErrNotLibrary);
+    EXPECT_EQ(findLibraryMember(h, nullptr, &e, 1), kitErrNotLibrary);
+    EXPECT_EQ(openLibraryMember(h, "NOTES.TXT", &e), kitErrNotLibrary);
+    EXPECT_EQ(readLibraryMember(h, "NOTES.TXT", 0, 5, buf), kitErrNotLibrary);
+    EXPECT_EQ(buf[0], 0);
+    EXPECT_EQ(closeLibrary(h), kitErrNotLibrary);
+  }
+  ASSERT_EQ(chdir(old), 0);
+}
+
+// Opening a handle that is still open closes the file it had, whatever kind either is.
+TEST_F(LibraryTest, ReopeningAnOpenHandleClosesItsFile) {
+  std::string a = write(fixtures::makeLibrary({{"a.txt", {1}}}), "A.GXL");
+  std::string b = write(fixtures::makeLibrary({{"b.txt", {2, 3}}}), "B.GXL");
+  const int before = openDescriptors();
+  ASSERT_EQ(openLibrary(1, a.c_str(), &handle, cache, 64), 0);
+  EXPECT_EQ(openDescriptors(), before + 1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(openLibrary(1, b.c_str(), &handle, cache, 64), 0);
+  EXPECT_EQ(openDescriptors(), before + 1);
+  LibraryEntry e {};
+  EXPECT_EQ(findLibraryMember(&handle, "b.txt", &e, 0), 0);
+  EXPECT_EQ(findLibraryMember(&handle, "a.txt", &e, 0), kitErrNotFound);
+  // A failed reopen still lets go of the old file, and leaves the handle closed.
+  EXPECT_EQ(openLibrary(1, dir.file("NONE.GXL").c_str(), &handle, cache, 64), kitErrOpen);
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(findLibraryMember(&handle, "b.txt", &e, 0), kitErrNotLibrary);
+  ASSERT_EQ(openLibrary(1, a.c_str(), &handle, cache, 64), 0);
+  ASSERT_EQ(openLibrary(0, nullptr, &handle, nullptr, 0), 0);
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(closeLibrary(&handle), 0);
 }

@@ -1,4 +1,4 @@
-// quillkey-replay end to end: scripts drive the demo and the snapshots are read back, and the
+// The replay device end to end: scripts drive the kit tour and the snapshots are read back, and the
 // device's timing rules are checked in a child process (the scripted device is global state).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,6 +12,7 @@
 #include "fixtures.h"
 #include "kit/device/device.h"
 #include "kit/device/png_writer.h"
+#include "kit/device/replay_script.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 
@@ -24,12 +25,13 @@ struct ReplayRun {
   std::string err;
 };
 
-// Runs quillkey-replay on `script` inside dir, as a user would from that folder.
+// Runs the kit tour on the replay device on `script` inside dir, as a user would from that
+// folder.
 ReplayRun replay(const TempDir& dir, const std::string& script, const std::string& extra = "") {
   {
     std::ofstream(dir.file("script.txt"), std::ios::binary) << script;
   }
-  std::string cmd = "cd '" + dir.path + "' && '" QK_REPLAY_PATH "' script.txt " + extra +
+  std::string cmd = "cd '" + dir.path + "' && '" QK_TOUR_REPLAY_PATH "' script.txt " + extra +
                     " >/dev/null 2>stderr.txt";
   int raw = std::system(cmd.c_str());
   ReplayRun r;
@@ -128,7 +130,7 @@ TEST(Replay, ScriptProblemsEndWithStatusTwo) {
       << bad.err;
   EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
 
-  std::string cmd = "cd '" + dir.path + "' && '" QK_REPLAY_PATH "' missing.txt 2>/dev/null";
+  std::string cmd = "cd '" + dir.path + "' && '" QK_TOUR_REPLAY_PATH "' missing.txt 2>/dev/null";
   int raw = std::system(cmd.c_str());
   EXPECT_EQ(WEXITSTATUS(raw), 2);
 
@@ -190,6 +192,43 @@ void childEventsArriveAtTheirVirtualTimes(const TempDir& dir) {
 TEST(ReplayDevice, EventsArriveAtTheirVirtualTimes) {
   TempDir dir;
   EXPECT_EXIT(childEventsArriveAtTheirVirtualTimes(dir), testing::ExitedWithCode(0), "");
+}
+
+// A wait without limit jumps to the script's next event; a close from the script ends a
+// delay at its own moment, and the end of the script ends a program at rest.
+void childWaitsWithoutLimitFollowTheScript(const TempDir& dir) {
+  startScript(dir, "wait 700\nkey a\nwait 300\nclose\nwait 100\n");
+  initTimer(1);
+  kitPoll(kitWaitForever);
+  CHILD_CHECK(readTimer() == 700 && kitPendingKeys() == 1);
+  CHILD_CHECK(readKey() == 0x1E61);
+  CHILD_CHECK(delayMs(5000) == 1);
+  CHILD_CHECK(isCloseRequested() && readTimer() == 700 + replayDefaultGapMs + 300);
+  CHILD_CHECK(readKey() == 0);
+  std::exit(0);
+}
+
+TEST(ReplayDevice, WaitsWithoutLimitFollowTheScript) {
+  TempDir dir;
+  EXPECT_EXIT(childWaitsWithoutLimitFollowTheScript(dir), testing::ExitedWithCode(0), "");
+}
+
+void childTheScriptsEndClosesAProgramAtRest(const TempDir& dir) {
+  startScript(dir, "wait 2500\n");
+  initTimer(1);
+  int polls = 0;
+  while (!isCloseRequested()) {
+    kitPoll(kitIdleWaitMs());
+    ++polls;
+  }
+  CHILD_CHECK(readTimer() == 2500);
+  CHILD_CHECK(polls < 40);  // at rest after a few polls, then one wait to the end
+  std::exit(0);
+}
+
+TEST(ReplayDevice, TheScriptsEndClosesAProgramAtRest) {
+  TempDir dir;
+  EXPECT_EXIT(childTheScriptsEndClosesAProgramAtRest(dir), testing::ExitedWithCode(0), "");
 }
 
 void childSnapWaitsUntilTheKeysAreReadAndDrawn(const TempDir& dir) {

@@ -2,13 +2,24 @@
 // virtual clock (no script: polls only move the clock).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <string>
 
 #include "kit/device/headless.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 
 namespace {
+
+#define CHILD_EXPECT(cond)                                                    \
+  do {                                                                        \
+    if (!(cond)) {                                                            \
+      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
+      std::exit(1);                                                           \
+    }                                                                         \
+  } while (0)
 
 void drainKeys() {
   while (kitPendingKeys() > 0) readKey();
@@ -105,23 +116,125 @@ TEST(Poll, PresentsOnlyWhatChanged) {
   kitScreen = saved;
 }
 
-// An idle program wakes ever more rarely; any input makes its polls short again.
-TEST(Poll, IdleWaitsLengthenUntilInputArrives) {
+// A program that reads the clock wakes ever more rarely while idle, but at least every
+// kitIdleMaxMs; any input makes its polls short again.
+TEST(Poll, IdleWaitsLengthenWhileTheClockIsRead) {
   kitNoteEvent();
   kitPoll(1);
   EXPECT_EQ(kitIdleWaitMs(), kitIdlePollMs);
   uint32_t last = kitIdleWaitMs();
   for (int i = 0; i < 200; ++i) {
+    readTimer();
+    ASSERT_NE(kitIdleWaitMs(), kitWaitForever);
     kitPoll(1);
     EXPECT_GE(kitIdleWaitMs(), last);
     last = kitIdleWaitMs();
   }
+  readTimer();
   EXPECT_EQ(kitIdleWaitMs(), kitIdleMaxMs);
   kitPostMouseMotion(3, 4);
   kitPoll(1);
   EXPECT_EQ(kitIdleWaitMs(), kitIdlePollMs);
   kitPoll(0);  // a poll that does not wait tells nothing about quiet
   EXPECT_EQ(kitIdleWaitMs(), kitIdlePollMs);
+}
+
+// Polls in a row that bring nothing, while nothing is drawn and the clock is not read.
+void quietPolls(uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) kitPoll(1);
+}
+
+// A program that neither draws nor reads the clock sleeps until the next event, once every
+// query of its loop has had the chance to see the last one; drawing, reading the clock and
+// input each keep it awake for as long again.
+TEST(Poll, AProgramAtRestWaitsForTheNextEvent) {
+  uint8_t pixels[8 * 2] = {};
+  KitScreen saved = kitScreen;
+  kitScreen.pixels = pixels;
+  kitScreen.width = 8;
+  kitScreen.height = 2;
+  kitClearDirty();
+  kitScreen.paletteChanged = false;
+
+  kitNoteEvent();
+  quietPolls(kitRestPolls);
+  EXPECT_NE(kitIdleWaitMs(), kitWaitForever);  // the poll that saw the event does not count
+  quietPolls(1);
+  EXPECT_EQ(kitIdleWaitMs(), kitWaitForever);
+
+  struct Wake {
+    const char* what;
+    void (*act)();
+  };
+  const Wake wakes[] = {
+      {"a changed pixel", [] { rasterPixel(1, 1, 9, kitReplace); }},
+      {"a palette change", [] { kitScreen.paletteChanged = true; }},
+      {"a clock reading", [] { readTimer(); }},
+      {"input", [] { kitPostMouseMotion(5, 1); }},
+  };
+  for (const Wake& w : wakes) {
+    quietPolls(kitRestPolls + 1);
+    ASSERT_EQ(kitIdleWaitMs(), kitWaitForever) << w.what;
+    w.act();
+    if (std::string(w.what) != "input") {
+      EXPECT_NE(kitIdleWaitMs(), kitWaitForever) << w.what;
+    }
+    kitPoll(1);
+    quietPolls(kitRestPolls - 1);
+    EXPECT_NE(kitIdleWaitMs(), kitWaitForever) << w.what;
+    quietPolls(1);
+    EXPECT_EQ(kitIdleWaitMs(), kitWaitForever) << w.what;
+  }
+  // Drawing identical pixels changes nothing, so it does not wake the program.
+  rasterPixel(1, 1, 9, kitReplace);
+  EXPECT_EQ(kitIdleWaitMs(), kitWaitForever);
+
+  // Without a script, a wait without limit on the headless device lasts the longest idle wait.
+  initTimer(1);
+  kitPoll(kitWaitForever);
+  EXPECT_EQ(readTimer(), kitIdleMaxMs);
+  kitScreen = saved;
+}
+
+// A wake time bounds the waits of a program that reads the clock, until it passes.
+TEST(Poll, WakeTimeBoundsTheIdleWait) {
+  initTimer(1);
+  EXPECT_EQ(setWakeTime(1000), 0);
+  readTimer();
+  EXPECT_EQ(kitIdleWaitMs(), 1000u);
+  EXPECT_EQ(delayMs(400), 0);
+  EXPECT_EQ(kitIdleWaitMs(), 600u);
+  setWakeTime(500);  // replaces the earlier one
+  EXPECT_EQ(kitIdleWaitMs(), 100u);
+  EXPECT_EQ(waitMs(100), 0);
+  readTimer();
+  EXPECT_LE(kitIdleWaitMs(), kitIdleMaxMs);  // passed: the usual rule again
+  setWakeTime(200);  // already passed: no effect
+  readTimer();
+  EXPECT_LE(kitIdleWaitMs(), kitIdleMaxMs);
+}
+
+// A close ends every wait: readKey with nothing typed, both delays, and a program at rest is
+// no longer left to sleep. Run in a child: the close request cannot be taken back.
+void childACloseEndsEveryWait() {
+  while (kitPendingKeys() > 0) readKey();
+  setEscapeAbortsDelay(0);
+  kitPostKeystroke(0x1E61);
+  kitPostClose();
+  initTimer(1);
+  CHILD_EXPECT(readKey() == 0x1E61);  // typed before the close: still read
+  CHILD_EXPECT(readKey() == 0);
+  CHILD_EXPECT(readKeyEcho() == 0);
+  CHILD_EXPECT(delayMs(5000) == 1);
+  CHILD_EXPECT(waitMs(5000) == 1);
+  CHILD_EXPECT(readTimer() < 1000);
+  for (uint32_t i = 0; i <= kitRestPolls; ++i) kitPoll(1);
+  CHILD_EXPECT(kitIdleWaitMs() != kitWaitForever);
+  std::exit(0);
+}
+
+TEST(Timer, ACloseEndsEveryWait) {
+  EXPECT_EXIT(childACloseEndsEveryWait(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
-// The kit demo. Temporary by design: one screen, one loop, no state beyond what it shows.
-#include "app/demo.h"
-
+// quillkey-tour: a small tour of the kit on its own, kept beside the program because it
+// echoes every key at once, which is what the desktop probe times key latency on, and it
+// steps through display types, which the device's replay tests use. A screen of bevel boxes,
+// ROM text, circles, a polygon and the palette, a line that echoes typed keys, Tab to step
+// through display types, Esc or closing the window to leave.
 #include <cstdio>
 #include <cstring>
 
+#include "kit/device/device.h"
 #include "kit/kit.h"
 
 namespace {
+
+// The display types Tab steps through, in order.
+constexpr int16_t demoDisplayTypes[] = {37, 7, 5, 39, 40, 38};
 
 constexpr int typeCount = sizeof demoDisplayTypes / sizeof demoDisplayTypes[0];
 constexpr int echoCapacity = 60;
@@ -177,8 +183,7 @@ void takeKey(Demo& d, uint16_t code) {
   drawStatus(d);
 }
 
-}  // namespace
-
+// Runs until Esc or a close request; 0, or 1 when no display type could be opened.
 int runDemo() {
   Demo d;
   initMouse();
@@ -213,4 +218,13 @@ int runDemo() {
   stopMouse();
   setGraphicsMode(0);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (deviceInit(argc, argv) != 0) return 1;
+  const int status = runDemo();
+  deviceShutdown();
+  return status;
 }

@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/kit_internal.h"
+
 namespace {
 
+// Only a key already typed: asking isKeyWaiting would wait for the next event once the
+// program is at rest, and drop the key that ends the next screen.
 void dropWaitingKey() {
-  if (isKeyWaiting() == 1) readKey();
+  if (kitPeekKey() != 0) readKey();
 }
 
 }  // namespace
@@ -58,6 +62,7 @@ void openErrorBox(const char* message, ErrorBox* box) {
                   static_cast<int16_t>(box->y1 - box->y0 + 1)) == 0 &&
       copyScreenToImage(&box->under, 0, 0, box->x0, box->y0, box->x1, box->y1, 0) == 0;
 
+  // The caller may have left exclusive-or on: the box and its text are drawn over, not mixed.
   const int16_t oldMode = getWriteMode();
   setWriteMode(kitReplace);
   int16_t pattern = 0, fillColour = 0, transparent = 0;
@@ -65,7 +70,6 @@ void openErrorBox(const char* message, ErrorBox* box) {
   setFillStyle(0, 7, 0);
   drawBevelBox(bx0, by0, bx1, by1, 15, 8, 2, 0);
   setFillStyle(pattern, fillColour, transparent);
-  setWriteMode(oldMode);
 
   const int16_t oldColour = getColour();
   setColour(8);
@@ -76,10 +80,16 @@ void openErrorBox(const char* message, ErrorBox* box) {
   drawRomText(message);
   setTextJustify(justifyH, justifyV);
   setColour(oldColour);
+  setWriteMode(oldMode);
 }
 
 void closeErrorBox(ErrorBox* box) {
-  if (box->saved) copyImageToScreen(&box->under, 0, 0, box->x0, box->y0, box->x1, box->y1, 0);
+  if (box->saved) {
+    const int16_t oldMode = getWriteMode();  // the saved pixels go back as they were
+    setWriteMode(kitReplace);
+    copyImageToScreen(&box->under, 0, 0, box->x0, box->y0, box->x1, box->y1, 0);
+    setWriteMode(oldMode);
+  }
   if (box->under.magic == kitImageMagic) destroyImage(&box->under);
   box->saved = false;
 }

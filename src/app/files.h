@@ -3,23 +3,52 @@
 // atomically so that a failed or interrupted save leaves the old file whole.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 // The path of `name` in folder `dir` ("" or "." for the working directory) as it is spelt on
-// disk: the exact name when it exists, else the first entry equal to it ignoring case. Empty
-// when there is none.
+// disk. The spelling the program writes (upper case) comes first, then the name exactly as
+// given, then any other entry equal to it ignoring case (the lowest in byte order, so the
+// choice does not depend on the folder's order). Empty when there is none.
 std::string findFileAnyCase(const std::string& dir, const char* name);
 // A library (or "VOLUME.DAT"): the working directory, then the executable's folder, then
 // ../share/quillkey beside it. Empty when none has it.
 std::string findResourceFile(const char* name);
 // The folder where the learner's files (settings, "USER.DAT") live; "" is the working
-// directory.
+// directory. Everything that places those files asks here, so moving them is one change.
 const std::string& dataDirectory();
 
-// Writes `size` bytes to a temporary file in the folder of the file found for `name` (or of
-// `dir`), flushes and fsyncs it, renames it over the old file (the one found whatever its
-// case, so no second file differing only in case appears), then fsyncs the folder. 0, or a
-// negative errno on failure, after which the old file is whole and no temporary file is left.
+// The folder part of a file name ("" when it has none) and the name after it.
+std::string folderOf(const char* fileName);
+const char* baseNameOf(const char* fileName);
+// Where a learner's file of this name lives: its own folder when it names one, else
+// dataDirectory().
+std::string dataFolderOf(const char* fileName);
+// `name` in folder `dir`, "" meaning the working directory.
+std::string joinPath(const std::string& dir, const char* name);
+
+// Writes `size` bytes to a temporary file in `dir` (created exclusively), fsyncs it, renames
+// it over `dir`/`name`, removes any other spelling of `name` found there (so no second file
+// differing only in case remains), then fsyncs the folder. 0, or a negative errno. On a
+// failure before the rename the old file is whole and the temporary file is gone; a failure
+// of the folder's fsync comes after the rename, so the new file is then already in place.
 int writeFileAtomic(const std::string& dir, const char* name, const void* bytes, size_t size);
+
+// The system calls of writeFileAtomic, replaceable so that tests can make each step fail.
+// Each returns what the system call returns (-1 with errno set on failure).
+struct FileOps {
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*write)(int fd, const void* bytes, size_t size);
+  int (*fsync)(int fd);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
+  int (*unlink)(const char* path);
+  int (*fsyncDir)(const char* dir);  // "" is the working directory
+};
+// The real calls.
+extern const FileOps systemFileOps;
+// The calls writeFileAtomic makes; systemFileOps unless a test has replaced them.
+extern FileOps fileOps;

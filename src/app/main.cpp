@@ -1,11 +1,105 @@
-// Entry point of both programs: quillkey (SDL window) and quillkey-replay (scripted, headless).
-// For now it runs the kit demo; the tutor's own main loop will take its place.
-#include "app/demo.h"
+// Entry point of both programs: quillkey (SDL window) and quillkey-replay (scripted,
+// headless). Start-up in a fixed order, the main loop over the menu's choice and the
+// exercises' outcomes, and the way out.
+#include "app/context.h"
+#include "app/display.h"
+#include "app/error_report.h"
+#include "data/settings.h"
+#include "data/user_record.h"
+#include "data/volumes.h"
+#include "exercise/exercise.h"
 #include "kit/device/device.h"
+#include "screens/screens.h"
+#include "stats/performance.h"
+#include "ui/menu.h"
+
+namespace {
+
+enum class Ending { Leave, Failure };
+
+// Start-up; false after the first failure (already reported), when nothing may be written.
+bool startUp(AppContext& ctx) {
+  if (readSettings("keyrix.dat", settings) != 0) return false;
+  videoModeCandidates[0] = static_cast<int8_t>(settings.videoMode);
+  if (setUpDisplay(ctx, videoModeCandidates) != 0) return false;
+  copySettingsToContext();
+  if (setUpViewport(ctx) != 0) return false;
+  nameLibraries(ctx);
+  if (showIntroduction(ctx) != 0) return false;
+  if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
+  checkVolumeNumber(ctx, countVolumes(volumes));
+  return readUserRecord("USER.DAT") == 0;
+}
+
+// Runs the chosen activity and the repeats its outcome asks for. Leave when the learner
+// closed the program during it, Failure on an outcome main does not know.
+bool runActivity(AppContext& ctx, int16_t& choice, Ending& ending) {
+  for (;;) {
+    int16_t outcome = 0;
+    const bool started = choice >= 4 && choice <= 7;
+    if (choice >= 4 && choice <= 6) {
+      outcome = runExercise(exerciseFile, static_cast<int16_t>(choice - 3), ctx);
+    } else if (choice == 7) {
+      outcome = showOverallPerformance(ctx);
+    }
+    switch (outcome) {
+      case 0: break;
+      case 1: case 6: choice = 4; break;
+      case 2: choice = 5; break;
+      case 3: choice = 6; break;
+      default:
+        ending = Ending::Failure;
+        return false;
+    }
+    // The exercise has counted what it keeps; a close now is the same as choosing Exit.
+    if (started && isCloseRequested() == 1) {
+      ending = Ending::Leave;
+      return false;
+    }
+    if (outcome == 0) return true;
+  }
+}
+
+Ending mainLoop(AppContext& ctx) {
+  int16_t pass = 0;
+  for (;;) {
+    if (isCloseRequested() == 1) return Ending::Leave;
+    if (showMainScreen(ctx) != 0) return Ending::Failure;
+    int16_t choice = chooseActivity(ctx, pass);
+    if (choice == -1) return Ending::Failure;
+    if (choice >= 0) {
+      Ending ending = Ending::Leave;
+      if (!runActivity(ctx, choice, ending)) return ending;
+    }
+    ++pass;
+    if (choice == 2 || choice == 3) return Ending::Leave;
+  }
+}
+
+int runProgram() {
+  AppContext& ctx = appContext;
+  bool failed = false;
+  if (!startUp(ctx)) {
+    failed = true;
+  } else if (mainLoop(ctx) == Ending::Leave) {
+    copyContextToSettings();
+    failed |= settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
+    failed |= userRecordReadable && writeUserRecord("USER.DAT") != 0;
+  } else {
+    // The exercises finished in this run are kept; the preferences are not, since the
+    // failure may have left them half changed.
+    failed = true;
+    if (userRecordReadable) writeUserRecord("USER.DAT");
+  }
+  const int16_t shutdown = shutDownDisplay(ctx);
+  return failed || shutdown != 0 ? 1 : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (deviceInit(argc, argv) != 0) return 1;
-  int status = runDemo();
+  const int status = runProgram();
   deviceShutdown();
   return status;
 }

@@ -30,13 +30,23 @@ struct ExerciseCounters {
 // The counters of the current exercise, one instance for the run.
 extern ExerciseCounters exerciseCounters;
 
-// Fills userRecord from the file (a missing or short file is no failure); always 0.
+// Fills userRecord from the file (a missing or short file is no failure); always 0. A name
+// without a folder is looked up in dataDirectory(), whatever its case on disk; the file is
+// only read.
 int16_t readUserRecord(const char* fileName);
-// 0, or -1 after a reported failure (-6003, module tp20).
+// 0, or -1 after a reported failure (-6003, module tp20). Sets the tag, then replaces the
+// file atomically (a failure leaves the old one whole) under the name given.
 int16_t writeUserRecord(const char* fileName);
 // Adds one finished exercise (its letter tallies and counters) to `record`.
 void accumulateExercise(UserRecord& record, const UserRecord& tallies,
                         const ExerciseCounters& counters);
 // The 124 file bytes of a record and back (pure; used by the reader, writer and tests).
 void encodeUserRecord(const UserRecord& record, uint8_t out[userRecordFileSize]);
+// The decoder takes the first `count` bytes (at most 124) and zeros for the rest; it applies
+// no rule of its own (the reader raises a low aim).
 void decodeUserRecord(const uint8_t* bytes, int count, UserRecord& record);
+
+// False after readUserRecord found a "USER.DAT" that it could not open or read through (a
+// missing or short file is not that). Such a file must not be replaced at exit: the learner's
+// statistics are still in it.
+extern bool userRecordReadable;

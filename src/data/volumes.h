@@ -2,6 +2,7 @@
 // volume k.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct VolumeEntry {
@@ -14,8 +15,18 @@ constexpr int volumeTableSize = 53;
 // The volume table of the run.
 extern VolumeEntry volumes[volumeTableSize];
 
-// 0 when the table is filled, -1 after a reported failure (-6003, module tp20). Creates the
-// one-volume default catalogue when there is none.
+// 0 when the table is filled, -1 after a reported failure (-6003, module tp20). A name without
+// a folder is looked up where the libraries are (findResourceFile). When it is found nowhere the
+// one-volume default catalogue is created in the working directory; a file shorter than one
+// record is replaced by it where it was found; a file whose first title is empty (no volume)
+// gives the default table and is left as it is.
 int16_t readVolumeCatalogue(const char* fileName, VolumeEntry* table);
+// The table from a catalogue's bytes: record k fills entry k (53 at most), a last record cut
+// short fills the start of its entry; each title keeps at most 41 characters, trailing blanks
+// removed. Pure: the reader's rule, on bytes.
+void decodeVolumeCatalogue(const uint8_t* bytes, size_t size, VolumeEntry* table);
+// The table of the default catalogue, and its one 83-byte record as the file holds it.
+void setDefaultCatalogue(VolumeEntry* table);
+void encodeVolumeEntry(const VolumeEntry& entry, uint8_t out[volumeEntryFileSize]);
 // Volumes before the first empty title.
 int16_t countVolumes(const VolumeEntry* table);

@@ -61,7 +61,7 @@ void releaseFramebuffer() {
   kitScreen.pixels = nullptr;
   kitScreen.width = 0;
   kitScreen.height = 0;
-  kitScreen.dirty = {0, 0, -1, -1};
+  kitClearDirty();
 }
 
 }  // namespace
@@ -117,7 +117,8 @@ int16_t setGraphicsMode(int16_t mode) {
   kitScreen.height = m->height;
   kitScreen.colours = m->colours;
   resetPalette(m->colours);
-  kitScreen.dirty = {0, 0, m->width - 1, m->height - 1};
+  kitClearDirty();
+  kitScreen.dirty = {0, 0, m->width - 1, m->height - 1};  // the whole new frame, as one box
 
   // A fresh mode starts from the default drawing state with a world that maps one unit to
   // one pixel over the whole screen.

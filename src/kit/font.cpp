@@ -231,6 +231,8 @@ int16_t makeRotatedFont(const Font* source, int16_t rotation, int16_t memKind, F
   made.positions = positions;
   made.widths = widths;
   made.rotation = rotation;
+  // Turned into itself: the upright parts are no longer anyone's.
+  if (out == source) releaseParts(out);
   *out = made;
   return 0;
 }

@@ -51,9 +51,14 @@ int16_t isKeyWaiting() {
   return keys.count > 0 ? 1 : 0;
 }
 
+// With a close pending nobody is left to type: the wait ends with 0 (keys already typed are
+// still read first).
 uint16_t readKey() {
-  do pollForKey();
-  while (keys.count == 0);
+  for (;;) {
+    pollForKey();
+    if (keys.count > 0) break;
+    if (keys.closeRequested) return 0;
+  }
   uint16_t code = keys.codes[keys.head];
   keys.head = (keys.head + 1) % queueSize;
   --keys.count;

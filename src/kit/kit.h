@@ -188,11 +188,24 @@ int16_t fadePalette(const uint8_t* rgb, int16_t first, int16_t count, int16_t st
                     int16_t direction);
 
 // ---- time and random -------------------------------------------------------------------
+// Waiting: a program that waits for input in a polled loop and neither draws nor reads the
+// clock is taken to be at rest after a few polls, and then sleeps until an event comes (no
+// wake-ups at all). A program that reads the clock wakes at least every 100 ms, unless it
+// says with setWakeTime when it next needs to run.
 int16_t initTimer(int16_t mode);           // 1 restarts the millisecond timer
 uint32_t readTimer();                      // milliseconds since the last restart
-int16_t delayMs(uint32_t ms);              // 1 when Escape ended it early, else 0
+// Both delays end early when a close is pending (isCloseRequested) or arrives: 1 then, 0 when
+// the whole time has passed. delayMs also ends early with 1 on an Escape in the queue while
+// setEscapeAbortsDelay(1) is in force; the Escape stays queued.
+int16_t delayMs(uint32_t ms);
 int16_t setEscapeAbortsDelay(int16_t on);  // returns the previous setting
-int16_t waitMs(uint32_t ms);               // never cut short
+int16_t waitMs(uint32_t ms);               // Escape does not end it; a close does
+// Until readTimer() reaches timerMs, the program's input polls with nothing pending wait at
+// most until then (an event still ends them at once), however often the program reads the
+// clock: a loop that shows a clock once a second sets the next second and wakes once a
+// second instead of ten times. A time that has passed clears it; a new call replaces it.
+// Always 0.
+int16_t setWakeTime(uint32_t timerMs);
 int16_t seedRandom(uint16_t seed);
 uint16_t randomBelow(uint16_t n);          // 0..n-1; 0 when n is 0
 
@@ -205,7 +218,9 @@ constexpr uint16_t kitModAlt = 4;
 // user's layout produced (0 when none) to the BIOS keystroke code; 0 for a key that gives none.
 uint16_t biosKeystroke(uint8_t pcScan, uint16_t mods, uint8_t layoutChar);
 int16_t isKeyWaiting();                    // 1 when a keystroke waits; presents, pumps events
-uint16_t readKey();                        // waits for and removes the next keystroke
+// Waits for and removes the next keystroke. While a close is pending and no keystroke is
+// queued it returns 0 at once (keys typed before the close are still read first).
+uint16_t readKey();
 uint16_t readKeyEcho();                    // readKey; the character is echoed in text mode only
 int16_t isCloseRequested();                // 1 after the window was closed or a signal came
 
@@ -213,7 +228,13 @@ int16_t isCloseRequested();                // 1 after the window was closed or a
 int16_t initMouse();                       // 0 when a mouse is present
 int16_t setMouseVisible(int16_t on);
 int16_t showMouseCursor(int16_t on);       // nested: every hide (0) needs a show (1)
-int16_t getMouseButtons();                 // bit 0 left, bit 1 right
+// Buttons held: bit 0 left, bit 1 right. Presents, pumps events and, when nothing is pending,
+// waits one idle poll (so a loop watching the buttons sleeps).
+int16_t getMouseButtons();
+// The buttons held as the last poll left them (bit 0 left, bit 1 right), without presenting,
+// pumping or waiting: for a loop that has just read a key and must echo it at once. A press
+// shows here once any poll (a key or mouse query, a delay) has delivered it.
+int16_t peekMouseButtons();
 // Presses of `button` (1 left, 2 right) counted on release since the last call, and the
 // position of the last one.
 int16_t getButtonPresses(int16_t button, int16_t* count, int16_t* x, int16_t* y);
@@ -238,7 +259,14 @@ struct LibraryEntry {
   uint16_t date;      // DOS date and time
   uint16_t time;
 };
+// A handle is open only after a successful openLibrary: one that was never opened (zeroed,
+// as `LibraryHandle h{}` or a zeroed record holding one, leaves it) or was closed is refused
+// by every call with kitErrNotLibrary. openLibrary on a handle that is still open closes its
+// file first. Kind 0 (plain files of the working directory, each file a member) must be
+// asked for with openLibrary(0, ...).
+constexpr uint32_t kitLibraryOpenMagic = 0x4B4C4942u;
 struct LibraryHandle {
+  uint32_t magic;     // kitLibraryOpenMagic while open
   int16_t kind;       // 0 plain files, 1 library file, 2 library appended to an executable; -1 closed
   char fileName[65];
   std::FILE* file;
@@ -283,6 +311,10 @@ struct Font {
 };
 int16_t loadLibraryFont(int16_t memKind, LibraryHandle* library, const char* member, Font* font);
 int16_t makeRomFont(int16_t memKind, int16_t size, Font* font);
+// A copy of an upright font drawn turned by rotation quarter turns counter-clockwise
+// (1..3), with parts of its
+// own. out may be source itself: its old parts are then freed once the copy is made (on a
+// failure source is left as it was).
 int16_t makeRotatedFont(const Font* source, int16_t rotation, int16_t memKind, Font* out);
 int16_t freeFont(Font* font);
 int16_t selectFont(Font* font);

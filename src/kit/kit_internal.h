@@ -18,7 +18,13 @@ struct KitScreen {
   uint8_t* pixels = nullptr;
   uint8_t palette[768] = {};
   bool paletteChanged = false;  // since the last present
-  KitRect dirty{0, 0, -1, -1};  // pixels changed since the last present
+  KitRect dirty{0, 0, -1, -1};  // pixels changed since the last present: their bounding box
+  // ... and the same pixels as a few separate boxes, so that one echoed character and a small
+  // change elsewhere go to the window as two small boxes, not as the box around both. Empty
+  // (0) while only `dirty` was set directly: then the bounding box is presented.
+  static constexpr int maxParts = 6;
+  KitRect parts[maxParts] = {};
+  int partCount = 0;
 };
 extern KitScreen kitScreen;
 
@@ -53,17 +59,32 @@ void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint
                 uint8_t paper, bool opaque, int16_t mode);
 void rasterMarkDirty(int x0, int y0, int x1, int y1);
 
+void kitClearDirty();  // nothing left to present
+
 // ---- presenting and waiting ---------------------------------------------------------------
 // Presents the frame when pixels or the palette changed, then lets the device deliver events,
 // waiting up to timeoutMs when none is pending (an arriving event ends the wait at once).
+// kitWaitForever waits for the next event however long it takes.
 void kitPoll(uint32_t timeoutMs);
+constexpr uint32_t kitWaitForever = 0xFFFFFFFFu;
 constexpr uint32_t kitIdlePollMs = 8;   // the wait of a poll with nothing pending, at first
 constexpr uint32_t kitIdleMaxMs = 100;  // ... and once the program has been idle a while
-// How long a poll with nothing pending may wait now: kitIdlePollMs while input comes, doubling
-// while it does not, up to kitIdleMaxMs, so a program left alone wakes rarely. An arriving
-// event still ends any wait at once, so this adds no latency.
+// Waiting polls in a row with no event, no drawing and no clock reading after which a program
+// is taken to be at rest: enough for every query of a polled loop to see the last event.
+constexpr uint32_t kitRestPolls = 16;
+// How long a poll with nothing pending may wait now:
+// - until the wake time the program set (setWakeTime), when it set one;
+// - kitWaitForever once the program is at rest: for kitRestPolls waiting polls it has neither
+//   drawn, nor read the clock, nor been sent input, and no close is pending; nothing it does
+//   can change until an event comes, so it need not wake;
+// - otherwise kitIdlePollMs while input comes, doubling while it does not, up to kitIdleMaxMs
+//   (a program that reads the clock may be animating or showing the time).
+// An arriving event still ends any wait at once, so none of this adds latency.
 uint32_t kitIdleWaitMs();
-void kitNoteEvent();  // the device delivered input: waits become short again
+void kitNoteEvent();      // the device delivered input: waits become short again
+void kitNoteClockRead();  // the program read the clock: it may be waiting for a time
+// True while a wake time set with setWakeTime is ahead; *leftMs is the time until it.
+bool kitWakeTimeLeft(uint32_t* leftMs);
 // Non-zero while an input query (keys, buttons, pointer position) polls: the headless device
 // takes its snapshots then, not while the program animates inside a delay.
 extern int kitInputQuery;

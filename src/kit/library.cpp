@@ -3,7 +3,8 @@
 // own six entries), so a library of any size is searched with a fixed buffer.
 //
 // Kind 0 handles stand for plain files in the working directory: a "member" is a file, found
-// by the same 8.3 pattern rules.
+// by the same 8.3 pattern rules. Only a handle opened as kind 0 reads them; a handle that was
+// never opened is refused like a closed one.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -27,9 +28,15 @@ uint32_t le32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// Opened by openLibrary and not closed since: a zeroed handle is never open, whatever kind
+// its zero reads as.
+bool isOpen(const LibraryHandle* h) { return h != nullptr && h->magic == kitLibraryOpenMagic; }
+
 bool isOpenKind(const LibraryHandle* h) {
-  return h != nullptr && (h->kind == 1 || h->kind == 2) && h->file != nullptr;
+  return isOpen(h) && (h->kind == 1 || h->kind == 2) && h->file != nullptr;
 }
+
+bool isPlainFiles(const LibraryHandle* h) { return isOpen(h) && h->kind == 0; }
 
 void markClosed(LibraryHandle* h) { std::memset(h, 0xFF, sizeof(*h)); }
 
@@ -206,7 +213,7 @@ int16_t openMember(LibraryHandle* h, const char* name, LibraryEntry* entry) {
   if (h == nullptr || name == nullptr || entry == nullptr) return kitErrBadArg;
   char pattern[12];
   normaliseName(name, pattern);
-  if (h->kind == 0) {
+  if (isPlainFiles(h)) {
     int32_t found = 0;
     std::string real;
     int16_t rc = searchPlainFiles(pattern, 0, &found, &real, entry);
@@ -235,8 +242,11 @@ int16_t openMember(LibraryHandle* h, const char* name, LibraryEntry* entry) {
 int16_t openLibrary(int16_t kind, const char* fileName, LibraryHandle* handle, uint8_t* cache,
                     uint16_t cacheSize) {
   if (handle == nullptr) return kitErrBadArg;
+  // Reopening a handle that is still open must not leak its file.
+  if (isOpen(handle) && handle->file != nullptr) std::fclose(handle->file);
   if (kind == 0) {
     std::memset(handle, 0, sizeof(*handle));
+    handle->magic = kitLibraryOpenMagic;
     handle->kind = 0;
     handle->firstCached = -1;
     handle->current = -1;
@@ -277,6 +287,7 @@ int16_t openLibrary(int16_t kind, const char* fileName, LibraryHandle* handle, u
   uint8_t header[kHeaderSize];
   if (!readExact(f, header, sizeof(header))) return fail(kitErrRead);
   if (le16(header) != kLibraryMagic) return fail(kitErrNotLibrary);
+  handle->magic = kitLibraryOpenMagic;
   handle->file = f;
   handle->base = base;
   handle->count = le16(header + kCountOffset);
@@ -298,7 +309,7 @@ int16_t openLibrary(int16_t kind, const char* fileName, LibraryHandle* handle, u
 
 int16_t closeLibrary(LibraryHandle* handle) {
   if (handle == nullptr) return kitErrBadArg;
-  if (handle->kind == 0) {
+  if (isPlainFiles(handle)) {
     if (handle->file != nullptr) std::fclose(handle->file);
     markClosed(handle);
     return 0;
@@ -313,7 +324,7 @@ int16_t findLibraryMember(LibraryHandle* handle, const char* name, LibraryEntry*
                           int16_t mode) {
   if (handle == nullptr || entry == nullptr) return kitErrBadArg;
   if (mode != 0 && mode != 1 && mode != -1) return kitErrBadArg;
-  if (handle->kind != 0 && !isOpenKind(handle)) return kitErrNotLibrary;
+  if (!isPlainFiles(handle) && !isOpenKind(handle)) return kitErrNotLibrary;
   char local[12];
   const char* pattern = handle->pattern;
   int32_t from = 0;
@@ -325,7 +336,7 @@ int16_t findLibraryMember(LibraryHandle* handle, const char* name, LibraryEntry*
     normaliseName(name, mode == 0 ? handle->pattern : local);
     if (mode == -1) pattern = local;
   }
-  if (handle->kind == 0) {
+  if (handle->kind == 0) {  // open plain files, as checked above
     int32_t found = 0;
     int16_t rc = searchPlainFiles(pattern, from, &found, nullptr, entry);
     if (rc == 0 && mode != -1) handle->lastFound = found;
@@ -343,6 +354,7 @@ int32_t readLibraryMember(LibraryHandle* handle, const char* name, uint32_t offs
   LibraryEntry entry {};
   if (handle == nullptr || name == nullptr) return kitErrBadArg;
   if (count != 0 && buffer == nullptr) return kitErrBadArg;
+  if (!isPlainFiles(handle) && !isOpenKind(handle)) return kitErrNotLibrary;
   if (openMember(handle, name, &entry) < 0) return kitErrOpen;
   if (offset > entry.size) return kitErrBeyondMember;
   if (uint64_t{offset} + count > entry.size) count = static_cast<uint16_t>(entry.size - offset);

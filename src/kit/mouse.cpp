@@ -116,6 +116,8 @@ int16_t getMouseButtons() {
   return static_cast<int16_t>(mouse.buttons);
 }
 
+int16_t peekMouseButtons() { return static_cast<int16_t>(mouse.buttons); }
+
 int16_t getButtonPresses(int16_t button, int16_t* count, int16_t* x, int16_t* y) {
   if (button != 1 && button != 2) return kitErrBadArg;
   int i = button - 1;

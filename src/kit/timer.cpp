@@ -8,6 +8,8 @@ namespace {
 struct TimerState {
   uint32_t start = 0;
   bool escapeAborts = false;
+  bool wakeSet = false;
+  uint32_t wakeAt = 0;            // device ticks
   uint32_t random = 0x2545F491u;  // a fixed start so a run without seedRandom still repeats
 };
 TimerState timer;
@@ -22,7 +24,30 @@ int16_t initTimer(int16_t mode) {
   return 0;
 }
 
-uint32_t readTimer() { return deviceTicks() - timer.start; }
+uint32_t readTimer() {
+  kitNoteClockRead();
+  return deviceTicks() - timer.start;
+}
+
+int16_t setWakeTime(uint32_t timerMs) {
+  uint32_t now = deviceTicks();
+  uint32_t at = timer.start + timerMs;
+  // Compared as a signed difference so that the 49-day wrap of the ticks does no harm.
+  timer.wakeSet = static_cast<int32_t>(at - now) > 0;
+  timer.wakeAt = at;
+  return 0;
+}
+
+bool kitWakeTimeLeft(uint32_t* leftMs) {
+  if (!timer.wakeSet) return false;
+  int32_t left = static_cast<int32_t>(timer.wakeAt - deviceTicks());
+  if (left <= 0) {
+    timer.wakeSet = false;  // due: the usual rule again
+    return false;
+  }
+  *leftMs = static_cast<uint32_t>(left);
+  return true;
+}
 
 int16_t setEscapeAbortsDelay(int16_t on) {
   int16_t old = timer.escapeAborts ? 1 : 0;
@@ -30,27 +55,28 @@ int16_t setEscapeAbortsDelay(int16_t on) {
   return old;
 }
 
-// Escape is left in the queue so that the caller can see why the delay ended.
-int16_t delayMs(uint32_t ms) {
+namespace {
+
+// The common loop of the two delays: 1 when it ended early (a close, or Escape when asked).
+int16_t pause(uint32_t ms, bool escapeEnds) {
   uint32_t begin = deviceTicks();
   for (;;) {
-    if (timer.escapeAborts && kitPeekKey() == escapeKeystroke) return 1;
+    if (isCloseRequested()) return 1;
+    if (escapeEnds && kitPeekKey() == escapeKeystroke) return 1;
     uint32_t spent = deviceTicks() - begin;
     if (spent >= ms) return 0;
     uint32_t left = ms - spent;
-    kitPoll(left < kitIdleWaitMs() ? left : kitIdleWaitMs());
+    uint32_t idle = kitIdleWaitMs();
+    kitPoll(left < idle ? left : idle);
   }
 }
 
-int16_t waitMs(uint32_t ms) {
-  uint32_t begin = deviceTicks();
-  for (;;) {
-    uint32_t spent = deviceTicks() - begin;
-    if (spent >= ms) return 0;
-    uint32_t left = ms - spent;
-    kitPoll(left < kitIdleWaitMs() ? left : kitIdleWaitMs());
-  }
-}
+}  // namespace
+
+// Escape is left in the queue so that the caller can see why the delay ended.
+int16_t delayMs(uint32_t ms) { return pause(ms, timer.escapeAborts); }
+
+int16_t waitMs(uint32_t ms) { return pause(ms, false); }
 
 int16_t seedRandom(uint16_t seed) {
   // Spread the 16 bits over the whole state; xorshift must never hold 0.

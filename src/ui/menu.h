@@ -1,10 +1,61 @@
 // The main menu and its submenus and dialogs.
+//
+// A menu is a column of button-like items at (x, y) with a help line per item shown in the
+// band at the bottom of the screen. Keys: Up, Down (both wrapping), Home, End, Enter, Esc;
+// keys that give a character are ignored. Mouse: the first left click on an item highlights
+// it, a second click on the highlighted item chooses it; right clicks do nothing.
 #pragma once
 
 #include <cstdint>
 
 #include "app/context.h"
+#include "ui/buttons.h"
+#include "ui/input.h"
 
 // Menu result codes: 3 leave, 4 Lesson, 5 Practice, 6 Test, 7 Statistic (exerciseFile set for
 // 4 to 6), -1 failure; any other value: nothing to start.
 int16_t chooseActivity(AppContext& ctx, int16_t pass);
+
+constexpr int16_t menuCapacity = 10;  // a menu holds fewer items than this
+
+struct Menu {
+  char* labels[menuCapacity];     // 15 bytes each: at most 14 characters
+  char* helpLines[menuCapacity];  // 81 bytes each
+  uint8_t hasIndicator[menuCapacity];
+  uint8_t enabled[menuCapacity];
+  int16_t last;   // one past the last item drawn
+  int16_t first;  // first item drawn
+  int16_t x, y;   // top left corner of the first item
+  int16_t indicatorRight;  // right edge of the frame
+  Rect frame;
+  Rect highlight;
+  int16_t count;
+  int16_t current;
+};
+
+extern Menu mainMenu;
+extern Menu optionMenu;
+
+// 0, or uiErrNoMemory when a string cannot be allocated or n is not 1 to 9.
+int16_t createMenu(int16_t n, Menu& menu);
+void freeMenu(Menu& menu);
+int16_t buildMenus();
+void freeMenus();
+void placeSubmenu(const Menu& parent, Menu& sub);
+// Draws the column (saving the screen under it first when saveUnder is set) with item 0
+// highlighted and its help line shown.
+int16_t drawMenu(Menu& menu, int16_t saveUnder);
+void drawIndicator(const Menu& menu, int16_t i, int16_t lit);
+// Item i's rectangle.
+Rect menuItemRect(const Menu& menu, int16_t i);
+void pointerToItem(const Menu& menu, int16_t flag);
+// Waits for one key or left click: 0 nothing decided, 1 an item was chosen (index = its
+// number), 2 a left click outside the menu, 3 Esc or a close request. index is -1 unless an
+// item was chosen or moved to.
+int16_t menuStep(Menu& menu, int16_t& index);
+// The new current item, or -1 when the key does not move the highlight.
+int16_t moveByKey(const InputEvent& event, Menu& menu);
+// 1 when the event is no navigation key for menus and lists.
+int16_t isIgnoredKey(const InputEvent& event);
+int16_t runMainMenu(AppContext& ctx);
+int16_t runOptionMenu(AppContext& ctx);

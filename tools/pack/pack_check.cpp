@@ -129,6 +129,93 @@ int checkTitleIndex(Checker& c, const std::string& libName, OpenLibrary& lib,
   return titles;
 }
 
+// The texts checked so far, by "LIBRARY: MEMBER", for the check beside their photos.
+std::map<std::string, Bytes>& checkedTexts() {
+  static std::map<std::string, Bytes> texts;
+  return texts;
+}
+
+// Every word of an exercise must fit one row of the narrowest text window it can have: beside
+// its photo (photoPixels wide in that library, 0 for none) in every display mode whose fonts
+// come from the libraries named, in the ROM font (Normal mode) and every typing font (Drill
+// mode), and in at most 127 characters. The program refuses a text with a longer word.
+struct TypingMode {
+  int across;           // pixels of the screen's width
+  const char* fontLib;
+};
+std::vector<TypingMode> typingModes(const std::string& photoExt) {
+  if (photoExt == "EGA") return {{640, "FONT.EGA"}};
+  if (photoExt == "VGA") return {{640, "FONT.VGA"}, {800, "FONT.VGA"}};
+  return {{640, "FONT.VGA"}, {800, "FONT.XGA"}, {1024, "FONT.XGA"}};
+}
+
+void checkWordsFit(Checker& c, const std::string& where, const Bytes& text,
+                   const std::string& photoExt, int photoPixels);
+
+// The same beside the exercise's photo as the photo library of one display class holds it.
+void checkWordsBesidePhoto(Checker& c, const std::string& where, OpenLibrary& photos,
+                           const std::string& picture, const std::string& photoExt) {
+  int16_t w = 0, h = 0;
+  auto text = checkedTexts().find(where);
+  if (text == checkedTexts().end() || readGifInfo(&photos.handle, picture.c_str(), &w, &h) != 0)
+    return;
+  checkWordsFit(c, where, text->second, photoExt, w);
+}
+
+void checkWordsFit(Checker& c, const std::string& where, const Bytes& text,
+                   const std::string& photoExt, int photoPixels) {
+  static std::map<std::string, std::vector<Font>> typingFonts;  // per font library, kept
+  std::set<std::string> words;
+  std::string word;
+  for (size_t k = exerciseHeaderSize; k <= text.size(); ++k) {
+    if (k == text.size() || text[k] == ' ') {
+      if (!word.empty()) words.insert(word);
+      word.clear();
+    } else {
+      word += static_cast<char>(text[k]);
+    }
+  }
+  for (const std::string& w : words) {
+    if (w.size() > 127) {
+      c.fault(where, "the word \"" + w.substr(0, 20) + "...\" is longer than a typed line");
+      return;
+    }
+  }
+  for (const TypingMode& m : typingModes(photoExt)) {
+    const int photoWorld = (photoPixels * 1024 + m.across / 2) / m.across;
+    const int windowWorld = photoWorld > 0 && 1024 - photoWorld - 60 > 40 ? 1024 - photoWorld - 100 : 944;
+    const int windowPixels = windowWorld * m.across / 1024 - 1;
+    auto found = typingFonts.find(m.fontLib);
+    if (found == typingFonts.end()) {
+      std::vector<Font>& fonts = typingFonts[m.fontLib];
+      LibraryHandle lib{};
+      if (openLibrary(1, (c.dir + "/" + m.fontLib).c_str(), &lib, nullptr, 0) == 0) {
+        for (int n = 10; n < 100; ++n) {
+          Font f{};
+          if (loadLibraryFont(0, &lib, formatName("FONT%03d.GFT", n).c_str(), &f) == 0)
+            fonts.push_back(f);
+        }
+        closeLibrary(&lib);
+      }
+      found = typingFonts.find(m.fontLib);
+    }
+    for (const std::string& w : words) {
+      int widest = static_cast<int>(w.size()) * 8;  // the ROM font
+      for (Font& f : found->second) {
+        selectFont(&f);
+        const int px = measureText(w.c_str());
+        if (px > widest) widest = px;
+      }
+      if (widest > windowPixels) {
+        c.fault(where, "the word \"" + w + "\" is " + std::to_string(widest) +
+                           " pixels wide; the text window is " + std::to_string(windowPixels) +
+                           " at " + std::to_string(m.across) + " pixels across");
+        return;
+      }
+    }
+  }
+}
+
 // One exercise text member: the 117-byte header and a body of single-blank printable text
 // that fits the program's 3,096-byte buffer with its NUL. Returns the picture name, if any.
 std::string checkExercise(Checker& c, const std::string& libName, OpenLibrary& lib,
@@ -199,6 +286,8 @@ std::string checkExercise(Checker& c, const std::string& libName, OpenLibrary& l
       break;
     }
   }
+  for (const char* ext : {"EGA", "VGA", "XGA"}) checkWordsFit(c, where, text, ext, 0);
+  checkedTexts()[where] = text;
   return picture;
 }
 
@@ -350,6 +439,8 @@ int packCheck(int argc, char** argv) {
         if (!lib.has(picture))
           c.fault(name, "missing member " + picture + " (the picture of " + prac + ": " +
                             exercise + ")");
+        else
+          checkWordsBesidePhoto(c, prac + ": " + exercise, lib, picture, p.ext);
       }
     }
   }

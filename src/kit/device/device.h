@@ -13,12 +13,14 @@ int deviceInit(int argc, char** argv);
 // Opens (or resizes) the window for a framebuffer of width x height; 0 or a negative code.
 int deviceOpen(int width, int height);
 void deviceClose();  // back to "text mode": the window goes away
-// Shows the framebuffer (8-bit indexes through the 768-byte palette). `dirty` is the part
-// that changed since the last present; paletteChanged means every pixel may look different.
+// Shows the framebuffer (8-bit indexes through the 768-byte palette). `dirty` holds the
+// `count` rectangles that changed since the last present (they may overlap); paletteChanged
+// means every pixel may look different.
 void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* palette,
-                   const KitRect& dirty, bool paletteChanged);
+                   const KitRect* dirty, int count, bool paletteChanged);
 // Delivers pending events through the kitPost* functions; when none is pending, waits up to
-// timeoutMs for one (0: do not wait).
+// timeoutMs for one (0: do not wait; kitWaitForever: until one comes, however long). A close
+// request or a signal ends any wait at once.
 void devicePump(uint32_t timeoutMs);
 uint32_t deviceTicks();  // milliseconds, monotonic (virtual on the headless device)
 void deviceTone(uint16_t hertz);  // 0 silences

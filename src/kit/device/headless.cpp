@@ -238,16 +238,21 @@ int deviceOpen(int, int) { return 0; }
 
 void deviceClose() {}
 
-void devicePresent(const uint8_t*, int, int, const uint8_t*, const KitRect&, bool) {
+void devicePresent(const uint8_t*, int, int, const uint8_t*, const KitRect*, int, bool) {
   ++dev.presents;
 }
 
+// A wait without limit lasts until the script's next event. With none timed (no script, a
+// snapshot waiting for the program to settle, keys held back, or a close already sent) it
+// lasts as long as the longest idle wait, so snapshots, held keys and the close grace still
+// come due.
 void devicePump(uint32_t timeoutMs) {
   uint32_t t = now();
   bool delivered = dev.scripted && advance(t);
   if (!delivered && timeoutMs > 0) {
     uint32_t wake = dev.scripted ? nextEventTime() : noNextEvent;
-    uint32_t until = t + timeoutMs;
+    uint32_t until = t + (timeoutMs == kitWaitForever ? kitIdleMaxMs : timeoutMs);
+    if (timeoutMs == kitWaitForever && wake != noNextEvent) until = wake > t ? wake : t;
     if (wake != noNextEvent && wake < until) until = wake > t ? wake : t;
     if (dev.realtime) {
       if (until > t) std::this_thread::sleep_for(std::chrono::milliseconds(until - t));

@@ -11,7 +11,11 @@
 // Dependencies: SDL2 (video, events, audio) and the kit's device entry points.
 #include <SDL2/SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -248,8 +252,10 @@ struct SdlDevice {
   std::vector<int> colSource;           // frame column shown in each box column
   uint32_t colours[256] = {};
   bool repaintAll = true;        // new mode, resized, exposed
+  bool awaitingExpose = false;   // a new window: its first full paint waits for the exposure
+  uint32_t openedAt = 0;
   SDL_Cursor* arrow = nullptr;
-  SDL_Cursor* watch = nullptr;
+  SDL_Cursor* watch = nullptr;   // made the first time the program shows it
   int shownShape = -1, shownVisible = -1;
   bool pointerChanged = true;
   KeyPairing keys;
@@ -265,12 +271,29 @@ struct SdlDevice {
 };
 SdlDevice dev;
 volatile std::sig_atomic_t signalled = 0;
+int wakePipe[2] = {-1, -1};  // the signal handler writes here to end a wait at once
 
 constexpr int toneAmplitude = 2400;        // about -23 dB: a beep, not a blast
 constexpr uint32_t audioIdleCloseMs = 3000;  // an open device keeps a thread awake
+constexpr uint32_t exposeWaitMs = 250;       // a new window not exposed by then is painted
 
-// Signals only raise a flag; the pump turns it into the kit's close request.
-void onSignal(int) { signalled = 1; }
+// Signals only raise a flag and wake the wait; the pump turns them into the kit's close
+// request. A wait may be unlimited, so a flag alone could be missed until the next event.
+void onSignal(int) {
+  int saved = errno;
+  signalled = 1;
+  if (wakePipe[1] >= 0) {
+    char b = 1;
+    ssize_t n = write(wakePipe[1], &b, 1);  // a full pipe already holds a wake-up
+    (void)n;
+  }
+  errno = saved;
+}
+
+void drainWakePipe() {
+  char buf[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], buf, sizeof buf) > 0) {}
+}
 
 // Square wave from a 32-bit phase accumulator; silence while the tone is off.
 void fillAudio(void*, Uint8* stream, int len) {
@@ -365,6 +388,7 @@ void applyPointer(bool allowHide) {
   if (!dev.window) return;
   KitPointer p = kitPointer();
   if (p.shape != dev.shownShape) {
+    if (p.shape == 8 && !dev.watch) dev.watch = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
     SDL_Cursor* c = p.shape == 8 ? dev.watch : dev.arrow;
     if (c) SDL_SetCursor(c);
     dev.shownShape = p.shape;
@@ -408,9 +432,11 @@ void handleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: kitPostClose(); break;
+        // Showing a window also exposes it: the exposure alone repaints, once per batch.
         case SDL_WINDOWEVENT_SIZE_CHANGED: case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_RESTORED:
           dev.repaintAll = true;
+          dev.awaitingExpose = false;
           break;
         default: break;
       }
@@ -445,7 +471,32 @@ void handleEvent(const SDL_Event& e) {
 // of a percent of a core. SDL waits instead when Xlib may hold events already read (after
 // our own X calls), while a key waits for its text, and every eighth time, for the input
 // method's messages, which come by another socket.
+//
+// A wait without limit (the program is at rest) is always that poll(), on the server socket
+// and the signal pipe, after a pump has emptied Xlib's queue. It becomes a bounded wait
+// while something is due: a key's text, the closing of an idle audio device; and without X
+// (SDL's wait cannot see the signal pipe) it is bounded by the longest idle wait.
 void waitForEvents(uint32_t timeoutMs) {
+  bool forever = timeoutMs == kitWaitForever;
+  if (forever && dev.keys.pending) forever = false, timeoutMs = textWaitMs;
+  if (forever && dev.audio) {
+    uint32_t off = SDL_GetTicks() - dev.toneOffSince;
+    forever = false;
+    timeoutMs = dev.toneHz.load() != 0 || off >= audioIdleCloseMs ? kitIdleMaxMs
+                                                                  : audioIdleCloseMs - off + 1;
+  }
+  if (forever && dev.xConnection < 0) forever = false, timeoutMs = kitIdleMaxMs;
+  if (forever && dev.awaitingExpose) forever = false, timeoutMs = exposeWaitMs;
+  if (forever) {
+    if (dev.pumpFirst) {
+      SDL_PumpEvents();
+      dev.pumpFirst = false;
+    }
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    pollfd p[2] = {{dev.xConnection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    if (poll(p, wakePipe[0] >= 0 ? 2 : 1, -1) > 0 && (p[0].revents & POLLIN)) SDL_PumpEvents();
+    return;
+  }
   bool direct = dev.xConnection >= 0 && !dev.pumpFirst && !dev.keys.pending &&
                 ++dev.directWaits % 8 != 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   if (!direct) {
@@ -453,14 +504,18 @@ void waitForEvents(uint32_t timeoutMs) {
     dev.pumpFirst = false;
     return;
   }
-  pollfd p{dev.xConnection, POLLIN, 0};
-  if (poll(&p, 1, static_cast<int>(timeoutMs)) > 0) SDL_PumpEvents();
+  pollfd p[2] = {{dev.xConnection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+  if (poll(p, wakePipe[0] >= 0 ? 2 : 1, static_cast<int>(timeoutMs)) > 0 &&
+      (p[0].revents & POLLIN))
+    SDL_PumpEvents();
 }
 
 }  // namespace
 
 // Signal handlers and the video subsystem; the arguments are the headless device's business.
 int deviceInit(int, char**) {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+    wakePipe[0] = wakePipe[1] = -1;  // then a signal waits for the next event or poll
   struct sigaction sa {};
   sa.sa_handler = onSignal;
   sa.sa_flags = SA_RESTART;  // file reads carry on; the event wait ends within one poll anyway
@@ -494,8 +549,9 @@ int deviceOpen(int width, int height) {
     }
     SDL_SetWindowMinimumSize(dev.window, 160, 120);
     if (!dev.arrow) dev.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    if (!dev.watch) dev.watch = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
     dev.shownShape = dev.shownVisible = -1;
+    dev.awaitingExpose = true;
+    dev.openedAt = SDL_GetTicks();
     SDL_StartTextInput();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -528,31 +584,57 @@ void deviceClose() {
 
 // Converts the changed part (all of it after a palette change, resize or exposure) and
 // sends just that rectangle to the screen.
+//
+// A new window is painted in full once it is exposed (the exposure would repaint it again),
+// unless the exposure is slow to come (exposeWaitMs).
 void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* palette,
-                   const KitRect& dirty, bool paletteChanged) {
+                   const KitRect* dirty, int count, bool paletteChanged) {
   if (!dev.window || !pixels || width <= 0 || height <= 0) return;
+  if (dev.awaitingExpose && SDL_GetTicks() - dev.openedAt < exposeWaitMs) {
+    dev.repaintAll = true;
+    return;
+  }
+  dev.awaitingExpose = false;
   SDL_Surface* s = SDL_GetWindowSurface(dev.window);
   if (!s || s->w <= 0 || s->h <= 0) return;
   bool all = dev.repaintAll || paletteChanged || width != dev.fbW || height != dev.fbH ||
              s->w != dev.surfW || s->h != dev.surfH || s->format->format != dev.surfFormat;
-  KitRect r{0, 0, width - 1, height - 1};
+  constexpr int maxRects = 8;
+  KitRect parts[maxRects];
+  int n = 0;
   if (all) {
     prepare(s, width, height, palette);
     dev.surfFormat = s->format->format;
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    parts[n++] = KitRect{0, 0, width - 1, height - 1};
   } else {
-    r = KitRect{dirty.x0 < 0 ? 0 : dirty.x0, dirty.y0 < 0 ? 0 : dirty.y0,
-                dirty.x1 >= width ? width - 1 : dirty.x1,
-                dirty.y1 >= height ? height - 1 : dirty.y1};
-    if (r.x1 < r.x0 || r.y1 < r.y0) return;
+    for (int i = 0; i < count; ++i) {
+      const KitRect& d = dirty[i];
+      KitRect r{d.x0 < 0 ? 0 : d.x0, d.y0 < 0 ? 0 : d.y0, d.x1 >= width ? width - 1 : d.x1,
+                d.y1 >= height ? height - 1 : d.y1};
+      if (r.x1 < r.x0 || r.y1 < r.y0) continue;
+      if (n == maxRects) {  // more than the kit keeps: the last box takes the rest
+        KitRect& l = parts[n - 1];
+        l = KitRect{l.x0 < r.x0 ? l.x0 : r.x0, l.y0 < r.y0 ? l.y0 : r.y0,
+                    l.x1 > r.x1 ? l.x1 : r.x1, l.y1 > r.y1 ? l.y1 : r.y1};
+      } else {
+        parts[n++] = r;
+      }
+    }
+    if (n == 0) return;
   }
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-  SDL_Rect touched = convert(s, pixels, width, r);
+  SDL_Rect touched[maxRects];
+  int sent = 0;
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect t = convert(s, pixels, width, parts[i]);
+    if (t.w > 0 && t.h > 0) touched[sent++] = t;
+  }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   if (all) {
     SDL_UpdateWindowSurface(dev.window);
-  } else if (touched.w > 0 && touched.h > 0) {
-    SDL_UpdateWindowSurfaceRects(dev.window, &touched, 1);
+  } else if (sent > 0) {
+    SDL_UpdateWindowSurfaceRects(dev.window, touched, sent);
   }
   dev.repaintAll = false;
   dev.pumpFirst = true;
@@ -575,13 +657,14 @@ void devicePump(uint32_t timeoutMs) {
   postKeys(out, pairExpire(dev.keys, SDL_GetTicks(), out));
   if (signalled) {
     signalled = 0;
+    drainWakePipe();
     kitPostClose();
   }
   if (dev.pointerChanged) applyPointer(true);
   // An exposed or resized window is repainted from the frame as it stands.
   if (dev.repaintAll && dev.window && kitScreen.pixels)
     devicePresent(kitScreen.pixels, kitScreen.width, kitScreen.height, kitScreen.palette,
-                  KitRect{0, 0, -1, -1}, true);
+                  nullptr, 0, true);
   bool quiet = dev.toneHz.load() == 0 && SDL_GetTicks() - dev.toneOffSince > audioIdleCloseMs;
   if (dev.audio && quiet) {
     SDL_CloseAudioDevice(dev.audio);

@@ -1,0 +1,182 @@
+// File lookup whatever the case on disk, resource folders, and atomic replacement.
+#include "app/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t systemWrite(int fd, const void* bytes, size_t size) { return ::write(fd, bytes, size); }
+int systemFsync(int fd) { return ::fsync(fd); }
+int systemClose(int fd) { return ::close(fd); }
+int systemRename(const char* from, const char* to) { return ::rename(from, to); }
+int systemUnlink(const char* path) { return ::unlink(path); }
+
+int systemFsyncDir(const char* dir) {
+  int fd = ::open(dir[0] != '\0' ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int rc = ::fsync(fd);
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return rc;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string upperCase(const char* name) {
+  std::string s(name);
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// The folder of the running program, "" when /proc does not tell.
+std::string executableFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return "";
+  buf[n] = '\0';
+  char* slash = std::strrchr(buf, '/');
+  if (slash == nullptr) return "";
+  if (slash == buf) return "/";
+  *slash = '\0';
+  return buf;
+}
+
+// Writes all of `size` bytes; a write that makes no progress counts as an I/O error so that
+// a device which keeps taking nothing cannot hold the save for ever.
+int writeAll(int fd, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t n = fileOps.write(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    if (n == 0) return -EIO;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+unsigned temporaryCounter = 0;
+
+}  // namespace
+
+const FileOps systemFileOps = {systemOpen,   systemWrite,  systemFsync,   systemClose,
+                               systemRename, systemUnlink, systemFsyncDir};
+FileOps fileOps = systemFileOps;
+
+std::string joinPath(const std::string& dir, const char* name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string folderOf(const char* fileName) {
+  const char* slash = std::strrchr(fileName, '/');
+  if (slash == nullptr) return "";
+  if (slash == fileName) return "/";
+  return std::string(fileName, static_cast<size_t>(slash - fileName));
+}
+
+std::string dataFolderOf(const char* fileName) {
+  std::string dir = folderOf(fileName);
+  return dir.empty() ? dataDirectory() : dir;
+}
+
+const char* baseNameOf(const char* fileName) {
+  const char* slash = std::strrchr(fileName, '/');
+  return slash == nullptr ? fileName : slash + 1;
+}
+
+std::string findFileAnyCase(const std::string& dir, const char* name) {
+  if (name == nullptr || name[0] == '\0') return "";
+  const std::string upper = upperCase(name);
+  if (exists(joinPath(dir, upper.c_str()))) return joinPath(dir, upper.c_str());
+  if (exists(joinPath(dir, name))) return joinPath(dir, name);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return "";
+  std::string best;
+  while (dirent* e = ::readdir(d)) {
+    if (strcasecmp(e->d_name, name) == 0 && (best.empty() || best > e->d_name)) {
+      best = e->d_name;
+    }
+  }
+  ::closedir(d);
+  return best.empty() ? "" : joinPath(dir, best.c_str());
+}
+
+std::string findResourceFile(const char* name) {
+  std::string found = findFileAnyCase("", name);
+  if (!found.empty()) return found;
+  const std::string exeDir = executableFolder();
+  if (exeDir.empty()) return "";
+  found = findFileAnyCase(exeDir, name);
+  if (!found.empty()) return found;
+  return findFileAnyCase(joinPath(exeDir, "../share/quillkey"), name);
+}
+
+const std::string& dataDirectory() {
+  static const std::string folder;  // the working directory
+  return folder;
+}
+
+int writeFileAtomic(const std::string& dir, const char* name, const void* bytes, size_t size) {
+  const std::string target = joinPath(dir, name);
+  const std::string old = findFileAnyCase(dir, name);
+
+  // The new file keeps the permissions of the one it replaces (the umask may only narrow them).
+  mode_t mode = 0666;
+  struct stat st;
+  if (!old.empty() && ::stat(old.c_str(), &st) == 0) mode = st.st_mode & 0777;
+
+  // A hidden name of our own in the same folder, so the rename cannot cross file systems;
+  // O_EXCL refuses a name that is already taken, and the next one is tried.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = joinPath(dir, ("." + std::string(name) + "." + std::to_string(::getpid()) + "." +
+                          std::to_string(temporaryCounter++) + ".tmp")
+                             .c_str());
+    fd = fileOps.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) return -errno;
+  }
+  if (fd < 0) return -EEXIST;
+
+  int rc = writeAll(fd, static_cast<const uint8_t*>(bytes), size);
+  if (rc == 0 && fileOps.fsync(fd) != 0) rc = -errno;
+  // close reports the last delayed write errors of some file systems: its failure counts.
+  if (fileOps.close(fd) != 0 && rc == 0) rc = -errno;
+  if (rc == 0 && fileOps.rename(temp.c_str(), target.c_str()) != 0) rc = -errno;
+  if (rc != 0) {
+    fileOps.unlink(temp.c_str());
+    return rc;
+  }
+
+  // Other spellings of the name are the file just replaced: remove them so that only the
+  // written name remains. If that fails the readers still take the written name first.
+  if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      if (strcasecmp(e->d_name, name) == 0 && std::strcmp(e->d_name, name) != 0) {
+        fileOps.unlink(joinPath(dir, e->d_name).c_str());
+      }
+    }
+    ::closedir(d);
+  }
+  if (fileOps.fsyncDir(dir.c_str()) != 0) return -errno;
+  return 0;
+}

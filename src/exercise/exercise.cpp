@@ -1,0 +1,455 @@
+// One exercise: the notice, the text and its fonts and pictures, the exercise screen, the
+// text typed page by page, and the end with the results, the aim and the retry question.
+#include "exercise/exercise.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/display.h"
+#include "app/error_report.h"
+#include "app/libraries.h"
+#include "data/figures.h"
+#include "data/user_record.h"
+#include "exercise/exercise_internal.h"
+#include "keyboard/keyboard.h"
+#include "screens/picture.h"
+#include "stats/performance.h"
+#include "ui/input.h"
+
+namespace {
+
+constexpr int16_t refusedText = kitErrBadArg;  // the code shown for a text we cannot type
+
+const char* kindName(int16_t kind) {
+  return kind == kindLesson ? "Lesson" : (kind == kindPractice ? "Practice" : "Test");
+}
+
+int16_t setWindowArea(const int16_t w[4]) { return setTextArea(w[0], w[1], w[2], w[3]); }
+
+// What the exercise changes and puts back at its end.
+struct Saved {
+  int16_t window[4];
+  int16_t fillPattern, fillColour, fillTransparent;
+  int16_t colour;
+  int16_t justifyH, justifyV;
+};
+
+struct Exercise {
+  const char* fileName;
+  int16_t kind;
+  AppContext* ctx;
+  Saved saved;
+  UserRecord tallies;
+  char text[exerciseBufferSize];
+  int16_t textSize;
+  char title[26], description[81], picture[13];
+  Font titleFont, descriptionFont, typingFont;
+  KitImage hands, photo;
+  int16_t handsW, handsH, photoW, photoH;
+  bool hasHands, hasPhoto;
+};
+
+void freePictures(Exercise& e) {
+  if (e.hasHands) freePicture(&e.hands);
+  if (e.hasPhoto) freePicture(&e.photo);
+  e.hasHands = e.hasPhoto = false;
+}
+
+// Puts back the text window, the pen, the fill and the pointer's bounds; 0 or -1.
+int16_t restoreScreenState(Exercise& e) {
+  AppContext& ctx = *e.ctx;
+  if (setWindowArea(e.saved.window) < 0) return -1;
+  std::memcpy(ctx.window, e.saved.window, sizeof ctx.window);
+  setFillStyle(e.saved.fillPattern, e.saved.fillColour, e.saved.fillTransparent);
+  setColour(e.saved.colour);
+  setTextJustify(e.saved.justifyH, e.saved.justifyV);
+  if (ctx.mousePresent) {
+    setMouseCursor(0, 15);
+    setMouseBounds(worldToDisplayX(ctx.world[0]), worldToDisplayY(ctx.world[1]),
+                   worldToDisplayX(ctx.world[2]), worldToDisplayY(ctx.world[3]));
+  }
+  return 0;
+}
+
+void drawBox(const AppContext& ctx) {
+  const int16_t L = ctx.world[0], R = ctx.world[2];
+  const int16_t M = static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2);
+  setFillStyle(0, 1, 0);
+  drawBevelBox(static_cast<int16_t>(L + 150), static_cast<int16_t>(M - 45),
+               static_cast<int16_t>(R - 150), static_cast<int16_t>(M + 45), 9, 0, 3, 0);
+  setColour(15);
+  setTextJustify(2, 2);
+}
+
+// Reads the exercise text. 1 when it can be typed, 0 when it is refused or has no body (the
+// exercise ends at once), -1 after a failure.
+int16_t readText(Exercise& e) {
+  AppContext& ctx = *e.ctx;
+  ResourceLibrary& lib = e.kind == kindLesson ? ctx.libLesson : ctx.libPractice;
+  if (useLibrary(lib, 1) < 0) return -1;
+  LibraryEntry entry{};
+  int16_t rc = findLibraryMember(&lib.handle, e.fileName, &entry, 0);
+  if (rc != 0) {
+    reportError("tp30.c", __LINE__, rc);
+    useLibrary(lib, 0);
+    return -1;
+  }
+  // The member and the NUL after it must fit the buffer.
+  if (entry.size >= static_cast<uint32_t>(exerciseBufferSize)) {
+    reportError("tp30.c", __LINE__, refusedText);
+    return useLibrary(lib, 0) < 0 ? -1 : 0;
+  }
+  const int32_t got = readLibraryMember(&lib.handle, e.fileName, 0,
+                                        static_cast<uint16_t>(entry.size), e.text);
+  if (got < 0) {
+    reportError("tp30.c", __LINE__, static_cast<int16_t>(got));
+    useLibrary(lib, 0);
+    return -1;
+  }
+  e.text[got] = '\0';
+  e.textSize = static_cast<int16_t>(got);
+  if (useLibrary(lib, 0) < 0) return -1;
+  if (e.textSize <= exerciseHeaderSize) return 0;  // no body: nothing to type
+  for (int16_t i = exerciseHeaderSize; i < e.textSize; ++i) {
+    const uint8_t b = static_cast<uint8_t>(e.text[i]);
+    if (b < 32 || b > 126) {
+      reportError("tp30.c", __LINE__, refusedText);
+      return 0;
+    }
+  }
+  std::snprintf(e.title, sizeof e.title, "%.25s", e.text);
+  std::snprintf(e.description, sizeof e.description, "%.80s", e.text + 25);
+  std::snprintf(e.picture, sizeof e.picture, "%.12s", e.text + 105);
+  if (e.kind == kindTest) std::snprintf(e.title, sizeof e.title, "Test");
+  return 1;
+}
+
+int16_t loadFonts(Exercise& e) {
+  AppContext& ctx = *e.ctx;
+  if (useLibrary(ctx.libFont, 1) < 0) return -1;
+  int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font002.gft", &e.titleFont);
+  if (rc >= 0) rc = loadLibraryFont(0, &ctx.libFont.handle, "font003.gft", &e.descriptionFont);
+  if (rc >= 0) {
+    const bool chosen = ctx.typeMode == 1 && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
+    rc = chosen ? loadLibraryFont(0, &ctx.libFont.handle, ctx.typingFont, &e.typingFont)
+                : makeRomFont(0, ctx.romFontSize, &e.typingFont);
+  }
+  if (rc < 0) {
+    reportError("tp30.c", __LINE__, rc);
+    useLibrary(ctx.libFont, 0);
+    return -1;
+  }
+  return useLibrary(ctx.libFont, 0) < 0 ? -1 : 0;
+}
+
+int16_t loadPictures(Exercise& e) {
+  AppContext& ctx = *e.ctx;
+  if (e.kind != kindTest) {
+    if (loadPicture(ctx.libDisplay, ctx.maxY >= 599 ? "gx_05.gif" : "gx_04.gif", &e.handsW,
+                    &e.handsH, ctx.palette, &e.hands) < 0)
+      return -1;
+    e.hasHands = true;
+  }
+  if (e.kind != kindLesson && e.picture[0] != '\0' && e.picture[0] != ' ') {
+    if (loadPicture(ctx.libPhoto, e.picture, &e.photoW, &e.photoH, ctx.palette, &e.photo) < 0) {
+      freePictures(e);
+      return -1;
+    }
+    e.hasPhoto = true;
+  }
+  return 0;
+}
+
+int16_t drawHeading(Exercise& e) {
+  AppContext& ctx = *e.ctx;
+  const int16_t x = worldToDisplayX(static_cast<int16_t>(ctx.world[0] + 20));
+  const int16_t y = worldToDisplayY(static_cast<int16_t>(ctx.world[1] + 30));
+  selectFont(&e.titleFont);
+  setTextFace(kitFaceTransparent);
+  setTextColour(11, 1);
+  setTextAlign(1, 8);
+  drawText(e.title, x, y);
+  // The description stands under the title, whatever the two fonts' sizes.
+  const int16_t titleHeight = fontHeight();
+  int16_t rc = freeFont(&e.titleFont);
+  if (rc >= 0) {
+    selectFont(&e.descriptionFont);
+    setTextFace(kitFaceTransparent);
+    setTextColour(15, 1);
+    setTextAlign(1, 8);
+    drawText(e.description, x, static_cast<int16_t>(y + titleHeight + 5));
+    rc = freeFont(&e.descriptionFont);
+  }
+  if (rc < 0) {
+    reportError("tp30.c", __LINE__, rc);
+    return -1;
+  }
+  return 0;
+}
+
+void drawLabel(const char* text, int16_t x, int16_t y) {
+  moveTo(x, y);
+  drawRomText(text);
+}
+
+// The screen of the exercise; 0 or -1. Leaves the text window set to ctx.window.
+int16_t drawExerciseScreen(Exercise& e) {
+  AppContext& ctx = *e.ctx;
+  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2];
+  const int16_t C = static_cast<int16_t>((R - L) / 2);
+  hidePointer(ctx.mousePresent);
+  if (drawScreenBackdrop(ctx) < 0 || drawHeading(e) < 0) {
+    freePictures(e);
+    return -1;
+  }
+  if (e.kind == kindLesson && showKeyboard(ctx, 0, 0) < 0) {
+    freePictures(e);
+    return -1;
+  }
+  if (e.kind != kindLesson) {
+    setColour(15);
+    setTextJustify(1, 1);
+    drawLabel("Elapsed Time     :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 150));
+    drawLabel("Total Keys Typed :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 185));
+    setTextJustify(4, 1);
+    drawLabel("Speed (WPM) :      ", static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 150));
+    drawLabel("Error       :      ", static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 185));
+  }
+  if (e.hasPhoto && !photoShown(e.photoW, ctx)) {
+    freePicture(&e.photo);
+    e.hasPhoto = false;
+  }
+  int16_t window[4];
+  exerciseTextWindow(e.kind, e.handsH, e.hasPhoto ? e.photoW : 0, ctx, window);
+  std::memcpy(ctx.window, window, sizeof window);
+
+  if (e.hasHands) {
+    const int16_t w = e.handsW, h = e.handsH;
+    int16_t rc;
+    if (e.kind == kindLesson) {
+      const int16_t x0 = worldToDisplayX(static_cast<int16_t>(L + 20));
+      const int16_t y0 = worldToDisplayY(static_cast<int16_t>(T + 150));
+      rc = copyImageToScreen(&e.hands, 0, 0, x0, y0, static_cast<int16_t>(x0 + w),
+                             static_cast<int16_t>(y0 + h), 0);
+    } else {
+      rc = copyImageToScreen(&e.hands, 0, 0, worldToDisplayX(static_cast<int16_t>(C - w / 2)),
+                             worldToDisplayY(static_cast<int16_t>(T + 150)),
+                             worldToDisplayX(static_cast<int16_t>(C + w / 2)),
+                             worldToDisplayY(static_cast<int16_t>(T + h + 150)), 0);
+    }
+    if (rc < 0) {
+      reportError("tp30.c", __LINE__, rc);
+      freePictures(e);
+      return -1;
+    }
+    e.hasHands = false;
+    rc = freePicture(&e.hands);
+    if (rc < 0) {
+      reportError("tp30.c", __LINE__, rc);
+      freePictures(e);
+      return -1;
+    }
+  }
+  if (e.hasPhoto) {
+    int16_t rc = 0;
+    if (ctx.displayClass > 3) rc = setDisplayPalette(ctx.palette);
+    if (rc >= 0)
+      rc = copyImageToScreen(&e.photo, 0, 0,
+                             worldToDisplayX(static_cast<int16_t>(R - 20 - e.photoW)),
+                             worldToDisplayY(window[1]),
+                             worldToDisplayX(static_cast<int16_t>(R - 20)),
+                             worldToDisplayY(static_cast<int16_t>(window[1] + e.photoH)), 0);
+    e.hasPhoto = false;
+    const int16_t freed = freePicture(&e.photo);
+    if (rc >= 0) rc = freed;
+    if (rc < 0) {
+      reportError("tp30.c", __LINE__, rc);
+      return -1;
+    }
+  }
+  if (ctx.mousePresent) {
+    setMouseCursor(0, 15);
+    setMousePosition(worldToDisplayX(static_cast<int16_t>(R - 20)),
+                     worldToDisplayY(static_cast<int16_t>(T + 40)));
+    setMouseBounds(worldToDisplayX(L), worldToDisplayY(static_cast<int16_t>(T + 20)),
+                   worldToDisplayX(R), worldToDisplayY(static_cast<int16_t>(T + 130)));
+  }
+  showPointer(ctx.mousePresent);
+  return setWindowArea(ctx.window);
+}
+
+// The rows of the page drawn in light cyan.
+void drawPage(const Exercise& e, const PageLayout& page, int16_t rowSpacing) {
+  for (int16_t r = 0; r < page.rowCount; ++r) {
+    char chunk[maxTypedLine + 1];
+    textPrefix(e.text + page.rows[r].start, page.rows[r].length, chunk);
+    int16_t x = 0, y = static_cast<int16_t>(r * rowSpacing), first = 0, placed = 0;
+    drawWrappedText(chunk, &x, &y, &first, &placed, rowSpacing);
+  }
+}
+
+// The text typed line by line. 0 when it was typed to the end, 0x011B when the learner left,
+// -1 after a failure.
+int16_t typeText(Exercise& e) {
+  AppContext& ctx = *e.ctx;
+  const bool drill = ctx.typeMode == 1;
+  selectFont(&e.typingFont);
+  setTextFace(0);
+  setTextColour(11, 1);
+  setTextAlign(1, 8);
+  const PageArea area = pageArea(ctx);
+  const int16_t lineHeight = area.lineHeight, rowSpacing = area.rowSpacing;
+  const int16_t textWidthPx = area.textWidthPx, layoutW = area.layoutW, windowH = area.windowH;
+  if (findTooWideWord(e.text, exerciseHeaderSize, e.textSize, layoutW) >= 0) {
+    reportError("tp30.c", __LINE__, refusedText);
+    return keyEscape;
+  }
+  dropWaitingKeys();
+  exerciseCounters.speedWpm = 0;
+  static PageLayout page;
+  int16_t pos = exerciseHeaderSize, lineOnPage = 0, pageChars = 0, totalChars = 0;
+  bool firstLine = true;
+  const int16_t bodySize = static_cast<int16_t>(e.textSize - exerciseHeaderSize);
+  while (pos < e.textSize) {
+    if (lineOnPage == 0) {
+      layoutPage(e.text, pos, e.textSize, layoutW, windowH, rowSpacing, page);
+      if (page.rowCount == 0) return keyEscape;  // the window holds no row at all
+      drawPage(e, page, rowSpacing);
+    }
+    const TextRow row = page.rows[lineOnPage];
+    char line[maxTypedLine + 1];
+    textPrefix(e.text + row.start, row.length, line);
+    pos = static_cast<int16_t>(pos + row.length + 1);
+    pageChars = static_cast<int16_t>(pageChars + row.length + 1);
+    totalChars = static_cast<int16_t>(totalChars + row.length + 1);
+    int16_t typingY;
+    const int16_t textY = static_cast<int16_t>(lineOnPage * rowSpacing);
+    if (drill) {
+      setTextColour(15, 1);
+      typingY = textY;
+    } else {
+      setTextColour(14, 1);
+      drawText(line, 0, textY);
+      setTextColour(15, 1);
+      typingY = static_cast<int16_t>(textY + lineHeight);
+    }
+    const int16_t linePosition = firstLine ? 1 : (totalChars >= bodySize ? 2 : 0);
+    firstLine = false;
+    const int16_t result = typeLine(0, typingY, row.length, e.kind, linePosition, textWidthPx,
+                                    line, ctx, e.tallies);
+    setTextColour(11, 1);
+    ++lineOnPage;
+    const bool pageDone = pageChars >= page.capacity;
+    if (pageDone) {
+      lineOnPage = pageChars = 0;
+      setFillStyle(0, 1, 0);
+      drawRect(ctx.window[0], ctx.window[1], ctx.window[2], ctx.window[3], 2);
+    }
+    if (result == -1) return -1;
+    if (result == keyEscape) return keyEscape;
+    if (!drill && !pageDone) drawText(line, 0, textY);
+  }
+  return 0;
+}
+
+// The end of a typed exercise: congratulation, results page, the learner's totals and the
+// retry question. The outcome.
+int16_t endExercise(Exercise& e) {
+  AppContext& ctx = *e.ctx;
+  const int16_t C = static_cast<int16_t>((ctx.world[2] - ctx.world[0]) / 2);
+  const int16_t M = static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2);
+  const int16_t accuracy = accuracyPercent(exerciseCounters.keyCount, exerciseCounters.errorCount);
+  char text[96];
+  if (exerciseCounters.speedWpm > userRecord.aimWpm && !isCloseRequested()) {
+    drawBox(ctx);
+    const int16_t h = ctx.charHeight;
+    std::snprintf(text, sizeof text, "Congratulation! You have reached your aim (%-3.3d WPM)",
+                  userRecord.aimWpm);
+    moveTo(C, static_cast<int16_t>(M - h / 2));
+    drawRomText(text);
+    moveTo(C, static_cast<int16_t>(M + h / 2));
+    drawRomText("You targeted speed will be ajusted.");
+    waitForKey(2500);
+    drawRect(static_cast<int16_t>(ctx.world[0] + 150), static_cast<int16_t>(M - 45),
+             static_cast<int16_t>(ctx.world[2] - 150), static_cast<int16_t>(M + 45), 2);
+  }
+  int16_t page = 0;
+  if (!isCloseRequested())
+    page = showPerformance(accuracy, e.kind == kindPractice ? 6 : 5, ctx, e.tallies);
+  // A results page that failed has said why; the exercise was typed and still counts.
+  accumulateExercise(userRecord, e.tallies, exerciseCounters);
+  if (isCloseRequested()) return 0;
+  if (page == 6) return 6;
+  drawBox(ctx);
+  std::snprintf(text, sizeof text, "Do you want to try this %s again (Y/N) ?", kindName(e.kind));
+  moveTo(C, M);
+  drawRomText(text);
+  for (;;) {
+    // Keys typed before a close still answer.
+    if (isKeyWaiting() != 1) {
+      if (isCloseRequested()) return 0;
+      continue;
+    }
+    const uint16_t key = readKeyEcho();
+    const int ch = key & 0xFF;
+    if (ch == 'y' || ch == 'Y') return e.kind;
+    if (ch == 'n' || ch == 'N') return 0;
+  }
+}
+
+}  // namespace
+
+int16_t runExercise(const char* fileName, int16_t kind, AppContext& ctx) {
+  static Exercise e;
+  e = Exercise{};
+  e.fileName = fileName;
+  e.kind = kind;
+  e.ctx = &ctx;
+  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
+  const int16_t C = static_cast<int16_t>((R - L) / 2);
+  const int16_t M = static_cast<int16_t>((B - T) / 2);
+
+  std::memcpy(e.saved.window, ctx.window, sizeof e.saved.window);
+  getFillStyle(&e.saved.fillPattern, &e.saved.fillColour, &e.saved.fillTransparent);
+  e.saved.colour = getColour();
+  getTextJustify(&e.saved.justifyH, &e.saved.justifyV);
+
+  hidePointer(ctx.mousePresent);
+  drawBox(ctx);
+  char notice[64];
+  std::snprintf(notice, sizeof notice, "Customizing %s... please wait!", kindName(kind));
+  moveTo(C, M);
+  drawRomText(notice);
+  if (ctx.mousePresent) {
+    setMousePosition(worldToDisplayX(static_cast<int16_t>(R - 200)), worldToDisplayY(M));
+    setMouseCursor(8, 15);
+  }
+  showPointer(ctx.mousePresent);
+
+  const int16_t readable = readText(e);
+  if (readable < 0) return -1;
+  if (readable == 0) return restoreScreenState(e) < 0 ? -1 : 0;
+  if (loadFonts(e) < 0 || loadPictures(e) < 0) return -1;
+  if (drawExerciseScreen(e) < 0) return -1;
+  forgetShownState();
+
+  const int16_t typed = typeText(e);
+  if (typed == -1) return -1;
+  if (typed == 0) {
+    // The speed of the last line: its key, and in Normal mode its errors, count too.
+    ExerciseCounters& k = exerciseCounters;
+    k.elapsed = readTimer() / 1000;
+    updateStatusPanel(1, k.keyCount >= k.errorCount ? (k.keyCount - k.errorCount) / 5 : 0, ctx);
+  }
+  const int16_t rc = freeFont(&e.typingFont);
+  if (rc < 0) {
+    reportError("tp30.c", __LINE__, rc);
+    return -1;
+  }
+  setFillStyle(0, 1, 0);
+  drawRect(L, static_cast<int16_t>(T + 133), R, B, 2);
+  // Left with Escape, the "Exit" button or a close: nothing of it counts.
+  const int16_t outcome = typed == 0 ? endExercise(e) : 0;
+  if (restoreScreenState(e) < 0) return -1;
+  return outcome;
+}

@@ -1,0 +1,60 @@
+// The live values of the exercise screen: time, keys, speed and errors.
+#include <cstdio>
+#include <cstring>
+
+#include "data/figures.h"
+#include "exercise/exercise_internal.h"
+
+namespace {
+
+// The text each value field last showed; an empty text is never shown, so "" means unknown.
+char shownValue[4][16];
+
+}  // namespace
+
+void updateStatusPanel(int16_t computeOnly, uint32_t words, AppContext& ctx) {
+  if (static_cast<int32_t>(words) < 0) words = 0;
+  ExerciseCounters& c = exerciseCounters;
+  uint32_t speed = 0;
+  if (words != 0 && c.elapsed != 0) {
+    speed = static_cast<uint32_t>(static_cast<uint64_t>(words) * 60 / c.elapsed);
+    c.speedWpm = static_cast<uint16_t>(speed);
+  }
+  if (computeOnly == 1) return;
+
+  char value[4][16];
+  formatDuration(c.elapsed, value[0]);
+  std::snprintf(value[1], sizeof value[1], "%-ld", static_cast<long>(c.keyCount));
+  std::snprintf(value[2], sizeof value[2], "%3d", static_cast<int>(static_cast<uint16_t>(speed)));
+  std::snprintf(value[3], sizeof value[3], "%-ld", static_cast<long>(c.errorCount));
+  bool changed = false;
+  for (int i = 0; i < 4 && !changed; ++i) changed = std::strcmp(value[i], shownValue[i]) != 0;
+  if (!changed) return;
+
+  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2];
+  const int16_t leftAnchor = static_cast<int16_t>(L + 40 + displayToWorldX(216));
+  const int16_t anchors[4][2] = {{leftAnchor, static_cast<int16_t>(T + 150)},
+                                 {leftAnchor, static_cast<int16_t>(T + 185)},
+                                 {static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 150)},
+                                 {static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 185)}};
+  int16_t justifyH, justifyV, romSize, romTransparent;
+  getTextJustify(&justifyH, &justifyV);
+  getRomFont(&romSize, &romTransparent);
+  const int16_t colour = getColour(), back = getBackColour();
+  setTextJustify(4, 1);
+  setRomFont(ctx.romFontSize, 0);
+  setColour(15);
+  setBackColour(1);
+  for (int i = 0; i < 4; ++i) {
+    if (std::strcmp(value[i], shownValue[i]) == 0) continue;
+    moveTo(anchors[i][0], anchors[i][1]);
+    drawRomText(value[i]);
+    std::memcpy(shownValue[i], value[i], sizeof value[i]);
+  }
+  setTextJustify(justifyH, justifyV);
+  setRomFont(romSize, romTransparent);
+  setColour(colour);
+  setBackColour(back);
+}
+
+void forgetPanelValues() { std::memset(shownValue, 0, sizeof shownValue); }

@@ -1,0 +1,271 @@
+// Typing one line: keys are read, checked, echoed and counted; the clock, the status panel,
+// the lit key and the finger dots follow. An echoed key draws only its own cells and the
+// cursor; everything else is drawn only when what it shows changes.
+#include <cstring>
+
+#include "exercise/exercise_internal.h"
+#include "keyboard/keyboard.h"
+#include "ui/input.h"
+
+namespace {
+
+struct Line {
+  char text[maxTypedLine + 1];
+  int16_t length;
+  int16_t cursor;
+  bool insertMode;
+  bool clockRunning;
+  uint8_t lastShown;
+};
+
+struct Call {
+  int16_t x, y, lineLength, kind, linePosition, maxWidth;
+  const char* expected;
+  AppContext* ctx;
+  UserRecord* tallies;
+  bool drill;
+};
+
+uint8_t expectedAt(const Call& c, int16_t i) {
+  return i < c.lineLength ? static_cast<uint8_t>(c.expected[i]) : 0;
+}
+
+// Normal mode: one 8-pixel cell, white when it matches the text, red when it does not.
+void drawCell(const Call& c, const Line& l, int16_t i) {
+  const uint8_t ch = i < l.length ? static_cast<uint8_t>(l.text[i]) : ' ';
+  setTextColour(ch == expectedAt(c, i) ? 15 : 4, 1);
+  drawChar(ch, static_cast<int16_t>(c.x + 8 * i), c.y);
+}
+
+// Drill mode: the character just appended, where drawing the whole typed text would put it.
+void drawAppended(const Call& c, const Line& l) {
+  const uint8_t ch = static_cast<uint8_t>(l.text[l.length - 1]);
+  const int16_t w = measureChar(ch);
+  if (w < 0) return;
+  drawChar(ch, static_cast<int16_t>(c.x + measureRun(l.text, l.length) - w), c.y);
+}
+
+void cursor(const Call& c, const Line& l, int16_t on) {
+  drawLineCursor(c.x, c.y, l.cursor, l.length, on, l.text, c.kind, *c.ctx);
+}
+
+void beep() {
+  startTone(650);
+  waitMs(20);
+  stopTone();
+}
+
+void addTally(UserRecord& tallies, uint8_t expected) {
+  const int upper = expected >= 'a' && expected <= 'z' ? expected - 32 : expected;
+  if (upper >= 'A' && upper <= 'Z') ++tallies.letterErrors[upper - 'A'];
+}
+
+bool isEditingKey(uint16_t key) {
+  switch (key) {
+    case keyEscape:
+    case keyInsert:
+    case keyBackspace:
+    case keyLeft:
+    case keyRight:
+    case keyEnd:
+    case keyHome:
+    case keyDelete:
+    case keyEnterCode: return true;
+    default: return false;
+  }
+}
+
+// Takes the waiting key, or waits for input: while the clock runs on a screen that shows it,
+// no longer than the clock's next whole second. A pending key is taken without waiting.
+uint16_t nextKey(const Call& c, const Line& l) {
+  if (l.clockRunning && c.kind != kindLesson)
+    setWakeTime((readTimer() / 1000 + 1) * 1000);
+  else
+    setWakeTime(readTimer() + 3600000u);  // nothing on the screen follows the clock
+  return getKeystroke(0);
+}
+
+// A click on the "Exit" button. The press is collected once the button is let go.
+bool exitClicked(const Call& c) {
+  AppContext& ctx = *c.ctx;
+  if (!ctx.mousePresent || (peekMouseButtons() & 1) == 0) return false;
+  int16_t count = 0, px = 0, py = 0;
+  do {
+    getButtonPresses(1, &count, &px, &py);
+  } while (count == 0 && !isCloseRequested());
+  if (count == 0) return false;
+  const int16_t wx = displayToWorldX(px), wy = displayToWorldY(py);
+  const int16_t R = ctx.world[2], T = ctx.world[1];
+  if (wx < R - 100 || wx > R - 10 || wy < T + 30 || wy > T + 120) return false;
+  setMouseCursor(8, 15);
+  setMouseCursor(0, 15);
+  return true;
+}
+
+// The clock, the speed and panel, the lit key and the finger dots, after a key or a wait.
+int16_t refresh(const Call& c, Line& l) {
+  ExerciseCounters& k = exerciseCounters;
+  k.elapsed = l.clockRunning ? readTimer() / 1000 : 0;
+  const uint32_t words = k.keyCount >= k.errorCount ? (k.keyCount - k.errorCount) / 5 : 0;
+  updateStatusPanel(c.kind == kindLesson ? 1 : 0, words, *c.ctx);
+  const uint8_t next = expectedAt(c, l.cursor);
+  if (c.kind == kindLesson && next != l.lastShown) {
+    if (showKeyboard(*c.ctx, 1, next) != 0) return -1;
+    l.lastShown = next;
+  }
+  if (c.kind == kindLesson || c.kind == kindPractice) {
+    const char digit = fingerDigit(next);
+    showFingerDots(digit != 0 ? digit : ' ', c.kind, *c.ctx);
+  }
+  return 0;
+}
+
+int16_t finish(const Call& c, Line& l) {
+  cursor(c, l, 0);
+  if (!c.drill) {
+    for (int16_t i = 0; i < c.lineLength; ++i) {
+      const uint8_t want = expectedAt(c, i);
+      if (i < l.length && static_cast<uint8_t>(l.text[i]) == want) continue;
+      ++exerciseCounters.errorCount;
+      addTally(*c.tallies, want);
+    }
+  }
+  return 0;
+}
+
+bool fitsMore(const Call& c, const Line& l) {
+  return l.length < c.lineLength && measureText(l.text) < c.maxWidth;
+}
+
+// One key of the line. Returns 1 when the key was taken as an edit or a character, 0 when it
+// was refused.
+bool handleKey(const Call& c, Line& l, uint16_t key) {
+  int8_t ch = static_cast<int8_t>(key & 0xFF);
+  if (c.drill && static_cast<uint8_t>(ch) != expectedAt(c, l.cursor)) ch = -1;
+  const bool accepted = isAcceptedChar(ch) == 1;
+
+  if (!c.drill && key == keyInsert) {
+    l.insertMode = !l.insertMode;
+    return true;
+  }
+  if (accepted && fitsMore(c, l) && (!c.drill && l.insertMode)) {
+    cursor(c, l, 0);
+    for (int16_t j = l.length; j > l.cursor; --j) l.text[j] = l.text[j - 1];
+    l.text[l.cursor] = static_cast<char>(ch);
+    ++l.length;
+    for (int16_t j = l.cursor; j < l.length; ++j) drawCell(c, l, j);
+    ++l.cursor;
+    cursor(c, l, 1);
+    return true;
+  }
+  if (accepted && fitsMore(c, l)) {
+    cursor(c, l, 0);
+    const int16_t at = l.cursor;
+    if (at < l.length && !c.drill)
+      l.text[at] = static_cast<char>(ch);
+    else
+      l.text[l.length++] = static_cast<char>(ch);
+    l.cursor = static_cast<int16_t>(at + 1);
+    if (c.drill)
+      drawAppended(c, l);
+    else
+      drawCell(c, l, at);
+    cursor(c, l, 1);
+    return true;
+  }
+  if (c.drill) return false;
+  if (key == keyBackspace && l.length > 0) {
+    // At the start of the line there is nothing before the cursor to remove.
+    if (l.cursor == 0) return true;
+    cursor(c, l, 0);
+    for (int16_t j = l.cursor - 1; j < l.length - 1; ++j) l.text[j] = l.text[j + 1];
+    l.text[--l.length] = '\0';
+    --l.cursor;
+    for (int16_t j = l.cursor; j <= l.length; ++j) drawCell(c, l, j);
+    cursor(c, l, 1);
+    return true;
+  }
+  if (key == keyDelete && l.length > 0 && l.cursor < l.length) {
+    cursor(c, l, 0);
+    for (int16_t j = l.cursor; j < l.length - 1; ++j) l.text[j] = l.text[j + 1];
+    l.text[--l.length] = '\0';
+    for (int16_t j = l.cursor; j <= l.length; ++j) drawCell(c, l, j);
+    cursor(c, l, 1);
+    return true;
+  }
+  int16_t to = -1;
+  if (key == keyLeft && l.length > 0 && l.cursor > 0) to = static_cast<int16_t>(l.cursor - 1);
+  if (key == keyRight && l.cursor < l.length) to = static_cast<int16_t>(l.cursor + 1);
+  if (key == keyHome && l.length > 0) to = 0;
+  if (key == keyEnd && l.length > 0) to = l.length;
+  if (to < 0) return false;
+  cursor(c, l, 0);
+  l.cursor = to;
+  cursor(c, l, 1);
+  return true;
+}
+
+}  // namespace
+
+void dropWaitingKeys() {
+  while (isKeyWaiting() == 1) readKey();
+}
+
+int16_t isAcceptedChar(int8_t ch) { return ch >= 32 && ch <= 126 ? 1 : 0; }
+
+namespace {
+
+int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int16_t linePosition,
+                     int16_t maxWidth, const char* expected, AppContext& ctx, UserRecord& tallies) {
+  Line l{};
+  if (lineLength <= 0 || lineLength > maxTypedLine) return -1;
+  if (maxWidth == 0) maxWidth = ctx.world[2];
+  const Call c{x, y, lineLength, kind, linePosition, maxWidth, expected, &ctx, &tallies,
+               ctx.typeMode == 1};
+  ExerciseCounters& k = exerciseCounters;
+  l.clockRunning = linePosition != 1;
+  if (linePosition == 1) k = ExerciseCounters{};
+  cursor(c, l, 1);
+  if (refresh(c, l) < 0) return -1;
+
+  for (;;) {
+    if (isCloseRequested()) return keyEscape;
+    uint16_t key = nextKey(c, l);
+    if (key == keyEnterCode && l.length >= lineLength &&
+        (!c.drill || std::strncmp(l.text, expected, static_cast<size_t>(lineLength)) == 0))
+      return finish(c, l);
+    if (key != 0 && !isEditingKey(key)) {
+      ++k.keyCount;
+      // The clock starts with the first counted key of the exercise.
+      if (linePosition == 1 && !l.clockRunning) {
+        initTimer(1);
+        l.clockRunning = true;
+      }
+    }
+    if (exitClicked(c)) key = keyEscape;
+    if (key == keySpaceCode && l.length == lineLength) return finish(c, l);
+    if (key == keyEscape) return keyEscape;
+    if (key != 0 && !handleKey(c, l, key)) {
+      if (c.drill) {
+        addTally(tallies, expectedAt(c, l.cursor));
+        ++k.errorCount;
+      }
+      beep();
+    }
+    if (refresh(c, l) < 0) return -1;
+    // The last line ends the moment it is typed right.
+    if (linePosition == 2 && l.length == lineLength &&
+        std::strncmp(l.text, expected, static_cast<size_t>(lineLength)) == 0)
+      return finish(c, l);
+  }
+}
+
+}  // namespace
+
+int16_t typeLine(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int16_t linePosition,
+                 int16_t maxWidth, const char* expected, AppContext& ctx, UserRecord& tallies) {
+  const int16_t result =
+      typeLineLoop(x, y, lineLength, kind, linePosition, maxWidth, expected, ctx, tallies);
+  setWakeTime(0);  // the waits of other screens follow their own rule again
+  return result;
+}

@@ -1,0 +1,196 @@
+// The backdrop of the exercise and statistics screens and the on-screen keyboard with its
+// inverted keys.
+#include "keyboard/keyboard.h"
+
+#include <cstdio>
+
+#include "app/display.h"
+#include "app/error_report.h"
+#include "app/libraries.h"
+#include "ui/buttons.h"
+#include "ui/input.h"
+
+namespace {
+
+struct FillStyle {
+  int16_t pattern, colour, transparent;
+};
+FillStyle saveFill() {
+  FillStyle f{};
+  getFillStyle(&f.pattern, &f.colour, &f.transparent);
+  return f;
+}
+void restoreFill(const FillStyle& f) { setFillStyle(f.pattern, f.colour, f.transparent); }
+
+void invertKey(const KeyRect& r) { toggleHighlight(Rect{r.x0, r.y0, r.x1, r.y1}); }
+
+void legend(const char* text, int16_t x, int16_t y, int16_t h, int16_t v) {
+  setTextAlign(h, v);
+  drawText(text, worldToDisplayX(x), worldToDisplayY(y));
+}
+
+const char* keyWord(uint8_t kind) {
+  switch (kind) {
+    case keyBackSpace: return "BackSpace";
+    case keyTab: return "Tab";
+    case keyEnter: return "Enter";
+    case keyLeftCtrl:
+    case keyRightCtrl: return "Ctrl";
+    case keyLeftShift:
+    case keyRightShift: return "Shift";
+    case keyLeftAlt:
+    case keyRightAlt: return "Alt";
+    case keySpace: return "Space";
+    case keyCaps: return "Caps";
+    default: return nullptr;
+  }
+}
+
+int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0) {
+  if (useLibrary(ctx.libFont, 1) < 0) {
+    reportError("tp10.c", __LINE__, -1);
+    return -1;
+  }
+  Font font{};
+  int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font004.gft", &font);
+  if (rc < 0) {
+    reportError("tp10.c", __LINE__, rc);
+    useLibrary(ctx.libFont, 0);
+    return -1;
+  }
+  selectFont(&font);
+  setTextFace(kitFaceTransparent);
+  setTextColour(0, 0);
+  hidePointer(ctx.mousePresent);
+  drawBevelBox(x0, y0, static_cast<int16_t>(x0 + 700), static_cast<int16_t>(y0 + 240), 15, 8, 3,
+               0);
+  for (int i = 0; i < keyboardKeyCount; ++i) {
+    KeyboardKey& key = keyboardLayout[i];
+    key.highlighted = 0;
+    const KeyRect r = keyRect(i, x0, y0);
+    drawBevelBox(r.x0, r.y0, r.x1, r.y1, 15, 8, 3, 0);
+    char text[12];
+    const int16_t mid = static_cast<int16_t>(r.x0 + key.width / 2);
+    if (key.kind == keySymbol) {
+      std::snprintf(text, sizeof text, "%c", key.shiftedChar);
+      legend(text, static_cast<int16_t>(r.x0 + 7), static_cast<int16_t>(r.y0 + 7), 1, 8);
+      std::snprintf(text, sizeof text, "%c", key.plainChar);
+      legend(text, static_cast<int16_t>(r.x0 + key.width - 7), static_cast<int16_t>(r.y0 + 33),
+             4, 2);
+    } else if (key.kind == keyLetter) {
+      std::snprintf(text, sizeof text, "%c", key.shiftedChar);
+      legend(text, mid, static_cast<int16_t>(r.y0 + 20), 2, 4);
+    } else if (const char* word = keyWord(key.kind)) {
+      std::snprintf(text, sizeof text, "%s", word);
+      legend(text, mid, static_cast<int16_t>(r.y0 + 20), 2, 4);
+    }
+  }
+  showPointer(ctx.mousePresent);
+  rc = freeFont(&font);
+  if (rc < 0) {
+    reportError("tp10.c", __LINE__, rc);
+    useLibrary(ctx.libFont, 0);
+    return -1;
+  }
+  if (useLibrary(ctx.libFont, 0) < 0) return -1;
+  return 0;
+}
+
+// Undoes the last highlight, then lights the keys of ch (Enter for 0). Only keys whose state
+// changes are drawn: a key lit before and after keeps its pixels.
+void moveHighlight(uint8_t ch, int16_t x0, int16_t y0) {
+  uint8_t wanted[keyboardKeyCount] = {};
+  for (int i = 0; i < keyboardKeyCount; ++i) {
+    const KeyboardKey& key = keyboardLayout[i];
+    if (ch == 0 || (ch != key.shiftedChar && ch != key.plainChar)) continue;
+    wanted[i] = 1;
+    if (key.shiftKey != -1 && ch != key.plainChar) wanted[key.shiftKey] = 1;
+  }
+  if (ch == 0) wanted[keyEnterIndex] = 1;
+  int16_t prevRight = 0;
+  for (int i = 0; i < keyboardKeyCount; ++i) {
+    KeyboardKey& key = keyboardLayout[i];
+    const int16_t left = key.x == -1 ? prevRight : static_cast<int16_t>(x0 + key.x);
+    prevRight = static_cast<int16_t>(left + key.width);
+    if (key.highlighted == wanted[i]) continue;
+    const KeyRect r{left, static_cast<int16_t>(y0 + key.y), prevRight,
+                    static_cast<int16_t>(y0 + key.y + keyboardKeyHeight)};
+    invertKey(r);
+    key.highlighted = wanted[i];
+  }
+}
+
+}  // namespace
+
+int16_t drawScreenBackdrop(AppContext& ctx) {
+  const FillStyle saved = saveFill();
+  setFillStyle(0, 1, 0);
+  if (useLibrary(ctx.libFont, 1) < 0) {
+    restoreFill(saved);
+    return -1;
+  }
+  Font font{};
+  int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font004.gft", &font);
+  if (rc < 0) {
+    reportError("tp10.c", __LINE__, rc);
+    useLibrary(ctx.libFont, 0);
+    return -1;
+  }
+  if (useLibrary(ctx.libFont, 0) < 0) {
+    freeFont(&font);
+    return -1;
+  }
+  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2];
+  hidePointer(ctx.mousePresent);
+  clearDisplay(1, 0);
+  if (setTextArea(ctx.world[0], ctx.world[1], ctx.world[2], ctx.world[3]) < 0) {
+    showPointer(ctx.mousePresent);
+    freeFont(&font);
+    return -1;
+  }
+  setColour(9);
+  drawLine(L, static_cast<int16_t>(T + 20), R, static_cast<int16_t>(T + 20));
+  setColour(0);
+  drawLine(L, static_cast<int16_t>(T + 130), R, static_cast<int16_t>(T + 130));
+  drawBevelBox(static_cast<int16_t>(R - 100), static_cast<int16_t>(T + 30),
+               static_cast<int16_t>(R - 10), static_cast<int16_t>(T + 120), 9, 1, 2, 0);
+  const int16_t upper[] = {20, 60, 40, 40, 70, 40, 90, 60, 90, 90};
+  const int16_t lower[] = {90, 90, 70, 110, 40, 110, 20, 90, 20, 60};
+  setColour(9);
+  for (int i = 0; i + 3 < 10; i += 2)
+    drawLine(static_cast<int16_t>(R - upper[i]), static_cast<int16_t>(T + upper[i + 1]),
+             static_cast<int16_t>(R - upper[i + 2]), static_cast<int16_t>(T + upper[i + 3]));
+  setColour(0);
+  for (int i = 0; i + 3 < 10; i += 2)
+    drawLine(static_cast<int16_t>(R - lower[i]), static_cast<int16_t>(T + lower[i + 1]),
+             static_cast<int16_t>(R - lower[i + 2]), static_cast<int16_t>(T + lower[i + 3]));
+  selectFont(&font);
+  setTextFace(kitFaceTransparent);
+  setTextColour(11, 1);
+  setTextAlign(2, 4);
+  drawText("Exit", worldToDisplayX(static_cast<int16_t>(R - 55)),
+           worldToDisplayY(static_cast<int16_t>(T + 75)));
+  showPointer(ctx.mousePresent);
+  rc = freeFont(&font);
+  if (rc < 0) {
+    reportError("tp10.c", __LINE__, rc);
+    return -1;
+  }
+  restoreFill(saved);
+  return 0;
+}
+
+int16_t showKeyboard(AppContext& ctx, int16_t mode, uint8_t ch) {
+  if (mode != 0 && mode != 1) return 0;
+  const FillStyle saved = saveFill();
+  setFillStyle(0, 7, 0);
+  const int16_t x0 = static_cast<int16_t>(ctx.world[2] - 720);
+  const int16_t y0 = static_cast<int16_t>(ctx.world[1] + 150);
+  if (mode == 0) {
+    if (drawKeyboard(ctx, x0, y0) < 0) return -1;
+  } else {
+    moveHighlight(ch, x0, y0);
+  }
+  restoreFill(saved);
+  return 0;
+}

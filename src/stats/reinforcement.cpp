@@ -1,0 +1,35 @@
+// The reinforcement question: a blue box in the middle of the screen, answered Y or N.
+#include "stats/reinforcement.h"
+
+#include <cstdio>
+
+int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
+  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
+  const int16_t middleX = static_cast<int16_t>((R - L) / 2);
+  const int16_t middleY = static_cast<int16_t>((B - T) / 2);
+  setFillStyle(0, 1, 0);
+  drawBevelBox(L + 150, middleY - 45, R - 150, middleY + 45, 9, 0, 3, 0);
+  setColour(15);
+  setTextJustify(2, 2);
+  char line[64];
+  std::snprintf(line, sizeof(line), "You are weak in the alphabet '%c'", 64 + weakestLetter);
+  moveTo(middleX, static_cast<int16_t>(middleY - ctx.charHeight / 2));
+  drawRomText(line);
+  moveTo(middleX, static_cast<int16_t>(middleY + ctx.charHeight / 2));
+  drawRomText("Attempt special reinforcement lesson (Y/N) ?");
+
+  for (;;) {
+    // A close ends the question at once, even with an answer typed ahead: the run is ending.
+    if (isCloseRequested()) return 0;
+    if (!isKeyWaiting()) continue;
+    const uint16_t key = readKeyEcho();
+    uint8_t ch = static_cast<uint8_t>(key & 0xFF);
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
+    if (ch == 'Y') {
+      std::snprintf(exerciseFile, sizeof(exerciseFile), "CLES%-3.3d.TXT",
+                    static_cast<uint8_t>(weakestLetter));
+      return 6;
+    }
+    if (ch == 'N') return 0;
+  }
+}

@@ -1,0 +1,170 @@
+// The statistics page: title, error chart and six lines of figures, shown after every
+// finished exercise and on the overall screen, until the learner leaves it.
+#include <cstdio>
+#include <initializer_list>
+
+#include "app/error_report.h"
+#include "app/libraries.h"
+#include "data/figures.h"
+#include "stats/chart.h"
+#include "stats/figure_lines.h"
+#include "stats/performance.h"
+#include "stats/reinforcement.h"
+#include "ui/input.h"
+
+namespace {
+
+constexpr int16_t pagePractice = 6;
+constexpr int16_t pageOverall = 7;
+
+// The page's fonts: loaded together, each released once its last text is drawn.
+struct PageFonts {
+  Font title, caption, numbers, vertical;
+};
+
+void releaseLeft(PageFonts& f) {
+  for (Font* font : {&f.title, &f.caption, &f.numbers, &f.vertical}) {
+    if (font->magic == kitFontMagic) freeFont(font);
+  }
+}
+
+int16_t loadFonts(AppContext& ctx, PageFonts& f) {
+  if (useLibrary(ctx.libFont, 1) < 0) return -1;
+  const char* names[] = {"font005.gft", "font006.gft", "font007.gft"};
+  Font* fonts[] = {&f.title, &f.caption, &f.numbers};
+  for (int i = 0; i < 3; ++i) {
+    const int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, names[i], fonts[i]);
+    if (rc < 0) {
+      reportError("tp30.c", __LINE__, rc);
+      useLibrary(ctx.libFont, 0);
+      return -1;
+    }
+  }
+  if (useLibrary(ctx.libFont, 0) < 0) return -1;
+  // The chart's vertical caption runs upwards: a quarter turn counter-clockwise.
+  const int16_t rc = makeRotatedFont(&f.caption, 1, 0, &f.vertical);
+  if (rc < 0) {
+    reportError("tp30.c", __LINE__, rc);
+    return -1;
+  }
+  return 0;
+}
+
+int16_t drawTitle(AppContext& ctx, Font* title) {
+  static const char text[] = "Statistics";
+  int16_t rc = selectFont(title);
+  if (rc == 0) rc = setTextFace(37);
+  if (rc == 0) rc = setTextColour(11, 1);
+  if (rc == 0) rc = setTextAlign(1, 8);
+  if (rc == 0) {
+    rc = drawText(text, static_cast<int16_t>(worldToDisplayX(ctx.world[2] / 2) - measureText(text) / 2),
+                  worldToDisplayY(ctx.world[1] + 150));
+  }
+  if (rc == 0) rc = freeFont(title);
+  if (rc < 0) {
+    reportError("tp30.c", __LINE__, rc);
+    return -1;
+  }
+  return 0;
+}
+
+void drawFigures(AppContext& ctx, int16_t accuracy, int16_t pageKind, const UserRecord& record) {
+  FigureLines lines;
+  formatFigureLines(pageKind, accuracy, record, exerciseCounters, userRecord.aimWpm, &lines);
+  setColour(15);
+  const int16_t rows[3] = {640, 675, 710};
+  for (int i = 0; i < 3; ++i) {
+    const int16_t y = static_cast<int16_t>(ctx.world[1] + rows[i]);
+    setTextJustify(1, 1);
+    moveTo(static_cast<int16_t>(ctx.world[0] + 40), y);
+    drawRomText(lines.left[i]);
+    setTextJustify(4, 1);
+    moveTo(static_cast<int16_t>(ctx.world[2] - 40), y);
+    drawRomText(lines.right[i]);
+  }
+}
+
+// Until a key, a left click on the "Exit" button, or a close request.
+void waitToLeave(AppContext& ctx) {
+  const int16_t R = ctx.world[2], T = ctx.world[1];
+  while (!isCloseRequested()) {
+    if (getKeystroke(0) != 0) return;
+    if (ctx.mousePresent == 0 || (getMouseButtons() & 1) == 0) continue;
+    // The button is down: its click counts where it is let go.
+    int16_t count = 0, px = 0, py = 0, rc = 0;
+    do {
+      rc = getButtonPresses(1, &count, &px, &py);
+    } while (count == 0 && !isCloseRequested());
+    if (count == 0 || rc != 0) continue;
+    const int16_t x = displayToWorldX(px), y = displayToWorldY(py);
+    if (x >= R - 100 && x <= R - 10 && y >= T + 30 && y <= T + 120) {
+      setMouseCursor(8, 15);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void formatFigureLines(int16_t pageKind, int16_t accuracy, const UserRecord& record,
+                       const ExerciseCounters& c, uint16_t aim, FigureLines* out) {
+  char time[9];
+  constexpr size_t n = sizeof(out->left[0]);
+  if (pageKind == pageOverall) {
+    formatDuration(record.totalSeconds, time);
+    std::snprintf(out->left[0], n, "Total Time Practiced : %s", time);
+    std::snprintf(out->left[1], n, "Total Keys Typed     : %-ld", static_cast<long>(record.totalKeys));
+    std::snprintf(out->left[2], n, "No of Errors         : %-ld", static_cast<long>(record.totalErrors));
+    std::snprintf(out->right[0], n, "Average Accuracy (%c) : %3d", '%', accuracy);
+    std::snprintf(out->right[1], n, "Average Speed (WPM)  : %3d", record.averageWpm);
+    std::snprintf(out->right[2], n, "Your Aim (WPM)       : %3d", aim);
+  } else {
+    formatDuration(c.elapsed, time);
+    std::snprintf(out->left[0], n, "Time Taken        : %s", time);
+    std::snprintf(out->left[1], n, "No of Keys Typed  : %-ld", static_cast<long>(c.keyCount));
+    std::snprintf(out->left[2], n, "No of Errors      : %-ld", static_cast<long>(c.errorCount));
+    std::snprintf(out->right[0], n, "Accuracy (%c)      : %3d", '%', accuracy);
+    std::snprintf(out->right[1], n, "Speed (WPM)       : %3d", c.speedWpm);
+    std::snprintf(out->right[2], n, "Your Aim (WPM)    : %3d", aim);
+  }
+}
+
+int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
+                        const UserRecord& record) {
+  ExerciseCounters& c = exerciseCounters;
+  if (pageKind == pageOverall) {
+    c.elapsed = record.totalSeconds;
+    c.keyCount = record.totalKeys;
+    c.errorCount = record.totalErrors;
+  }
+  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
+  int16_t rc = setTextWindow(L, T, R, B);
+  if (rc < 0) {
+    reportError("tp30.c", __LINE__, rc);
+    return -1;
+  }
+  PageFonts fonts {};
+  if (loadFonts(ctx, fonts) < 0 || drawTitle(ctx, &fonts.title) < 0) {
+    releaseLeft(fonts);
+    return -1;
+  }
+  FillStyle saved {0, 15, 0};
+  getFillStyle(&saved.pattern, &saved.colour, &saved.transparent);
+  WeakLetter weak {0, 0};
+  const ChartFonts chartFonts {&fonts.vertical, &fonts.caption, &fonts.numbers};
+  if (drawErrorChart(ctx, record, c.errorCount, pageKind, chartFonts, &saved, &weak) < 0) {
+    releaseLeft(fonts);
+    setFillStyle(saved.pattern, saved.colour, saved.transparent);
+    return -1;
+  }
+  if (pageKind == pageOverall) accuracy = accuracyPercent(record.totalKeys, record.totalErrors);
+  drawFigures(ctx, accuracy, pageKind, record);
+
+  waitToLeave(ctx);
+  setMouseCursor(0, 15);
+  setFillStyle(saved.pattern, saved.colour, saved.transparent);
+  if (pageKind == pagePractice && weak.letter >= 1 && weak.letter <= 26 && !isCloseRequested()) {
+    return offerReinforcement(ctx, weak.letter);
+  }
+  return 0;
+}

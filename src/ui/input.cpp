@@ -1,0 +1,112 @@
+// Keys and the mouse for the menus and lists, read by polling.
+#include "ui/input.h"
+
+#include "kit/kit.h"
+
+InputEvent inputEvent;
+InputState inputState;
+
+uint16_t getKeystroke(int16_t mode) {
+  if (mode == 0) return isKeyWaiting() == 1 ? readKey() : 0;
+  if (mode == 2) {
+    while (isKeyWaiting() == 1) readKey();
+  }
+  // readKey alone would not notice a closed window.
+  while (isKeyWaiting() != 1) {
+    if (isCloseRequested() == 1) return 0;
+  }
+  return readKey();
+}
+
+void initPointer(int16_t& present, int16_t& spare) {
+  present = initMouse() == 0 ? 1 : 0;
+  spare = 0;
+  if (present) setMouseVisible(1);
+}
+
+void showPointer(int16_t present) {
+  if (present) showMouseCursor(1);
+}
+
+void hidePointer(int16_t present) {
+  if (present) showMouseCursor(0);
+}
+
+void makeKeyEvent(uint16_t code, InputEvent& event) {
+  const uint8_t ch = static_cast<uint8_t>(code & 0xFF);
+  const uint8_t scan = static_cast<uint8_t>(code >> 8);
+  event.keyPresent = 1;
+  event.scanCode = 255;
+  event.character = ch;
+  event.navKey = navNone;
+  switch (ch) {
+    case 32: event.character = 0, event.navKey = navSpace; return;
+    case 27: event.character = 0, event.navKey = navEscape; return;
+    case 13: event.character = 0, event.navKey = navEnter; return;
+    case 0: break;
+    default: return;
+  }
+  // The kit hands over an extended key whole: character 0, scan code in the high byte.
+  event.scanCode = scan;
+  switch (scan) {
+    case 0x48: event.navKey = navUp; break;
+    case 0x50: event.navKey = navDown; break;
+    case 0x4D: event.navKey = navRight; break;
+    case 0x4B: event.navKey = navLeft; break;
+    case 0x49: event.navKey = navPageUp; break;
+    case 0x51: event.navKey = navPageDown; break;
+    case 0x47: event.navKey = navHome; break;
+    case 0x4F: event.navKey = navEnd; break;
+    case 0x52: event.navKey = navInsert; break;
+    case 0x53: event.navKey = navDelete; break;
+    default: break;
+  }
+}
+
+void readMouse(int16_t present, int16_t& x, int16_t& y, int16_t& buttons) {
+  if (present == 0) {
+    buttons = 0;
+    return;
+  }
+  int16_t px = 0, py = 0;
+  getMousePosition(&px, &py);
+  if (getWorldMode() == 1) {
+    px = displayToWorldX(px);
+    py = displayToWorldY(py);
+  }
+  x = px;
+  y = py;
+  buttons = getMouseButtons();
+  if (buttons != 0) {
+    while (getMouseButtons() != 0) {
+      if (isCloseRequested() == 1) break;
+    }
+  }
+}
+
+int16_t pollInput() {
+  if (inputEvent.keyPresent == 1) return inputState.mouseButtons;
+  inputState.mouseButtons = 0;
+  readMouse(inputState.mousePresent, inputState.mouseX, inputState.mouseY,
+            inputState.mouseButtons);
+  // The toolkit reads presses itself; the kit's own queue is not used.
+  setEventCapture(0);
+  clearEvents();
+  inputEvent.navKey = navNone;
+  if (isKeyWaiting() != 1) {
+    inputEvent.keyPresent = 0;
+    return inputState.mouseButtons;
+  }
+  makeKeyEvent(readKey(), inputEvent);
+  return inputState.mouseButtons;
+}
+
+int16_t waitInput(int16_t wanted) {
+  for (;;) {
+    pollInput();
+    if (inputEvent.keyPresent == 1) break;
+    if (wanted == 0 ? inputState.mouseButtons != 0 : inputState.mouseButtons == wanted) break;
+    if (isCloseRequested() == 1) break;
+  }
+  return inputState.mouseButtons;
+}

@@ -1,0 +1,452 @@
+// The main menu, the Option submenu and chooseActivity, the one entry of the main loop.
+#include "ui/menu.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/error_report.h"
+#include "data/title_index.h"
+#include "data/volumes.h"
+#include "ui/about.h"
+#include "ui/lists.h"
+#include "ui/preferences.h"
+
+Menu mainMenu;
+Menu optionMenu;
+
+namespace {
+
+int16_t s16(int v) { return static_cast<int16_t>(v); }
+
+// The vertical gap between items: 2 pixels.
+int16_t itemGap() { return pixelsDown(2); }
+
+struct MenuText {
+  const char* label;
+  const char* help;
+};
+const MenuText mainItems[7] = {
+    {"  Option", "Set user preferences, Type Mode/Type Font"},
+    {"  Lesson", "Lesson teaches you the correct way to type"},
+    {"  Practice", "Attempt typing exercise"},
+    {"  Test", "Test your typing skill"},
+    {"  Statistic", "Show statistics of your typing performances"},
+    {"  About", "About \"Quillkey\""},
+    {"  Exit", "Exit \"Quillkey\""},
+};
+const MenuText optionItems[4] = {
+    {"  StartUp", "Select desired preference for displaying of Introduction Screen"},
+    {"  Video Mode", "Select desired preference for video mode"},
+    {"  Type Mode", "Select desired typing mode"},
+    {"  Font", "Select desired font for typing"},
+};
+
+enum MainItem : int16_t { itemOption, itemLesson, itemPractice, itemTest, itemStatistic,
+                          itemAbout, itemExit };
+
+void fillMenu(Menu& m, const MenuText* items, int16_t n) {
+  for (int16_t i = 0; i < n && i < m.count; ++i) {
+    std::snprintf(m.labels[i], 15, "%s", items[i].label);
+    std::snprintf(m.helpLines[i], 81, "%s", items[i].help);
+  }
+}
+
+void drawHelpLine(const Menu& m, int16_t i) {
+  moveTo(uiState.helpX, uiState.helpY);
+  drawTextIn(m.helpLines[i], 7);
+}
+
+// The highlight and the indicators move from the item that was current to item `to`.
+void moveMenuHighlight(Menu& m, int16_t from, int16_t to) {
+  hidePointer(inputState.mousePresent);
+  toggleHighlight(m.highlight);
+  drawIndicator(m, from, 0);
+  const Rect r = menuItemRect(m, to);
+  toggleHighlight(r);
+  drawIndicator(m, to, 0);
+  m.highlight = r;
+  showPointer(inputState.mousePresent);
+}
+
+// "%-3.3d": at least three digits, zero-padded.
+void setExerciseFile(const char* format, int number) {
+  char name[32];
+  std::snprintf(name, sizeof(name), format, number);
+  std::snprintf(exerciseFile, sizeof(exerciseFile), "%.12s", name);
+}
+
+// The Test's practice: drawn at random from 1 to n - 1 (never the last); with a single title
+// the only one there is. 0 when there is none.
+int16_t drawTestPractice() {
+  const int16_t n = countTitles(practiceTitles);
+  if (n <= 0) return 0;
+  if (n == 1) return 1;
+  seedRandom(static_cast<uint16_t>(readTimer() & 0xFFFF));
+  uint16_t v = 0;
+  do v = randomBelow(static_cast<uint16_t>(n));
+  while (v < 1);
+  return static_cast<int16_t>(v);
+}
+
+}  // namespace
+
+int16_t createMenu(int16_t n, Menu& menu) {
+  if (n < 0 || n >= menuCapacity) return uiErrNoMemory;
+  for (int16_t i = 0; i < n; ++i) {
+    menu.labels[i] = uiAllocate(15);
+    menu.helpLines[i] = uiAllocate(81);
+    if (menu.labels[i] == nullptr || menu.helpLines[i] == nullptr) {
+      menu.count = s16(i + 1);  // what freeMenu must give back
+      return uiErrNoMemory;
+    }
+    menu.hasIndicator[i] = 0;
+    menu.enabled[i] = 1;
+  }
+  menu.count = n;
+  menu.current = 0;
+  menu.frame = Rect{};
+  menu.highlight = Rect{};
+  return 0;
+}
+
+void freeMenu(Menu& menu) {
+  for (int16_t i = 0; i < menuCapacity; ++i) {
+    std::free(menu.labels[i]);
+    std::free(menu.helpLines[i]);
+    menu.labels[i] = menu.helpLines[i] = nullptr;
+  }
+  menu.count = 0;
+}
+
+int16_t buildMenus() {
+  int16_t rc = createMenu(7, mainMenu);
+  if (rc != 0) return rc;
+  fillMenu(mainMenu, mainItems, 7);
+  for (int16_t i = 0; i < 3; ++i) mainMenu.hasIndicator[i] = 1;
+  mainMenu.x = 20;
+  mainMenu.y = 20;
+  rc = createMenu(4, optionMenu);
+  if (rc != 0) return rc;
+  fillMenu(optionMenu, optionItems, 4);
+  for (int16_t i = 0; i < 4; ++i) optionMenu.hasIndicator[i] = 1;
+  return 0;
+}
+
+void freeMenus() {
+  freeMenu(mainMenu);
+  freeMenu(optionMenu);
+}
+
+void placeSubmenu(const Menu& parent, Menu& sub) {
+  sub.x = parent.indicatorRight;
+  sub.y = parent.y;
+}
+
+Rect menuItemRect(const Menu& m, int16_t i) {
+  const int16_t h = uiState.itemHeight, g = itemGap();
+  Rect r;
+  setRect(r, m.x, s16(m.y + i * h + i * g), s16(m.x + uiState.buttonWidth),
+          s16(m.y + (i + 1) * h + i * g));
+  return r;
+}
+
+int16_t drawMenu(Menu& m, int16_t saveUnder) {
+  const int16_t mode = getWriteMode();
+  setWriteMode(kitReplace);
+  hidePointer(inputState.mousePresent);
+  const int16_t h = uiState.itemHeight, g = itemGap();
+  m.first = 0;
+  m.last = m.count;
+  setRect(m.frame, s16(m.x - pixelsAcross(1)), s16(m.y - pixelsDown(1)),
+          s16(m.x + uiState.buttonWidth + g), s16(m.y + m.count * h + m.count * g));
+  m.indicatorRight = m.frame.x1;
+  int16_t rc = 0;
+  if (saveUnder) rc = pushSaveUnder(m.frame);
+  setFillStyle(0, 0, 0);
+  drawRect(m.frame.x0, m.frame.y0, m.frame.x1, m.frame.y1, 2);
+  for (int16_t i = m.first; i < m.last; ++i) {
+    const Rect r = menuItemRect(m, i);
+    drawButton(r, buttonThinRaised);
+    drawIndicator(m, i, 0);
+    moveTo(m.x, s16(r.y0 + (h + 2) / 2 + pixelsDown(1)));
+    drawTextIn(m.labels[i], m.enabled[i] ? 0 : 8);
+    if (i == 0) {
+      m.current = 0;
+      m.highlight = r;
+      toggleHighlight(m.highlight);
+      drawIndicator(m, 0, 0);
+      drawHelpLine(m, 0);
+    }
+  }
+  pointerToItem(m, 0);
+  showPointer(inputState.mousePresent);
+  setWriteMode(mode);
+  return rc;
+}
+
+void drawIndicator(const Menu& m, int16_t i, int16_t lit) {
+  if (m.hasIndicator[i] != 1) return;
+  const int16_t h = uiState.itemHeight, g = itemGap();
+  hidePointer(inputState.mousePresent);
+  setFillStyle(0, 7, 0);
+  const int16_t side = static_cast<int16_t>(h * 0.7);
+  const int16_t x = static_cast<int16_t>(m.indicatorRight - h * 0.85);
+  const int16_t y = static_cast<int16_t>((m.y + i * h + h / 2) - h * 0.3 + i * g);
+  drawFramedSquare(x, y, side, 3, lit ? 8 : 15, lit ? 15 : 8);
+  showPointer(inputState.mousePresent);
+}
+
+void pointerToItem(const Menu& m, int16_t flag) {
+  if (flag != 0 || inputState.mousePresent == 0) return;
+  const int16_t h = uiState.itemHeight;
+  setMousePosition(worldToDisplayX(s16(m.indicatorRight - 15)),
+                   worldToDisplayY(s16(m.y + m.current * h + h / 2)));
+}
+
+int16_t isIgnoredKey(const InputEvent& e) {
+  if (e.keyPresent == 1 && e.character == 0) {
+    switch (e.navKey) {
+      case navUp: case navDown: case navLeft: case navRight:
+      case navPageUp: case navPageDown: case navHome: case navEnd:
+        break;
+      default:
+        return 1;
+    }
+  }
+  if (e.character >= 1 && e.character <= 26 && e.navKey != navEnter) return 1;
+  return 0;
+}
+
+int16_t moveByKey(const InputEvent& e, Menu& m) {
+  if (isIgnoredKey(e)) return -1;
+  const int16_t n = m.count;
+  if (n <= 0) return -1;
+  switch (e.navKey) {
+    case navDown: {
+      int16_t c = s16(m.current + 1);
+      for (int16_t tries = 0; tries < n; ++tries) {
+        if (c >= n) c = 0;
+        if (m.enabled[c]) break;
+        ++c;
+      }
+      m.current = c;
+      break;
+    }
+    case navUp: {
+      int16_t c = s16(m.current - 1);
+      for (int16_t tries = 0; tries < n; ++tries) {
+        if (c < 0) c = s16(n - 1);
+        if (m.enabled[c] || c == 0) break;
+        --c;
+      }
+      m.current = c;
+      break;
+    }
+    case navHome: {
+      int16_t c = 0;
+      while (c < n - 1 && !m.enabled[c]) ++c;
+      m.current = c;
+      break;
+    }
+    case navEnd: {
+      int16_t c = s16(n - 1);
+      while (c > 0 && !m.enabled[c]) --c;
+      m.current = c;
+      break;
+    }
+    default:
+      return -1;  // Left, Right, PageUp, PageDown and the rest move nothing in a menu
+  }
+  return m.current;
+}
+
+int16_t menuStep(Menu& m, int16_t& index) {
+  waitInput(1);
+  index = -1;
+  if (inputEvent.keyPresent != 1 && isCloseRequested() == 1) return 3;
+  inputState.lastInputWasMouse = inputEvent.keyPresent == 1 ? 0 : 1;
+  int16_t result = 0;
+
+  if (inputState.lastInputWasMouse == 0) {
+    const InputEvent e = inputEvent;
+    const int16_t old = m.current;
+    if (e.navKey == navEnter) {
+      index = m.current;
+      result = 1;
+    } else if (e.navKey == navEscape) {
+      result = 3;
+    } else if (e.character == 0) {
+      index = moveByKey(e, m);
+    }
+    inputEvent.keyPresent = 0;
+    if (index >= 0 && e.navKey != navEnter && e.navKey != navEscape)
+      moveMenuHighlight(m, old, index);
+    pointerToItem(m, 0);
+    return result;
+  }
+
+  if (inputState.mouseButtons != 1) return 0;
+  const int16_t mx = inputState.mouseX, my = inputState.mouseY;
+  if (!pointInRect(mx, my, m.frame)) return 2;
+  for (int16_t i = 0; i < m.count; ++i) {
+    if (!pointInRect(mx, my, menuItemRect(m, i))) continue;
+    index = i;
+    if (!m.enabled[i]) {
+      index = m.current;
+      return 0;
+    }
+    if (i == m.current) {
+      hidePointer(inputState.mousePresent);
+      drawIndicator(m, m.current, 1);
+      showPointer(inputState.mousePresent);
+      return 1;
+    }
+    moveMenuHighlight(m, m.current, i);
+    m.current = i;
+    return 0;
+  }
+  return 0;  // in a gap between items
+}
+
+int16_t runOptionMenu(AppContext& ctx) {
+  (void)ctx;
+  Menu& m = optionMenu;
+  placeSubmenu(mainMenu, m);
+  drawMenu(m, 1);
+  int16_t shown = m.current;
+  SelectionList* lists[4] = {&introList, &videoModeList, &typeModeList, &fontList};
+  bool close = false;
+  while (!close) {
+    int16_t index = -1;
+    const int16_t r = menuStep(m, index);
+    if (r == 2 || r == 3) close = true;
+    if (m.current != shown) {
+      hidePointer(inputState.mousePresent);
+      clearHelpBand();
+      drawHelpLine(m, m.current);
+      showPointer(inputState.mousePresent);
+      shown = m.current;
+    }
+    if (index >= 0 && r == 1) {
+      pushSaveUnder(uiState.helpBand);
+      clearHelpBand();
+      drawIndicator(m, m.current, 1);
+      SelectionList& list = *lists[index];
+      placeListBeside(m, list);
+      runListDialog(list);
+      drawIndicator(m, m.current, 0);
+      pointerToItem(m, inputState.lastInputWasMouse);
+      popSaveUnder();
+    }
+  }
+  popSaveUnder();
+  return 1;
+}
+
+int16_t runMainMenu(AppContext& ctx) {
+  Menu& m = mainMenu;
+  drawMenu(m, 1);
+  int16_t shown = m.current;
+  bool leave = false;
+  int16_t code = 3;
+  for (;;) {
+    int16_t index = -1;
+    const int16_t r = menuStep(m, index);
+    if (r == 3) {
+      leave = true;
+      code = 3;
+    }
+    if (m.current != shown) {
+      hidePointer(inputState.mousePresent);
+      clearHelpBand();
+      drawHelpLine(m, m.current);
+      showPointer(inputState.mousePresent);
+      shown = m.current;
+    }
+    if (index >= 0 && r == 1) {
+      hidePointer(inputState.mousePresent);
+      pushSaveUnder(uiState.helpBand);
+      clearHelpBand();
+      showPointer(inputState.mousePresent);
+      drawIndicator(m, m.current, 1);
+      bool finished = false;
+      switch (index) {
+        case itemOption:
+          runOptionMenu(ctx);
+          break;
+        case itemLesson:
+        case itemPractice: {
+          // A list without titles does not open: the menu stays as it is.
+          SelectionList& list = index == itemLesson ? lessonList : practiceList;
+          if (list.count <= 0) break;
+          placeListBeside(m, list);
+          if (runListDialog(list) == 1) {
+            setExerciseFile(index == itemLesson ? "les%-3.3d.txt" : "PRAC%-3.3d.TXT",
+                            list.current + 1);
+            code = index == itemLesson ? 4 : 5;
+            finished = true;
+          }
+          break;
+        }
+        case itemTest: {
+          const int16_t practice = drawTestPractice();
+          if (practice <= 0) break;  // no practice to test on: the menu stays
+          popSaveUnder();
+          setExerciseFile("PRAC%-3.3d.txt", practice);
+          code = 6;
+          finished = true;
+          break;
+        }
+        case itemStatistic:
+          popSaveUnder();
+          code = 7;
+          finished = true;
+          break;
+        case itemAbout:
+          showAboutBox();
+          break;
+        case itemExit:
+          code = 3;
+          leave = true;
+          break;
+        default:
+          break;
+      }
+      if (finished) break;
+      drawIndicator(m, m.current, 0);
+      pointerToItem(m, inputState.lastInputWasMouse);
+      popSaveUnder();
+    }
+    if (leave) {
+      hidePointer(inputState.mousePresent);
+      clearHelpBand();
+      showPointer(inputState.mousePresent);
+      break;
+    }
+  }
+  popSaveUnder();
+  clearHelpBand();
+  return code;
+}
+
+int16_t chooseActivity(AppContext& ctx, int16_t pass) {
+  beginUi(ctx);
+  // Out of memory for the menu or list strings: leave, so that the learner's files are still
+  // saved (these codes are never shown).
+  bool ready = buildMenus() == 0;
+  if (buildPreferenceLists(ctx) != 0) ready = false;
+  if (ready && pass == 0) {
+    if (countVolumes(volumes) > 1) selectVolume(ctx);
+    if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) {
+      reportError("menu.cpp", __LINE__, -1);
+      ready = false;
+    }
+  }
+  if (ready && buildTitleLists(ctx) != 0) ready = false;
+  const int16_t code = ready ? runMainMenu(ctx) : 3;
+  storePreferences(ctx);
+  freeMenus();
+  endUi();
+  return code;
+}

@@ -1,0 +1,28 @@
+// Shared by the data file tests: the file layer's calls made to fail, and reading a folder back.
+#pragma once
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "app/files.h"
+#include "fixtures.h"
+
+namespace datatest {
+
+enum class Step { none, open, write, shortWrite, zeroWrite, fsync, close, rename, fsyncDir };
+
+// While alive, the file layer fails `step` with `error` on its `nth` call (from 1), and on every
+// later call of that step too when `forever`. A short write takes half of what is offered.
+struct FaultyFiles {
+  FaultyFiles(Step step, int error, bool forever = false, int nth = 1);
+  ~FaultyFiles();
+  FaultyFiles(const FaultyFiles&) = delete;
+  FaultyFiles& operator=(const FaultyFiles&) = delete;
+};
+
+// The names in a folder, sorted ("." and ".." left out).
+std::vector<std::string> listFolder(const std::string& dir);
+fixtures::Bytes readBytes(const std::string& path);
+
+}  // namespace datatest

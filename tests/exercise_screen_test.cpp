@@ -1,0 +1,333 @@
+// Whole exercises on the headless device, driven by replay scripts in a child process (the
+// scripted device is global state): the screens of a Lesson, a Practice and a Test, and what
+// an exercise leaves in the learner's totals.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "data/user_record.h"
+#include "exercise/exercise.h"
+#include "exercise/exercise_internal.h"
+#include "keyboard/keyboard.h"
+#include "fixtures.h"
+#include "kit/device/device.h"
+#include "kit/device/png_writer.h"
+#include "kit/kit.h"
+
+namespace {
+
+using fixtures::TempDir;
+
+#define CHILD_CHECK(cond)                                                    \
+  do {                                                                       \
+    if (!(cond)) {                                                           \
+      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
+      std::exit(1);                                                          \
+    }                                                                        \
+  } while (0)
+
+// The context as the start-up leaves it for a display type, with the built libraries.
+void setUpContext(AppContext& ctx, int16_t type, uint8_t typeMode, const char* typingFont) {
+  std::memset(&ctx, 0, sizeof ctx);
+  CHILD_CHECK(setDisplayType(type) == 0 && setGraphicsMode(1) == 0);
+  ctx.videoMode = ctx.nextVideoMode = type;
+  ctx.maxX = getMaxX();
+  ctx.maxY = getMaxY();
+  ctx.maxColour = getMaxColour();
+  ctx.displayClass = getPaletteType(type);
+  const bool ega = type == 5;
+  ctx.romFontSize = ega ? kitRom8x14 : kitRom8x16;
+  ctx.charWidth = 8;
+  ctx.charHeight = ega ? 14 : 16;
+  setAspect(ega ? 137 : 100);
+  setRomFont(ctx.romFontSize, 1);
+  const int16_t world[4] = {0, 0, 1024, 768};
+  std::memcpy(ctx.world, world, sizeof world);
+  const int16_t view[4] = {0, 0, ctx.maxX, ctx.maxY};
+  std::memcpy(ctx.viewport, view, sizeof view);
+  setViewport(0, 0, ctx.maxX, ctx.maxY);
+  setWorld(0, 0, 1024, 768);
+  setWorldMode(1);
+  setWorldInvertY(0);
+  std::memcpy(ctx.window, world, sizeof world);
+  ctx.charWidth = displayToWorldX(ctx.charWidth);
+  ctx.charHeight = displayToWorldY(ctx.charHeight);
+  setTextWindow(0, 0, ctx.maxX, ctx.maxY);
+  const char* ext = ctx.displayClass == 3 ? ".EGA" : (ctx.displayClass == 4 ? ".VGA" : ".XGA");
+  std::snprintf(ctx.libLesson.fileName, sizeof ctx.libLesson.fileName, "LESSON.GXL");
+  std::snprintf(ctx.libDisplay.fileName, sizeof ctx.libDisplay.fileName, "%s",
+                ctx.displayClass == 5 ? "XGA.GXL" : "EGAVGA.GXL");
+  const bool big = ctx.maxX > 640 || ctx.maxY > 480;
+  std::snprintf(ctx.libFont.fileName, sizeof ctx.libFont.fileName, "%s",
+                ctx.displayClass == 3 ? "FONT.EGA"
+                                      : (ctx.displayClass == 5 && big ? "FONT.XGA" : "FONT.VGA"));
+  std::snprintf(ctx.libPractice.fileName, sizeof ctx.libPractice.fileName, "PRAC001.GXL");
+  std::snprintf(ctx.libPhoto.fileName, sizeof ctx.libPhoto.fileName, "PHOTO001%s", ext);
+  std::snprintf(ctx.typingFont, sizeof ctx.typingFont, "%s", typingFont);
+  ctx.typeMode = typeMode;
+  ctx.mousePresent = 1;
+  initMouse();
+  setMouseVisible(1);
+  setTextJustify(1, 1);
+}
+
+struct ExerciseRun {
+  int16_t type = 37;
+  uint8_t typeMode = 0;
+  const char* typingFont = "";
+  const char* file = "les001.txt";
+  int16_t kind = kindLesson;
+  bool ownLibraries = false;  // the test's own LESSON.GXL in its folder, the built rest
+};
+
+// In the child: the script runs against one exercise; its outcome and the learner's totals
+// are written to result.txt.
+[[noreturn]] void runChild(const TempDir& dir, const ExerciseRun& run, const std::string& script) {
+  const std::string path = dir.file("script.txt");
+  std::ofstream(path, std::ios::binary) << script;
+  CHILD_CHECK(chdir(run.ownLibraries ? dir.path.c_str() : QK_RUN_DIR) == 0);
+  std::string arg0 = "quillkey-replay";
+  char* argv[] = {arg0.data(), const_cast<char*>(path.c_str()), nullptr};
+  CHILD_CHECK(deviceInit(2, argv) == 0);
+  AppContext& ctx = appContext;
+  setUpContext(ctx, run.type, run.typeMode, run.typingFont);
+  userRecord = UserRecord{};
+  userRecord.aimWpm = 15;
+  const int16_t outcome = runExercise(run.file, run.kind, ctx);
+  FILE* out = std::fopen(dir.file("result.txt").c_str(), "w");
+  CHILD_CHECK(out != nullptr);
+  std::fprintf(out, "%d %d %u %u %u %u %u", outcome, isCloseRequested(), userRecord.totalKeys, userRecord.totalErrors,
+               userRecord.totalSeconds, userRecord.aimWpm, exerciseCounters.speedWpm);
+  for (uint32_t e : userRecord.letterErrors) std::fprintf(out, " %u", e);
+  std::fclose(out);
+  std::exit(0);
+}
+
+struct Result {
+  int outcome = -99, closed = 0;
+  unsigned keys = 0, errors = 0, seconds = 0, aim = 0, speed = 0;
+  unsigned letters[26] = {};
+};
+
+Result runInChild(const TempDir& dir, const ExerciseRun& run, const std::string& script) {
+  EXPECT_EXIT(runChild(dir, run, script), ::testing::ExitedWithCode(0), "");
+  Result r;
+  std::ifstream in(dir.file("result.txt"));
+  in >> r.outcome >> r.closed >> r.keys >> r.errors >> r.seconds >> r.aim >> r.speed;
+  for (unsigned& e : r.letters) in >> e;
+  return r;
+}
+
+IndexedPng snapshot(const TempDir& dir, const std::string& name) {
+  IndexedPng png;
+  std::string error;
+  EXPECT_EQ(readIndexedPng(dir.file(name), &png, &error), 0) << error;
+  return png;
+}
+
+// An exercise member: the 117-byte header, then the body.
+std::string member(const std::string& title, const std::string& picture, const std::string& body) {
+  std::string header(117, '\0');
+  std::memcpy(&header[0], title.data(), title.size());
+  std::memcpy(&header[25], "A short text", 12);
+  std::memcpy(&header[105], picture.data(), picture.size());
+  return header + body;
+}
+
+// A folder holding the test's own lesson and practice libraries (and photos, when given) and
+// links to the built fonts and pictures.
+void ownLibraries(const TempDir& dir, const std::vector<fixtures::Member>& lessons,
+                  const std::vector<fixtures::Member>& practices = {},
+                  const std::vector<fixtures::Member>& photos = {}) {
+  fixtures::writeFile(dir.file("LESSON.GXL"), fixtures::makeLibrary(lessons));
+  fixtures::writeFile(dir.file("PRAC001.GXL"), fixtures::makeLibrary(practices));
+  fixtures::writeFile(dir.file("PHOTO001.XGA"), fixtures::makeLibrary(photos));
+  fixtures::writeFile(dir.file("PHOTO001.VGA"), fixtures::makeLibrary(photos));
+  for (const char* lib : {"FONT.EGA", "FONT.VGA", "FONT.XGA", "EGAVGA.GXL", "XGA.GXL"})
+    std::system(("ln -sf '" QK_RUN_DIR "/" + std::string(lib) + "' '" + dir.file(lib) + "'").c_str());
+}
+
+void ownLesson(const TempDir& dir, const std::string& body) {
+  ownLibraries(dir, {{"les001.txt", fixtures::bytesOf(member("Short", "", body))}});
+}
+
+}  // namespace
+
+// The clock starts with the first counted key: three seconds of waiting before it are not
+// counted; the learner's totals get the keys, the errors and the clock's seconds.
+TEST(ExerciseEnd, TotalsAndClock) {
+  TempDir dir;
+  ownLesson(dir, "ab cd ef");
+  ExerciseRun run;
+  run.ownLibraries = true;
+  // 8 keys a second apart, Enter a second after the last: 8 seconds on the clock.
+  Result r = runInChild(dir, run, "wait 3000\ngap 1000\ntype ab cd ef\nkey Enter\ngap 150\n"
+                                  "wait 500\nkey Enter\nkey n\n");
+  EXPECT_EQ(r.outcome, 0);
+  EXPECT_EQ(r.closed, 0);
+  EXPECT_EQ(r.keys, 8u);
+  EXPECT_EQ(r.errors, 0u);
+  EXPECT_EQ(r.seconds, 8u);
+  EXPECT_EQ(r.speed, 7u);  // 1 word in 8 seconds
+  EXPECT_EQ(r.aim, 15u);
+
+  // Typed fast, with a wrong key in Drill mode: the error goes to the letter expected, the
+  // speed beats the aim, which becomes speed + 2; Y runs the lesson again.
+  run.typeMode = 1;
+  r = runInChild(dir, run, "wait 500\ngap 200\ntype ab xcd ef\nkey Enter\nwait 6000\nkey Enter\nwait 500\n"
+                           "key y\n");
+  EXPECT_EQ(r.outcome, kindLesson);
+  EXPECT_EQ(r.keys, 9u);
+  EXPECT_EQ(r.errors, 1u);
+  EXPECT_EQ(r.letters['C' - 'A'], 1u);
+  EXPECT_EQ(r.seconds, 1u);
+  EXPECT_EQ(r.speed, 60u);
+  EXPECT_EQ(r.aim, 62u);
+}
+
+// Leaving: Escape, the Exit button or a close while typing counts nothing; a close at the
+// retry question counts the finished exercise.
+TEST(ExerciseEnd, LeavingEarly) {
+  TempDir dir;
+  ownLesson(dir, "ab cd ef");
+  ExerciseRun run;
+  run.ownLibraries = true;
+  struct Case {
+    const char* name;
+    const char* script;
+    int closed;
+    unsigned keys;
+  };
+  const Case cases[] = {
+      {"Escape", "wait 500\ntype ab c\nkey Esc\nwait 300\n", 0, 0},
+      {"the Exit button", "wait 500\ntype ab c\nclick 970 75\nwait 300\n", 0, 0},
+      {"a click beside it does nothing", "wait 500\ntype ab c\nclick 900 75\nkey Esc\n", 0, 0},
+      {"a close while typing", "wait 500\ntype ab c\nclose\n", 1, 0},
+      {"a close at the retry question",
+       "wait 500\ntype ab cd ef\nkey Enter\nwait 500\nkey Enter\nwait 500\nclose\n", 1, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r = runInChild(dir, run, c.script);
+    EXPECT_EQ(r.outcome, 0);
+    EXPECT_EQ(r.closed, c.closed);
+    EXPECT_EQ(r.keys, c.keys);
+  }
+}
+
+TEST(ExerciseScreen, LookAtTheScreens) {
+  TempDir dir;
+  for (int16_t type : {int16_t{7}, int16_t{40}}) {
+    const std::string t = std::to_string(type);
+    ExerciseRun lesson;
+    lesson.type = type;
+    Result r = runInChild(dir, lesson,
+                           "wait 500\ntype fff jj\nsnap " + dir.file("lesson" + t + ".png") +
+                               "\nkey Esc\nwait 300\n");
+    EXPECT_EQ(r.outcome, 0);
+    ExerciseRun practice = lesson;
+    practice.kind = kindPractice;
+    practice.file = "PRAC003.TXT";
+    r = runInChild(dir, practice,
+                    "wait 500\ntype Venus\nwait 2000\nsnap " + dir.file("practice" + t + ".png") +
+                        "\nkey Esc\nwait 300\n");
+    ExerciseRun test = practice;
+    test.kind = kindTest;
+    test.file = "PRAC005.txt";
+    test.typeMode = 1;
+    test.typingFont = "FONT011.GFT";
+    r = runInChild(dir, test,
+                    "wait 500\ntype Th\nsnap " + dir.file("test" + t + ".png") +
+                        "\nkey Esc\nwait 300\n");
+    EXPECT_EQ(r.outcome, 0);
+    // The lesson lights the next key (J) and the right index finger's dot.
+    const IndexedPng shot = snapshot(dir, "lesson" + t + ".png");
+    auto lit = [](const IndexedPng& p, int key) {
+      const KeyRect r = keyRect(key, 304, 150);
+      return p.at((r.x0 + 9) * p.width / 1024, (r.y0 + 9) * p.height / 768) == 0;
+    };
+    EXPECT_TRUE(lit(shot, 35));
+    EXPECT_FALSE(lit(shot, 41) || lit(shot, 52));
+    // A capital next lights its key and the Shift of the other hand: "The sun" after "T".
+    ExerciseRun capitals = lesson;
+    capitals.file = "les025.txt";
+    r = runInChild(dir, capitals, "wait 500\ntype The sun is up. \nsnap " +
+                                      dir.file("shift" + t + ".png") + "\nkey Esc\nwait 300\n");
+    const IndexedPng shift = snapshot(dir, "shift" + t + ".png");
+    EXPECT_TRUE(lit(shift, 19));  // T
+    EXPECT_TRUE(lit(shift, 52));  // the right Shift
+    EXPECT_FALSE(lit(shift, 41));
+  }
+}
+
+// Texts that cannot be typed go back to the menu with nothing counted: a member too large for
+// the buffer, a body with a tab or a byte outside 32..126, a word wider than the window (each
+// with an error box, which a key closes), and a member with no body (at once).
+TEST(ExerciseText, RefusedTexts) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool box;  // an error box says why
+  };
+  const Case cases[] = {
+      {"larger than the buffer", member("Big", "", std::string(3096 - 117, 'a')), true},
+      {"a tab", member("Tab", "", "ab\tcd"), true},
+      {"a line break", member("Break", "", "ab\ncd"), true},
+      {"a byte above 126", member("High", "", "ab \xe9t\xe9"), true},
+      {"a word wider than the window", member("Wide", "", "ab " + std::string(126, 'w')), true},
+      {"no body", member("Empty", "", ""), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ownLibraries(dir, {{"les001.txt", fixtures::bytesOf(c.bytes)}});
+    ExerciseRun run;
+    run.ownLibraries = true;
+    Result r = runInChild(dir, run,
+                          "wait 500\nsnap " + dir.file("shot.png") + "\nkey Enter\nwait 300\n");
+    EXPECT_EQ(r.outcome, 0);
+    EXPECT_EQ(r.keys, 0u);
+    EXPECT_EQ(r.closed, 0);  // ended before the script did
+    if (!c.box) continue;  // it ended before asking for anything
+    // The error box stands on a grey band at the bottom of the screen.
+    const IndexedPng shot = snapshot(dir, "shot.png");
+    EXPECT_EQ(shot.at(shot.width / 2, shot.height - 20), 7);
+  }
+}
+
+// A Practice shows its photo at the right; one too wide for the screen is left out and the
+// text takes the whole width.
+TEST(ExerciseText, PhotoAndTooWidePhoto) {
+  for (int width : {200, 1000}) {
+    SCOPED_TRACE(width);
+    TempDir dir;
+    fixtures::GifSpec gif;
+    gif.screenW = gif.imageW = width;
+    gif.screenH = gif.imageH = 60;
+    gif.palette.assign(256 * 3, 0);
+    gif.palette[200 * 3] = 250;
+    gif.indexes.assign(static_cast<size_t>(width * 60), 200);
+    ownLibraries(dir, {}, {{"PRAC001.TXT", fixtures::bytesOf(member("Wide", "WIDE.GIF",
+                                                                    "some words to type here"))}},
+                 {{"WIDE.GIF", fixtures::makeGif(gif)}});
+    ExerciseRun run;
+    run.ownLibraries = true;
+    run.type = 40;
+    run.kind = kindPractice;
+    run.file = "PRAC001.TXT";
+    Result r = runInChild(dir, run, "wait 500\nsnap " + dir.file("shot.png") + "\nkey Esc\nwait 300\n");
+    EXPECT_EQ(r.outcome, 0);
+    const IndexedPng shot = snapshot(dir, "shot.png");
+    int photo = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x) photo += shot.at(x, y) == 200;
+    EXPECT_EQ(photo, width == 200 ? 200 * 60 : 0);
+  }
+}

@@ -1,0 +1,108 @@
+// The on-screen keyboard: the table's geometry, and which keys a character lights.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "keyboard/keyboard.h"
+#include "kit/kit.h"
+#include "kit/kit_internal.h"
+
+TEST(KeyboardLayout, EveryRowEndsAt660) {
+  std::set<int16_t> rowEnds;
+  for (int i = 0; i < keyboardKeyCount; ++i) {
+    const bool lastOfRow = i == keyboardKeyCount - 1 || keyboardLayout[i + 1].y != keyboardLayout[i].y;
+    if (lastOfRow) rowEnds.insert(keyRect(i, 0, 0).x1);
+  }
+  EXPECT_EQ(rowEnds, std::set<int16_t>{660});
+  const KeyRect space = keyRect(55, 304, 150);
+  EXPECT_EQ(space.x0, 304 + 210);
+  EXPECT_EQ(space.x1, 304 + 490);
+  EXPECT_EQ(space.y0, 150 + 180);
+  EXPECT_EQ(fingerDigit('a'), '0');
+  EXPECT_EQ(fingerDigit('A'), '0');
+  EXPECT_EQ(fingerDigit(' '), '4');
+  EXPECT_EQ(fingerDigit('j'), '6');
+  EXPECT_EQ(fingerDigit(0), 0);
+  EXPECT_EQ(fingerDigit('{'), 0);  // 123 is not upper-cased into the table
+}
+
+namespace {
+
+struct KeyboardTest : ::testing::Test {
+  void SetUp() override {
+    ASSERT_EQ(setDisplayType(40), 0);
+    ASSERT_EQ(setGraphicsMode(1), 0);
+    setViewport(0, 0, getMaxX(), getMaxY());
+    setWorld(0, 0, 1024, 768);
+    setWorldMode(1);
+    const int16_t world[4] = {0, 0, 1024, 768};
+    std::memcpy(appContext.world, world, sizeof world);
+    appContext.mousePresent = 0;
+    clearDisplay(7, 0);
+    for (KeyboardKey& k : keyboardLayout) k.highlighted = 0;
+  }
+  void TearDown() override { setGraphicsMode(0); }
+
+  std::vector<int> lit() const {
+    std::vector<int> keys;
+    for (int i = 0; i < keyboardKeyCount; ++i)
+      if (keyboardLayout[i].highlighted) keys.push_back(i);
+    return keys;
+  }
+  // Keys whose inside is inverted on the screen (light grey 7 xor 7 is black).
+  std::vector<int> inverted() const {
+    std::vector<int> keys;
+    for (int i = 0; i < keyboardKeyCount; ++i) {
+      const KeyRect r = keyRect(i, 304, 150);
+      const int x = worldToDisplayX(static_cast<int16_t>((r.x0 + r.x1) / 2));
+      const int y = worldToDisplayY(static_cast<int16_t>((r.y0 + r.y1) / 2));
+      if (kitScreen.pixels[y * kitScreen.width + x] == 0) keys.push_back(i);
+    }
+    return keys;
+  }
+};
+
+}  // namespace
+
+TEST_F(KeyboardTest, HighlightTable) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> chars;  // shown one after the other; the last one counts
+    std::vector<int> keys;
+  };
+  const std::vector<Case> cases = {
+      {"a", {'a'}, {29}},
+      {"A lights the right Shift", {'A'}, {29, 52}},
+      {"! lights the right Shift", {'!'}, {1, 52}},
+      {"1", {'1'}, {1}},
+      {"z", {'z'}, {42}},
+      {"Z lights the right Shift like its neighbours", {'Z'}, {42, 52}},
+      {"P lights the left Shift", {'P'}, {24, 41}},
+      {"space", {' '}, {55}},
+      {"0 lights Enter", {0}, {40}},
+      {"a tab lights nothing", {'A', '\t'}, {}},
+      {"the same character twice", {'A', 'A'}, {29, 52}},
+      {"the highlight moves", {'A', 'j'}, {35}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint8_t ch : c.chars) ASSERT_EQ(showKeyboard(appContext, 1, ch), 0);
+    EXPECT_EQ(lit(), c.keys);
+    EXPECT_EQ(inverted(), c.keys);
+  }
+  EXPECT_EQ(showKeyboard(appContext, 2, 'a'), 0);  // any other mode changes nothing
+  EXPECT_EQ(lit(), std::vector<int>{35});
+}
+
+// Lighting and unlighting a key gives the keyboard back pixel for pixel.
+TEST_F(KeyboardTest, UnlightingRestoresThePixels) {
+  const std::vector<uint8_t> before(kitScreen.pixels,
+                                    kitScreen.pixels + kitScreen.width * kitScreen.height);
+  showKeyboard(appContext, 1, 'Q');
+  showKeyboard(appContext, 1, '\t');
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), kitScreen.pixels));
+}
