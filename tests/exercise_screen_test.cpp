@@ -249,8 +249,21 @@ TEST(ExerciseScreen, LookAtTheScreens) {
     EXPECT_EQ(r.outcome, 0);
     // The lesson lights the next key (J) and the right index finger's dot.
     const IndexedPng shot = snapshot(dir, "lesson" + t + ".png");
-    const KeyRect j = keyRect(35, 304, 150);
-    EXPECT_EQ(shot.at((j.x0 + 9) * shot.width / 1024, (j.y0 + 9) * shot.height / 768), 0);
+    auto lit = [](const IndexedPng& p, int key) {
+      const KeyRect r = keyRect(key, 304, 150);
+      return p.at((r.x0 + 9) * p.width / 1024, (r.y0 + 9) * p.height / 768) == 0;
+    };
+    EXPECT_TRUE(lit(shot, 35));
+    EXPECT_FALSE(lit(shot, 41) || lit(shot, 52));
+    // A capital next lights its key and the Shift of the other hand: "The sun" after "T".
+    ExerciseRun capitals = lesson;
+    capitals.file = "les036.txt";  // the sentence drills
+    r = runInChild(dir, capitals, "wait 500\ntype The sun is up. \nsnap " +
+                                      dir.file("shift" + t + ".png") + "\nkey Esc\nwait 300\n");
+    const IndexedPng shift = snapshot(dir, "shift" + t + ".png");
+    EXPECT_TRUE(lit(shift, 19));  // T
+    EXPECT_TRUE(lit(shift, 52));  // the right Shift
+    EXPECT_FALSE(lit(shift, 41));
   }
 }
 
