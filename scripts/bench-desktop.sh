@@ -5,8 +5,9 @@
 #   - in a real window under Xvfb: start-up to the first painted frame, idle CPU and wake-ups
 #     per second at rest, resident memory, and the latency from a key injected with XTest to
 #     the first changed pixel of its echo (200 keys: median and 95th percentile)
-#   - the same figures for a bare X window that fills one cell per key (the floor to read the
-#     program's against), and a typing check: every printable character, Shift included,
+#   - the same figures for a window of the kit alone that fills a cell per key
+#     (quillkey-key-echo), and for a bare X window that does the same (the floor to read the
+#     others against), and a typing check: every printable character, Shift included,
 #     typed into the window device arrives as that character
 #
 #   scripts/bench-desktop.sh [-b BUILD] [-s WxH] [-k KEYS] [-i SECONDS] [-n STARTS] [-g]
@@ -59,6 +60,10 @@ sleep 0.2
 
 echo "== window under Xvfb ${screen}: ${starts} starts, ${idle} s idle, ${keys} keys"
 (cd "$build" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" -- ./quillkey)
+
+echo "== the kit's own floor: a window of the kit that fills a cell per key (quillkey-key-echo)"
+(cd "$build" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" -- ./quillkey-key-echo --quiet) |
+  sed 's/^/kit_/'
 
 echo "== a bare X window, the same measurements"
 "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" -- "$probe" bare | sed 's/^/bare_/'

@@ -232,7 +232,9 @@ int16_t initMouse();                       // 0 when a mouse is present
 int16_t setMouseVisible(int16_t on);
 int16_t showMouseCursor(int16_t on);       // nested: every hide (0) needs a show (1)
 // Buttons held: bit 0 left, bit 1 right. Presents, pumps events and, when nothing is pending,
-// waits one idle poll (so a loop watching the buttons sleeps).
+// waits one idle poll (so a loop watching the buttons sleeps; a program at rest, see
+// "Waiting" above, sleeps there until the next event). getMousePosition and isKeyWaiting
+// (with no key queued) wait the same way.
 int16_t getMouseButtons();
 // The buttons held as the last poll left them (bit 0 left, bit 1 right), without presenting,
 // pumping or waiting: for a loop that has just read a key and must echo it at once. A press

@@ -491,10 +491,10 @@ void waitForEvents(uint32_t timeoutMs) {
   if (forever && dev.xConnection < 0) forever = false, timeoutMs = kitIdleMaxMs;
   if (forever && dev.awaitingExpose) forever = false, timeoutMs = exposeWaitMs;
   if (forever) {
-    if (dev.pumpFirst) {
-      SDL_PumpEvents();
-      dev.pumpFirst = false;
-    }
+    // Always pumped first: a wait that may last must not sleep on an event Xlib has already
+    // read from the socket. At rest this happens once per event, so it costs nothing.
+    SDL_PumpEvents();
+    dev.pumpFirst = false;
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
     pollfd p[2] = {{dev.xConnection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     if (poll(p, wakePipe[0] >= 0 ? 2 : 1, -1) > 0 && (p[0].revents & POLLIN)) SDL_PumpEvents();
