@@ -7,12 +7,20 @@
 //     key injected with XTest to the first changed pixel of its echo (N keys).
 //   quillkey-desktop-probe run -- PROGRAM [ARGS...]
 //     Runs PROGRAM to its end and prints its wall time and CPU time (precise, from wait4).
+//   quillkey-desktop-probe keys -- PROGRAM [ARGS...]
+//     Types every printable ASCII character (Shift where the keyboard map needs it) into
+//     PROGRAM, which prints each keystroke it reads as "scan char" in hex (quillkey-key-echo),
+//     and reports the characters that did not arrive as typed.
+//   quillkey-desktop-probe bare
+//     A bare X window named like the program (1280x960) that fills one cell per key: run
+//     `window -- quillkey-desktop-probe bare` for the figures to read the program's against.
 //   quillkey-desktop-probe floor [--idle S] [--period MS]
 //     The machine's floor for an idle poll loop: a bare poll() every MS (8) ms for S seconds,
 //     to read the idle figures against.
 //
 // The echo area is found by the probe itself: it types one key and looks where the window
 // changed. Results go to stdout as "name: value" lines.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -176,6 +184,26 @@ double cpuNs(pid_t pid) {
   return total;
 }
 
+// Times the process's threads went to sleep and were woken (voluntary context switches):
+// each wait that ends, for an event or a timeout, is one.
+long wakes(pid_t pid) {
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* tasks = opendir(dir.c_str());
+  if (!tasks) return -1;
+  long total = 0;
+  while (dirent* e = readdir(tasks)) {
+    if (e->d_name[0] == '.') continue;
+    FILE* f = std::fopen((dir + "/" + e->d_name + "/status").c_str(), "r");
+    if (!f) continue;
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "voluntary_ctxt_switches:", 24) == 0) total += std::atol(line + 24);
+    std::fclose(f);
+  }
+  closedir(tasks);
+  return total;
+}
+
 long statusKb(pid_t pid, const char* field) {
   FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
   if (!f) return -1;
@@ -299,9 +327,12 @@ int windowCommand(int starts, int keys, double idleS, char** argv) {
   sleepMs(1000);
 
   double c0 = cpuNs(s.pid), t0 = nowMs();
+  long w0 = wakes(s.pid);
   sleepMs(idleS * 1000);
   double c1 = cpuNs(s.pid), t1 = nowMs();
+  long w1 = wakes(s.pid);
   std::printf("idle_cpu_percent: %.3f\n", (c1 - c0) / 1e6 / (t1 - t0) * 100);
+  std::printf("idle_wakes_per_s: %.2f\n", (w1 - w0) / (t1 - t0) * 1e3);
 
   Grab area;
   if (!findEchoArea(d, s, area)) {
@@ -354,6 +385,141 @@ int windowCommand(int starts, int keys, double idleS, char** argv) {
   return 0;
 }
 
+// One line of the child's output, or false after timeoutMs.
+bool readLine(int fd, std::string& pending, std::string& line, double timeoutMs) {
+  double t0 = nowMs();
+  for (;;) {
+    size_t nl = pending.find('\n');
+    if (nl != std::string::npos) {
+      line = pending.substr(0, nl);
+      pending.erase(0, nl + 1);
+      return true;
+    }
+    double left = timeoutMs - (nowMs() - t0);
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left) + 1) <= 0) continue;
+    char buf[256];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    pending.append(buf, static_cast<size_t>(n));
+  }
+}
+
+int keysCommand(char** argv) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return std::fprintf(stderr, "desktop-probe: no X display\n"), 1;
+  int ev, er, major, minor;
+  if (!XTestQueryExtension(d, &ev, &er, &major, &minor))
+    return std::fprintf(stderr, "desktop-probe: the X server lacks XTEST\n"), 1;
+  XSetErrorHandler(countError);
+  int out[2];
+  if (pipe(out) != 0) return std::perror("pipe"), 1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    execvp(argv[0], argv);
+    std::perror(argv[0]);
+    _exit(127);
+  }
+  close(out[1]);
+  std::string pending, line;
+  if (!readLine(out[0], pending, line, 10000) || line != "ready") {
+    std::fprintf(stderr, "desktop-probe: %s did not start\n", argv[0]);
+    stop(pid);
+    return 1;
+  }
+  Window w = 0;
+  int width = 0, height = 0;
+  for (double t0 = nowMs(); nowMs() - t0 < 5000 && !w; sleepMs(5)) {
+    w = findWindow(d, DefaultRootWindow(d), "Quillkey");
+    if (w && !viewable(d, w, &width, &height)) w = 0;
+  }
+  if (!w) {
+    std::fprintf(stderr, "desktop-probe: %s showed no window\n", argv[0]);
+    stop(pid);
+    return 1;
+  }
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XSync(d, False);
+  sleepMs(200);
+  KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+  int right = 0, wrong = 0, untypable = 0;
+  for (int c = 0x20; c < 0x7F; ++c) {
+    KeySym sym = static_cast<KeySym>(c);  // printable ASCII keysyms are their codes
+    KeyCode code = XKeysymToKeycode(d, sym);
+    if (code == 0) {
+      ++untypable;
+      continue;
+    }
+    bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+    if (shifted) XTestFakeKeyEvent(d, shift, True, 0);
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
+    if (shifted) XTestFakeKeyEvent(d, shift, False, 0);
+    XFlush(d);
+    unsigned scan = 0, ch = 0;
+    if (!readLine(out[0], pending, line, 1000) ||
+        std::sscanf(line.c_str(), "%x %x", &scan, &ch) != 2 || static_cast<int>(ch) != c) {
+      ++wrong;
+      std::printf("typed '%c'%s: got %s\n", c, shifted ? " with Shift" : "",
+                  line.empty() ? "nothing" : line.c_str());
+      line.clear();
+      continue;
+    }
+    ++right;
+  }
+  std::printf("keys_right: %d of %d (%d not on this keyboard map)\n", right, right + wrong,
+              untypable);
+  close(out[0]);
+  stop(pid);
+  XCloseDisplay(d);
+  return wrong == 0 ? 0 : 1;
+}
+
+// The floor the program's figures are read against: a bare Xlib window of the same name and
+// size that paints itself grey and, for each key, fills the next 16x24 cell of a text row.
+volatile sig_atomic_t bareStop = 0;
+void onBareSignal(int) { bareStop = 1; }
+
+int bareCommand(int width, int height) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return std::fprintf(stderr, "desktop-probe: no X display\n"), 1;
+  signal(SIGTERM, onBareSignal);
+  signal(SIGINT, onBareSignal);
+  int screen = DefaultScreen(d);
+  Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0,
+                                 0x808080);
+  XStoreName(d, w, "Quillkey");
+  XSelectInput(d, w, ExposureMask | KeyPressMask);
+  XMapWindow(d, w);
+  GC gc = XCreateGC(d, w, 0, nullptr);
+  int cell = 0;
+  unsigned long colours[2] = {0xFFFFFF, 0x000080};
+  while (!bareStop) {
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    if (XPending(d) == 0 && poll(&p, 1, -1) <= 0) continue;
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == Expose && e.xexpose.count == 0) {
+        XSetForeground(d, gc, 0x808080);
+        XFillRectangle(d, w, gc, 0, 0, width, height);
+      } else if (e.type == KeyPress) {
+        int columns = (width - 64) / 16;
+        XSetForeground(d, gc, colours[(cell / columns) % 2]);
+        XFillRectangle(d, w, gc, 48 + (cell % columns) * 16, height * 13 / 16, 16, 24);
+        ++cell;
+      }
+    }
+    XFlush(d);
+  }
+  XCloseDisplay(d);
+  return 0;
+}
+
 int runCommand(char** argv) {
   double t0 = nowMs();
   pid_t pid = launch(argv);
@@ -367,6 +533,7 @@ int runCommand(char** argv) {
   std::printf("cpu_ms: %.3f\n", cpu);
   std::printf("cpu_percent: %.3f\n", cpu / wall * 100);
   std::printf("max_rss_kb: %ld\n", ru.ru_maxrss);
+  std::printf("wakes_per_s: %.2f\n", ru.ru_nvcsw / wall * 1e3);
   std::printf("exit_status: %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return 0;
 }
@@ -395,6 +562,8 @@ int usage() {
                "usage: quillkey-desktop-probe window [--starts N] [--keys N] [--idle S] -- "
                "PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe run -- PROGRAM [ARGS...]\n"
+               "       quillkey-desktop-probe keys -- PROGRAM [ARGS...]\n"
+               "       quillkey-desktop-probe bare\n"
                "       quillkey-desktop-probe floor [--idle S] [--period MS]\n");
   return 2;
 }
@@ -417,9 +586,11 @@ int main(int argc, char** argv) {
     else return usage();
   }
   if (command == "floor") return floorCommand(idle, period);
+  if (command == "bare") return bareCommand(1280, 960);
   if (i + 1 >= argc) return usage();
   char** program = argv + i + 1;
   if (command == "window") return windowCommand(starts, keys, idle, program);
   if (command == "run") return runCommand(program);
+  if (command == "keys") return keysCommand(program);
   return usage();
 }

@@ -22,7 +22,8 @@ bool openMode(benchmark::State& state, int16_t type) {
   return true;
 }
 
-// A whole 1024x768 frame changed since the last present, then presented by a poll.
+// A whole 1024x768 frame marked as changed while its pixels are what was shown: the poll
+// compares it with the frame last presented and sends nothing.
 void BM_PresentChangedFrame(benchmark::State& state) {
   if (!openMode(state, 40)) return;
   for (auto _ : state) {
@@ -85,5 +86,40 @@ void BM_EchoOneCharacter(benchmark::State& state) {
   setGraphicsMode(0);
 }
 BENCHMARK(BM_EchoOneCharacter);
+
+// One echoed character while a status figure far from it changes too: the pixels the poll
+// hands to the device (the separate boxes), against the box around both.
+void BM_EchoAndAFarStatusChange(benchmark::State& state) {
+  if (!openMode(state, 40)) return;
+  setRomFont(kitRom8x16, 0);
+  setBackColour(1);
+  char ch[2] = {'a', 0};
+  char figure[8] = "000";
+  double parts = 0, bounding = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ch[0] = ch[0] == 'a' ? 'b' : 'a';
+    figure[2] = figure[2] == '9' ? '0' : static_cast<char>(figure[2] + 1);
+    setColour(15);
+    moveTo(100, 600);
+    drawRomText(ch);
+    moveTo(900, 40);
+    drawRomText(figure);
+    int64_t area = 0;
+    for (int i = 0; i < kitScreen.partCount; ++i) {
+      const KitRect& r = kitScreen.parts[i];
+      area += int64_t{r.x1 - r.x0 + 1} * (r.y1 - r.y0 + 1);
+    }
+    const KitRect& b = kitScreen.dirty;
+    parts += static_cast<double>(area);
+    bounding += static_cast<double>(int64_t{b.x1 - b.x0 + 1} * (b.y1 - b.y0 + 1));
+    ++n;
+    kitPoll(0);
+  }
+  state.counters["presented_px"] = n ? parts / n : 0;
+  state.counters["bounding_box_px"] = n ? bounding / n : 0;
+  setGraphicsMode(0);
+}
+BENCHMARK(BM_EchoAndAFarStatusChange);
 
 }  // namespace

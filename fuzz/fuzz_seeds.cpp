@@ -26,7 +26,7 @@ Bytes greys(int n) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: fuzz_seeds library|font|gif FOLDER\n");
+    std::fprintf(stderr, "usage: fuzz_seeds library|font|gif|settings|user_record|volumes|title_index FOLDER\n");
     return 2;
   }
   const std::string target = argv[1], dir = argv[2];
@@ -65,6 +65,40 @@ int main(int argc, char** argv) {
     put(fixtures::makeGif(g));
     g.localMap = true, g.interlaced = false, g.background = 3;
     put(fixtures::makeGif(g));
+  } else if (target == "settings") {
+    Bytes b(55, 0);
+    b[0] = 37, b[1] = 1, b[2] = 1;
+    const char* names[] = {"FONT011.GFT", "            ", "PRAC000.GXL", "PHOTO000"};
+    for (int f = 0; f < 4; ++f) {
+      for (size_t i = 0; names[f][i] != '\0'; ++i) b[3 + 13 * f + i] = uint8_t(names[f][i] + 0x80);
+    }
+    put(b);
+    b[3] = 0, b[1] = 7;
+    put(b);
+  } else if (target == "user_record") {
+    Bytes b(124, 0);
+    b[0] = 'U', b[1] = 'S', b[2] = 'R', b[4] = 15;
+    for (size_t i = 6; i < 124; i += 4) b[i] = uint8_t(i);
+    put(b);
+    b.resize(10);
+    put(b);
+  } else if (target == "volumes") {
+    Bytes b(83 * 3, 0);
+    const char* titles[] = {" Interesting Places", "Second volume   ", "Third"};
+    for (int r = 0; r < 3; ++r) std::snprintf(reinterpret_cast<char*>(&b[83 * r]), 81, "%s", titles[r]);
+    put(b);
+    b.resize(83 * 2 + 20);
+    put(b);
+  } else if (target == "title_index") {
+    std::string text;
+    for (const char* line : {"; notes", "[lesson]", "Home Row", "Upper Row", "", "[practice]",
+                             "Passage one", " indented"}) {
+      std::string l = line;
+      l.resize(79, ' ');
+      text += l + "\r\n";
+    }
+    put(fixtures::bytesOf(text));
+    put(fixtures::bytesOf(text.substr(0, 81 * 3 + 5)));
   } else {
     std::fprintf(stderr, "unknown target %s\n", target.c_str());
     return 2;

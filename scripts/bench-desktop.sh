@@ -2,9 +2,13 @@
 # The desktop measurements, printed as "name: value" lines:
 #   - the machine's floor: the CPU of a bare poll() loop waking as often as the kit's idle polls
 #   - idle CPU of the headless program polling for 5 s of wall clock (quillkey-replay --realtime)
-#   - in a real window under Xvfb: start-up to the first painted frame, idle CPU, resident
-#     memory, and the latency from a key injected with XTest to the first changed pixel of its
-#     echo (200 keys: median and 95th percentile)
+#   - in a real window under Xvfb: start-up to the first painted frame, idle CPU and wake-ups
+#     per second at rest, resident memory, and the latency from a key injected with XTest to
+#     the first changed pixel of its echo (200 keys: median and 95th percentile)
+#   - the same figures for a window of the kit alone that fills a cell per key
+#     (quillkey-key-echo), and for a bare X window that does the same (the floor to read the
+#     others against), and a typing check: every printable character, Shift included,
+#     typed into the window device arrives as that character
 #
 #   scripts/bench-desktop.sh [-b BUILD] [-s WxH] [-k KEYS] [-i SECONDS] [-n STARTS] [-g]
 #     -b  build folder (default: build)      -s  virtual screen (default: 1920x1080)
@@ -27,7 +31,7 @@ while getopts "b:s:k:i:n:g" opt; do
   esac
 done
 probe="$build/quillkey-desktop-probe"
-for f in "$build/quillkey" "$build/quillkey-replay" "$probe"; do
+for f in "$build/quillkey" "$build/quillkey-replay" "$build/quillkey-key-echo" "$probe"; do
   [[ -x "$f" ]] || { echo "bench-desktop.sh: $f is not built" >&2; exit 1; }
 done
 command -v Xvfb >/dev/null || { echo "bench-desktop.sh: Xvfb is missing" >&2; exit 1; }
@@ -56,6 +60,16 @@ sleep 0.2
 
 echo "== window under Xvfb ${screen}: ${starts} starts, ${idle} s idle, ${keys} keys"
 (cd "$build" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" -- ./quillkey)
+
+echo "== the kit's own floor: a window of the kit that fills a cell per key (quillkey-key-echo)"
+(cd "$build" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" -- ./quillkey-key-echo --quiet) |
+  sed 's/^/kit_/'
+
+echo "== a bare X window, the same measurements"
+"$probe" window --starts "$starts" --keys "$keys" --idle "$idle" -- "$probe" bare | sed 's/^/bare_/'
+
+echo "== typing check: printable ASCII into the window device"
+(cd "$build" && "$probe" keys -- ./quillkey-key-echo) || echo "typing check FAILED"
 
 if [[ $micro -eq 1 ]]; then
   echo "== micro-benchmarks (headless device)"

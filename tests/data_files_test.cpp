@@ -124,15 +124,15 @@ TEST(FindResourceFile, WorkingDirectoryThenTheProgramsFolder) {
   char oldDir[PATH_MAX];
   ASSERT_NE(getcwd(oldDir, sizeof(oldDir)), nullptr);
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
-  // The build puts the libraries beside the programs, the tests among them.
-  const std::string besideProgram = findResourceFile("lesson.gxl");
+  // This test program is one file that is sure to be in its own folder.
+  const std::string besideProgram = findResourceFile("QUILLKEY-TESTS");
   const std::string nowhere = findResourceFile("NOSUCH.GXL");
-  fixtures::writeFile(dir.file("lesson.gxl"), bytesOf("x"));
-  const std::string here = findResourceFile("LESSON.GXL");
+  fixtures::writeFile(dir.file("Quillkey-Tests"), bytesOf("x"));
+  const std::string here = findResourceFile("QUILLKEY-TESTS");
   ASSERT_EQ(chdir(oldDir), 0);
-  EXPECT_EQ(besideProgram, std::string(QK_RUN_DIR) + "/LESSON.GXL");
+  EXPECT_EQ(besideProgram, std::string(QK_RUN_DIR) + "/quillkey-tests");
   EXPECT_EQ(nowhere, "");
-  EXPECT_EQ(here, "lesson.gxl");
+  EXPECT_EQ(here, "Quillkey-Tests");
 }
 
 TEST(FolderOf, SplitsAtTheLastSlash) {

@@ -204,6 +204,19 @@ TEST(ReadSettings, AShortFileIsAReportedFailure) {
   }
 }
 
+TEST(ReadSettings, AFileThatCannotBeReadIsFlagged) {
+  fixtures::TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("KEYRIX.DAT").c_str(), 0755), 0);
+  Settings s;
+  int16_t rc = 0;
+  std::string out = capture(rc, [&] { return readSettings(dir.file("keyrix.dat").c_str(), s); });
+  EXPECT_EQ(rc, -1);
+  EXPECT_NE(out.find("Error -6001 [tp20:"), std::string::npos) << out;
+  EXPECT_FALSE(settingsReadable);
+  EXPECT_EQ(readSettings(dir.file("OTHER.DAT").c_str(), s), 0);
+  EXPECT_TRUE(settingsReadable);  // a missing file is a first start
+}
+
 TEST(ReadSettings, TheWrittenSpellingIsReadFirst) {
   fixtures::TempDir dir;
   fixtures::writeFile(dir.file("keyrix.dat"),

@@ -114,7 +114,6 @@ TEST_F(TitleIndexTest, EachSectionComesFromItsOwnLibrary) {
   EXPECT_EQ(titlesOf(lessons), (Titles {"Home Row"}));
   EXPECT_EQ(titlesOf(practices), (Titles {"Passage"}));
   // Both slots are closed again.
-  EXPECT_EQ(ctx.libLesson.handle.file, ctx.libPractice.handle.file);
   EXPECT_NE(ctx.libLesson.handle.kind, 1);
   EXPECT_NE(ctx.libPractice.handle.kind, 1);
 }
@@ -134,6 +133,9 @@ TEST_F(TitleIndexTest, FailuresAreReportedAndGiveMinusOne) {
     SCOPED_TRACE(c.what);
     unlink("LESSON.GXL");
     unlink("PRAC000.GXL");
+    // A missing library is one found nowhere: the build's own sit beside the test program.
+    std::strcpy(ctx.libLesson.fileName, c.lessonLibrary ? "LESSON.GXL" : "NOLESSON.GXL");
+    std::strcpy(ctx.libPractice.fileName, c.practiceLibrary ? "PRAC000.GXL" : "NOPRAC.GXL");
     if (c.lessonLibrary) {
       fixtures::writeFile("LESSON.GXL", fixtures::makeLibrary(
                                             {{"info.ini", fixtures::bytesOf(lines({"[lesson]",

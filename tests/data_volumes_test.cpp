@@ -90,25 +90,17 @@ TEST(ReadVolumeCatalogue, AMissingOrTooShortFileBecomesTheDefault) {
   }
 }
 
-TEST(ReadVolumeCatalogue, FoundBesideTheLibrariesAndMadeHereOnlyWhenNowhere) {
+TEST(ReadVolumeCatalogue, TheWorkingDirectoryFirstAndMadeThereOnlyWhenNowhere) {
   fixtures::TempDir dir;
   char oldDir[PATH_MAX];
   ASSERT_NE(getcwd(oldDir, sizeof(oldDir)), nullptr);
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
-  VolumeEntry beside[volumeTableSize], made[volumeTableSize], here[volumeTableSize];
-  const int16_t besideRc = readVolumeCatalogue("VOLUME.DAT", beside);
-  const Names afterBeside = listFolder(dir.path);
+  VolumeEntry made[volumeTableSize], here[volumeTableSize];
   const int16_t madeRc = readVolumeCatalogue("NOSUCHVO.DAT", made);
-  fixtures::writeFile(dir.file("VOLUME.DAT"), records(4));
+  fixtures::writeFile(dir.file("volume.dat"), records(4));
   const int16_t hereRc = readVolumeCatalogue("VOLUME.DAT", here);
   ASSERT_EQ(chdir(oldDir), 0);
 
-  // The build's catalogue, beside the programs.
-  VolumeEntry built[volumeTableSize];
-  ASSERT_EQ(readVolumeCatalogue((std::string(QK_RUN_DIR) + "/VOLUME.DAT").c_str(), built), 0);
-  EXPECT_EQ(besideRc, 0);
-  EXPECT_EQ(std::memcmp(beside, built, sizeof(built)), 0);
-  EXPECT_EQ(afterBeside, Names {});
   EXPECT_EQ(madeRc, 0);
   EXPECT_STREQ(made[0].title, defaultTitle);
   EXPECT_EQ(readBytes(dir.file("NOSUCHVO.DAT")), defaultFile());

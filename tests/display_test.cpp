@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kit/device/headless.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 
@@ -206,8 +207,9 @@ TEST_F(Display, BitRowsMatchAPixelByPixelWrite) {
   uint32_t seed = 7;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
   for (int trial = 0; trial < 3000; ++trial) {
-    const int firstBit = static_cast<int>(next() % 9);
-    const int count = 1 + static_cast<int>(next() % 39);
+    // A third of the rows fit in one byte, as narrow glyph rows do.
+    const int firstBit = trial % 3 == 0 ? 8 * static_cast<int>(next() % 2) : static_cast<int>(next() % 9);
+    const int count = trial % 3 == 0 ? 1 + static_cast<int>(next() % 8) : 1 + static_cast<int>(next() % 39);
     const int xs[] = {-20, -3, 0, 5, 300, 600, 610, 636};
     const int x = xs[next() % 8];
     const uint8_t ink = static_cast<uint8_t>(next() % 4), paper = static_cast<uint8_t>(next() % 4);
@@ -283,6 +285,54 @@ TEST_F(Display, DistantChangesStayInSeparateBoxes) {
     EXPECT_TRUE(inside) << x << "," << y;
   }
   settle();
+}
+
+// A present sends only what differs from the frame last shown: a panel cleared and drawn
+// again as it was sends nothing, and with one character changed, only that character.
+TEST_F(Display, RedrawingWhatIsShownPresentsOnlyWhatDiffers) {
+  ASSERT_EQ(setDisplayType(37), 0);
+  ASSERT_EQ(setGraphicsMode(1), 0);
+  setRomFont(kitRom8x16, 0);
+  setColour(15);
+  setBackColour(1);
+  auto panel = [](const char* text) {
+    setFillStyle(0, 1, 0);
+    drawRect(20, 400, 400, 440, 2);
+    moveTo(30, 410);
+    drawRomText(text);
+  };
+  panel("Speed 23  Errors 4");
+  settle();
+  const long before = headlessPresentCount();
+  panel("Speed 23  Errors 4");
+  EXPECT_FALSE(dirtyEmpty());  // pixels were written over...
+  settle();
+  EXPECT_EQ(headlessPresentCount(), before);  // ...but nothing looks different
+
+  panel("Speed 23  Errors 5");
+  settle();
+  ASSERT_EQ(headlessPresentCount(), before + 1);
+  KitRect sent[8];
+  bool palette = true;
+  ASSERT_EQ(headlessLastPresent(sent, 8, &palette), 1);
+  EXPECT_FALSE(palette);
+  const int cellX = 30 + 17 * 8;  // the 18th character
+  EXPECT_GE(sent[0].x0, cellX);
+  EXPECT_LE(sent[0].x1, cellX + 7);
+  EXPECT_GE(sent[0].y0, 410);
+  EXPECT_LE(sent[0].y1, 425);
+
+  // A palette change still sends everything marked, and what is shown follows the frame.
+  uint8_t rgb[3] = {10, 20, 30};
+  setDisplayPalette(rgb, 1, 1);
+  panel("Speed 24  Errors 5");
+  settle();
+  ASSERT_GE(headlessLastPresent(sent, 8, &palette), 1);
+  EXPECT_TRUE(palette);
+  panel("Speed 24  Errors 5");
+  const long after = headlessPresentCount();
+  settle();
+  EXPECT_EQ(headlessPresentCount(), after);
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ TEST(ExerciseScreen, LookAtTheScreens) {
     EXPECT_FALSE(lit(shot, 41) || lit(shot, 52));
     // A capital next lights its key and the Shift of the other hand: "The sun" after "T".
     ExerciseRun capitals = lesson;
-    capitals.file = "les025.txt";
+    capitals.file = "les036.txt";  // the sentence drills
     r = runInChild(dir, capitals, "wait 500\ntype The sun is up. \nsnap " +
                                       dir.file("shift" + t + ".png") + "\nkey Esc\nwait 300\n");
     const IndexedPng shift = snapshot(dir, "shift" + t + ".png");

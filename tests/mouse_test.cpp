@@ -66,6 +66,27 @@ TEST_F(Mouse, PressesAreCountedOnReleaseAtTheReleasePosition) {
   EXPECT_EQ(getButtonPresses(3, &count, &x, &y), kitErrBadArg);
 }
 
+// peekMouseButtons reports what the device last delivered and never waits: the clock does
+// not move (on the headless device a waiting poll would move it).
+TEST_F(Mouse, PeekingAtTheButtonsNeverWaits) {
+  initTimer(1);
+  kitPostMouseButton(1, 1);
+  EXPECT_EQ(peekMouseButtons(), 2);
+  kitPostMouseButton(0, 1);
+  EXPECT_EQ(peekMouseButtons(), 3);
+  kitPostMouseButton(1, 0);
+  kitPostMouseButton(0, 0);
+  EXPECT_EQ(peekMouseButtons(), 0);
+  EXPECT_EQ(readTimer(), 0u);
+  EXPECT_EQ(getMouseButtons(), 0);  // the waiting query, for contrast
+  EXPECT_GT(readTimer(), 0u);
+  int16_t count = 0;
+  getButtonPresses(1, &count, nullptr, nullptr);
+  EXPECT_EQ(count, 1);  // peeking took no press away
+  getButtonPresses(2, &count, nullptr, nullptr);
+  EXPECT_EQ(count, 1);
+}
+
 TEST_F(Mouse, ClearEventsDropsPressesButNotKeys) {
   while (kitPendingKeys() > 0) readKey();
   click(0, 5, 5);

@@ -38,6 +38,7 @@ AppContext ctx;
 // the script, and a blue screen as the exercise end leaves it for the page.
 void startPage(const TempDir& dir, const std::string& script, int16_t type) {
   for (const char* lib : {"FONT.EGA", "FONT.VGA", "FONT.XGA"}) {
+    if (std::filesystem::exists(dir.file(lib))) continue;  // the test's own
     std::filesystem::create_symlink(std::string(QK_RUN_DIR) + "/" + lib, dir.file(lib));
   }
   std::string path = dir.file("script.txt");
@@ -133,6 +134,31 @@ void childLeaving(const TempDir& dir, int16_t type) {
 TEST(StatsPage, ExitButtonOrAnyKeyLeavesARightClickDoesNotAndACloseEndsTheWait) {
   TempDir dir;
   runChild(childLeaving, dir, 37);
+}
+
+// ---- a failure ---------------------------------------------------------------------------
+
+void childMissingFont(const TempDir& dir, int16_t type) {
+  startPage(dir,
+            "wait 100\n"
+            "snap error.png\n"
+            "key Enter\n",  // 100: dismisses the error box
+            type);
+  UserRecord tallies {};
+  initTimer(1);
+  CHILD_CHECK(showPerformance(0, 5, ctx, tallies) == -1);
+  CHILD_CHECK(readTimer() >= 100 && !isCloseRequested());  // the report waited for its key
+  std::exit(0);
+}
+
+TEST(StatsPage, AFontMissingFromTheLibraryIsReportedAndGivesMinusOne) {
+  TempDir dir;
+  const fixtures::Bytes font = fixtures::makeGft(fixtures::GftSpec {});
+  fixtures::writeFile(dir.file("FONT.VGA"),
+                      fixtures::makeLibrary({{"font005.gft", font}, {"font006.gft", font}}));
+  runChild(childMissingFont, dir, 37);
+  IndexedPng shot = snapshot(dir, "error.png");
+  EXPECT_GT(countInWorld(shot, 7, 20, 690, 1004, 750), 1000);  // the grey error box
 }
 
 // ---- the reinforcement question -----------------------------------------------------------

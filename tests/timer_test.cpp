@@ -94,6 +94,7 @@ TEST(Poll, PresentsOnlyWhatChanged) {
   uint8_t pixels[4 * 3] = {};
   KitScreen saved = kitScreen;
   kitScreen.pixels = pixels;
+  kitScreen.shown = nullptr;  // every marked pixel is presented
   kitScreen.width = 4;
   kitScreen.height = 3;
   kitScreen.dirty = KitRect{0, 0, -1, -1};
@@ -151,6 +152,7 @@ TEST(Poll, AProgramAtRestWaitsForTheNextEvent) {
   uint8_t pixels[8 * 2] = {};
   KitScreen saved = kitScreen;
   kitScreen.pixels = pixels;
+  kitScreen.shown = nullptr;
   kitScreen.width = 8;
   kitScreen.height = 2;
   kitClearDirty();
@@ -185,9 +187,20 @@ TEST(Poll, AProgramAtRestWaitsForTheNextEvent) {
     quietPolls(1);
     EXPECT_EQ(kitIdleWaitMs(), kitWaitForever) << w.what;
   }
-  // Drawing identical pixels changes nothing, so it does not wake the program.
+  // Drawing identical pixels changes nothing, so it does not wake the program; nor does
+  // clearing a pixel and drawing it again as it was, when the kit knows what was shown.
   rasterPixel(1, 1, 9, kitReplace);
   EXPECT_EQ(kitIdleWaitMs(), kitWaitForever);
+  uint8_t shown[8 * 2] = {};
+  kitScreen.shown = shown;
+  rasterPixel(2, 0, 4, kitReplace);
+  kitPoll(1);  // shown now holds the frame
+  quietPolls(kitRestPolls + 1);
+  ASSERT_EQ(kitIdleWaitMs(), kitWaitForever);
+  rasterPixel(2, 0, 0, kitReplace);
+  rasterPixel(2, 0, 4, kitReplace);
+  EXPECT_EQ(kitIdleWaitMs(), kitWaitForever);
+  kitScreen.shown = nullptr;
 
   // Without a script, a wait without limit on the headless device lasts the longest idle wait.
   initTimer(1);

@@ -1,8 +1,7 @@
-// quillkey-tour: a small tour of the kit on its own, kept beside the program because it
-// echoes every key at once, which is what the desktop probe times key latency on, and it
-// steps through display types, which the device's replay tests use. A screen of bevel boxes,
-// ROM text, circles, a polygon and the palette, a line that echoes typed keys, Tab to step
-// through display types, Esc or closing the window to leave.
+// quillkey-tour-replay: a small tour of the kit on its own, kept beside the program for the
+// replay device's tests: a screen of bevel boxes, ROM text, circles, a polygon and the
+// palette, a line that echoes typed keys, the last click, Tab to step through display types,
+// Esc or closing the window to leave.
 #include <cstdio>
 #include <cstring>
 

@@ -58,7 +58,9 @@ void resetPalette(int colours) {
 
 void releaseFramebuffer() {
   std::free(kitScreen.pixels);
+  std::free(kitScreen.shown);
   kitScreen.pixels = nullptr;
+  kitScreen.shown = nullptr;
   kitScreen.width = 0;
   kitScreen.height = 0;
   kitClearDirty();
@@ -101,18 +103,23 @@ int16_t setGraphicsMode(int16_t mode) {
   const bool wasOpen = kitState.graphicsMode != 0;
   releaseFramebuffer();
   kitState.graphicsMode = 0;
-  auto* pixels = static_cast<uint8_t*>(
-      std::calloc(static_cast<size_t>(m->width) * m->height, 1));
-  if (!pixels) {
+  const size_t size = static_cast<size_t>(m->width) * m->height;
+  auto* pixels = static_cast<uint8_t*>(std::calloc(size, 1));
+  auto* shown = static_cast<uint8_t*>(std::calloc(size, 1));
+  if (!pixels || !shown) {
+    std::free(pixels);
+    std::free(shown);
     if (wasOpen) deviceClose();
     return kitErrNoMemory;
   }
   if (deviceOpen(m->width, m->height) != 0) {
     std::free(pixels);
+    std::free(shown);
     if (wasOpen) deviceClose();
     return kitErrDevice;
   }
   kitScreen.pixels = pixels;
+  kitScreen.shown = shown;
   kitScreen.width = m->width;
   kitScreen.height = m->height;
   kitScreen.colours = m->colours;
@@ -134,6 +141,11 @@ int16_t setGraphicsMode(int16_t mode) {
 }
 
 int16_t isGraphicsMode() { return kitState.graphicsMode ? 1 : 0; }
+
+int16_t showSystemMessage(const char* text) {
+  deviceShowMessage(text);
+  return 0;
+}
 
 int16_t setBlitOption(int16_t option) {
   blitOption = option;

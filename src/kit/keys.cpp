@@ -54,7 +54,10 @@ int16_t isKeyWaiting() {
 // With a close pending nobody is left to type: the wait ends with 0 (keys already typed are
 // still read first).
 uint16_t readKey() {
-  for (;;) {
+  // A key already queued is taken at once: asking the window system for more first would
+  // only delay what the program does with it (its echo).
+  if (keys.count > 0) kitPresent();
+  while (keys.count == 0) {
     pollForKey();
     if (keys.count > 0) break;
     if (keys.closeRequested) return 0;

@@ -55,6 +55,9 @@ int16_t getDisplayType();
 int16_t setGraphicsMode(int16_t mode);     // 1: open the framebuffer (window), 0: back to text
                                            // kitErrDevice / kitErrNoMemory when 1 cannot open
 int16_t isGraphicsMode();                  // 1 in graphics mode, 0 in text mode
+// Shows text in a system message box when the device has one (the window device); for a
+// message that must reach a user with no terminal. Always 0.
+int16_t showSystemMessage(const char* text);
 int16_t setBlitOption(int16_t option);
 int16_t getActivePage();                   // always 0: one page
 int16_t getPaletteType(int16_t type);      // 3 EGA, 4 16-colour VGA, 5 256 colours; or < 0
@@ -229,7 +232,9 @@ int16_t initMouse();                       // 0 when a mouse is present
 int16_t setMouseVisible(int16_t on);
 int16_t showMouseCursor(int16_t on);       // nested: every hide (0) needs a show (1)
 // Buttons held: bit 0 left, bit 1 right. Presents, pumps events and, when nothing is pending,
-// waits one idle poll (so a loop watching the buttons sleeps).
+// waits one idle poll (so a loop watching the buttons sleeps; a program at rest, see
+// "Waiting" above, sleeps there until the next event). getMousePosition and isKeyWaiting
+// (with no key queued) wait the same way.
 int16_t getMouseButtons();
 // The buttons held as the last poll left them (bit 0 left, bit 1 right), without presenting,
 // pumping or waiting: for a loop that has just read a key and must echo it at once. A press

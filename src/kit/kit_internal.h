@@ -16,6 +16,9 @@ struct KitScreen {
   int height = 0;
   int colours = 16;             // 16 or 256
   uint8_t* pixels = nullptr;
+  // The frame as last presented, same size: a present sends only what differs from it, so a
+  // panel cleared and drawn again as it was presents nothing. Null: everything marked is sent.
+  uint8_t* shown = nullptr;
   uint8_t palette[768] = {};
   bool paletteChanged = false;  // since the last present
   KitRect dirty{0, 0, -1, -1};  // pixels changed since the last present: their bounding box
@@ -54,9 +57,11 @@ void rasterSpan(int x0, int x1, int y, uint8_t colour, int16_t mode);
 uint8_t rasterGet(int x, int y);   // 0 outside the framebuffer
 // `count` pixels of a one-bit row (most significant bit leftmost), from bit `firstBit` on, at
 // (x.., y): set bits in `ink`, clear bits in `paper` when opaque and left alone otherwise. The
-// glyph path of both kinds of text.
+// glyph path of both kinds of text. With `changed`, the pixels that changed widen that box
+// (empty when x1 < x0) instead of the dirty boxes, so a caller drawing a whole glyph marks
+// it once with rasterMarkDirty.
 void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint8_t ink,
-                uint8_t paper, bool opaque, int16_t mode);
+                uint8_t paper, bool opaque, int16_t mode, KitRect* changed = nullptr);
 void rasterMarkDirty(int x0, int y0, int x1, int y1);
 
 void kitClearDirty();  // nothing left to present
@@ -66,17 +71,19 @@ void kitClearDirty();  // nothing left to present
 // waiting up to timeoutMs when none is pending (an arriving event ends the wait at once).
 // kitWaitForever waits for the next event however long it takes.
 void kitPoll(uint32_t timeoutMs);
+void kitPresent();  // the presenting half alone
 constexpr uint32_t kitWaitForever = 0xFFFFFFFFu;
 constexpr uint32_t kitIdlePollMs = 8;   // the wait of a poll with nothing pending, at first
 constexpr uint32_t kitIdleMaxMs = 100;  // ... and once the program has been idle a while
 // Waiting polls in a row with no event, no drawing and no clock reading after which a program
 // is taken to be at rest: enough for every query of a polled loop to see the last event.
 constexpr uint32_t kitRestPolls = 16;
-// How long a poll with nothing pending may wait now:
+// How long a poll with nothing pending may wait now (it presents what is pending first):
 // - until the wake time the program set (setWakeTime), when it set one;
 // - kitWaitForever once the program is at rest: for kitRestPolls waiting polls it has neither
-//   drawn, nor read the clock, nor been sent input, and no close is pending; nothing it does
-//   can change until an event comes, so it need not wake;
+//   changed what is shown (drawing the same pixels again does not count), nor read the clock,
+//   nor been sent input, and no close is pending; nothing it does can change until an event
+//   comes, so it need not wake;
 // - otherwise kitIdlePollMs while input comes, doubling while it does not, up to kitIdleMaxMs
 //   (a program that reads the clock may be animating or showing the time).
 // An arriving event still ends any wait at once, so none of this adds latency.

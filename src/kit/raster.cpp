@@ -28,10 +28,20 @@ constexpr int64_t mergeSlack = 1024;
 // fits beside (the last one used first, since writes come in runs), else a new box, else the
 // box it enlarges least.
 inline void growDirty(int x0, int y0, int x1, int y1) {
-  const KitRect r{x0, y0, x1, y1};
   KitScreen& s = kitScreen;
   KitRect& d = s.dirty;
   static int lastPart = 0;
+  if (lastPart < s.partCount) {
+    // The common cases first: inside the last box, or the next row of it within its width.
+    // The bounding box holds every box, so only a new row can widen it.
+    KitRect& p = s.parts[lastPart];
+    if (x0 >= p.x0 && x1 <= p.x1 && y0 >= p.y0 - 1 && y1 <= p.y1 + 1) {
+      if (y0 < p.y0) p.y0 = y0, d.y0 = y0 < d.y0 ? y0 : d.y0;
+      if (y1 > p.y1) p.y1 = y1, d.y1 = y1 > d.y1 ? y1 : d.y1;
+      return;
+    }
+  }
+  const KitRect r{x0, y0, x1, y1};
   if (d.x1 < d.x0 || d.y1 < d.y0) {
     d = r;
     s.parts[0] = r;
@@ -138,8 +148,27 @@ constexpr BitSpread spread;
 
 }  // namespace
 
+namespace {
+
+inline void noteChange(KitRect* changed, int x0, int x1, int y) {
+  if (changed == nullptr) {
+    growDirty(x0, y, x1, y);
+    return;
+  }
+  if (changed->x1 < changed->x0) {
+    *changed = KitRect{x0, y, x1, y};
+    return;
+  }
+  if (x0 < changed->x0) changed->x0 = x0;
+  if (x1 > changed->x1) changed->x1 = x1;
+  if (y < changed->y0) changed->y0 = y;
+  if (y > changed->y1) changed->y1 = y;
+}
+
+}  // namespace
+
 void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint8_t ink,
-                uint8_t paper, bool opaque, int16_t mode) {
+                uint8_t paper, bool opaque, int16_t mode, KitRect* changed) {
   if (kitScreen.pixels == nullptr || y < 0 || y >= kitScreen.height || count <= 0) return;
   int from = x < 0 ? -x : 0;
   int to = x + count > kitScreen.width ? kitScreen.width - x : count;  // one past the last
@@ -153,6 +182,22 @@ void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint
     // the old ones, the ink and the paper in one word.
     const uint64_t inkWord = 0x0101010101010101ull * on;
     const uint64_t paperWord = 0x0101010101010101ull * off;
+    if (count <= 8 && (firstBit & 7) == 0 && x >= 0 && x + 8 <= kitScreen.width) {
+      // At most one byte of bits, as every ROM character row and narrow glyph row is: one
+      // step, with a word of the row that lies wholly inside it (lanes past count kept).
+      const uint64_t lanes = count == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
+      const uint64_t set = spread.of[bits[firstBit >> 3]] & lanes;
+      const uint64_t touched = opaque ? lanes : set;
+      const uint64_t colour = (set & inkWord) | (~set & paperWord);
+      uint64_t old;
+      std::memcpy(&old, row + x, 8);
+      const uint64_t now = xorMode ? old ^ (colour & touched) : (old & ~touched) | (colour & touched);
+      const uint64_t diff = now ^ old;
+      if (diff == 0) return;
+      std::memcpy(row + x, &now, 8);
+      noteChange(changed, x + std::countr_zero(diff) / 8, x + (63 - std::countl_zero(diff)) / 8, y);
+      return;
+    }
     for (int i = from; i < to; i += 8) {
       const int n = to - i < 8 ? to - i : 8;
       const int bit = firstBit + i;
@@ -187,7 +232,7 @@ void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint
       changedLast = i;
     }
   }
-  if (changedLast >= 0) growDirty(x + changedFirst, y, x + changedLast, y);
+  if (changedLast >= 0) noteChange(changed, x + changedFirst, x + changedLast, y);
 }
 
 uint8_t rasterGet(int x, int y) {

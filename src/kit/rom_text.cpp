@@ -83,9 +83,11 @@ int16_t drawRomText(const char* text) {
     if (cx >= kitScreen.width) break;
     if (cx + 8 <= 0) continue;
     const uint8_t* glyph = romGlyph(static_cast<int16_t>(height), static_cast<uint8_t>(text[i]));
+    KitRect changed{0, 0, -1, -1};  // marked once per character
     for (int row = 0; row < height; ++row)
       rasterBits(static_cast<int>(cx), static_cast<int>(y + row), glyph + row, 0, 8, ink, paper,
-                 opaque, mode);
+                 opaque, mode, &changed);
+    if (changed.x1 >= changed.x0) rasterMarkDirty(changed.x0, changed.y0, changed.x1, changed.y1);
   }
   return 0;
 }

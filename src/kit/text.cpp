@@ -87,16 +87,18 @@ void drawGlyph(const Font* f, const Axes& a, int c, int ox, int oy, int16_t mode
     // Upright text, the common case: whole glyph rows at a time.
     const auto fg = static_cast<uint8_t>(f->foreground), bg = static_cast<uint8_t>(f->background);
     const bool bold = (f->face & kitFaceBold) != 0;
+    KitRect changed{0, 0, -1, -1};  // marked once per glyph
     for (int gy = 0; gy < f->height; ++gy) {
       const uint8_t* row = f->glyphs.pixels + static_cast<size_t>(gy) * f->glyphs.stride;
-      rasterBits(ox, oy + gy, row, f->positions[c], w, fg, bg, !transparent, mode);
+      rasterBits(ox, oy + gy, row, f->positions[c], w, fg, bg, !transparent, mode, &changed);
     }
     if (bold) {
       for (int gy = 0; gy < f->height; ++gy) {
         const uint8_t* row = f->glyphs.pixels + static_cast<size_t>(gy) * f->glyphs.stride;
-        rasterBits(ox + 1, oy + gy, row, f->positions[c], w, fg, bg, false, mode);
+        rasterBits(ox + 1, oy + gy, row, f->positions[c], w, fg, bg, false, mode, &changed);
       }
     }
+    if (changed.x1 >= changed.x0) rasterMarkDirty(changed.x0, changed.y0, changed.x1, changed.y1);
   } else {
     drawTurnedGlyph(f, a, c, ox, oy, mode);
   }

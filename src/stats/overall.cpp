@@ -6,9 +6,12 @@
 #include "stats/performance.h"
 #include "ui/input.h"
 
-int16_t showOverallPerformance(AppContext& ctx) {
-  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
-  hidePointer(ctx.mousePresent);
+namespace {
+
+// The screen up to the statistics page: the title font, the backdrop and the title. 0, or
+// -1 after a reported failure.
+int16_t drawTitleScreen(AppContext& ctx) {
+  const int16_t L = ctx.world[0], T = ctx.world[1];
 
   Font title {};
   if (useLibrary(ctx.libFont, 1) < 0) return -1;
@@ -27,7 +30,9 @@ int16_t showOverallPerformance(AppContext& ctx) {
   if (rc == 0) rc = setTextFace(32);
   if (rc == 0) rc = setTextColour(15, 1);
   if (rc == 0) rc = setTextAlign(1, 8);
-  if (rc == 0) rc = drawText("Overall Performance", worldToDisplayX(L + 20), worldToDisplayY(T + 30));
+  if (rc == 0) {
+    rc = drawText("Overall Performance", worldToDisplayX(L + 20), worldToDisplayY(T + 30));
+  }
   if (rc < 0) {
     reportError("tp30.c", __LINE__, rc);
     freeFont(&title);
@@ -38,7 +43,19 @@ int16_t showOverallPerformance(AppContext& ctx) {
     reportError("tp30.c", __LINE__, rc);
     return -1;
   }
+  return 0;
+}
 
+}  // namespace
+
+int16_t showOverallPerformance(AppContext& ctx) {
+  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
+  hidePointer(ctx.mousePresent);
+  if (drawTitleScreen(ctx) < 0) {
+    // Shown again, so that a run going on after the failure still has its pointer.
+    showPointer(ctx.mousePresent);
+    return -1;
+  }
   if (ctx.mousePresent) {
     setMousePosition(worldToDisplayX(R - 20), worldToDisplayY(T + 40));
     setMouseBounds(worldToDisplayX(L), worldToDisplayY(T + 20), worldToDisplayX(R),

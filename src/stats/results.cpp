@@ -57,8 +57,9 @@ int16_t drawTitle(AppContext& ctx, Font* title) {
   if (rc == 0) rc = setTextColour(11, 1);
   if (rc == 0) rc = setTextAlign(1, 8);
   if (rc == 0) {
-    rc = drawText(text, static_cast<int16_t>(worldToDisplayX(ctx.world[2] / 2) - measureText(text) / 2),
-                  worldToDisplayY(ctx.world[1] + 150));
+    const int16_t x =
+        static_cast<int16_t>(worldToDisplayX(ctx.world[2] / 2) - measureText(text) / 2);
+    rc = drawText(text, x, worldToDisplayY(ctx.world[1] + 150));
   }
   if (rc == 0) rc = freeFont(title);
   if (rc < 0) {
@@ -113,8 +114,9 @@ void formatFigureLines(int16_t pageKind, int16_t accuracy, const UserRecord& rec
   if (pageKind == pageOverall) {
     formatDuration(record.totalSeconds, time);
     std::snprintf(out->left[0], n, "Total Time Practiced : %s", time);
-    std::snprintf(out->left[1], n, "Total Keys Typed     : %-ld", static_cast<long>(record.totalKeys));
-    std::snprintf(out->left[2], n, "No of Errors         : %-ld", static_cast<long>(record.totalErrors));
+    const long keys = record.totalKeys, errors = record.totalErrors;
+    std::snprintf(out->left[1], n, "Total Keys Typed     : %-ld", keys);
+    std::snprintf(out->left[2], n, "No of Errors         : %-ld", errors);
     std::snprintf(out->right[0], n, "Average Accuracy (%c) : %3d", '%', accuracy);
     std::snprintf(out->right[1], n, "Average Speed (WPM)  : %3d", record.averageWpm);
     std::snprintf(out->right[2], n, "Your Aim (WPM)       : %3d", aim);

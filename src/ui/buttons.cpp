@@ -45,6 +45,7 @@ void beginUi(const AppContext& ctx) {
   getTextJustify(&ui.savedJustifyH, &ui.savedJustifyV);
   setTextJustify(1, 2);
   dropWaitingKeys();
+  clearEvents();  // nor a click made on the screen before
   for (SaveSlot& s : ui.slots) s.free = 1;
   showPointer(inputState.mousePresent);
 }

@@ -68,36 +68,56 @@ void readMouse(int16_t present, int16_t& x, int16_t& y, int16_t& buttons) {
     buttons = 0;
     return;
   }
+  // The buttons first: a move and a press that arrive together are then both seen, and the
+  // press is placed where the pointer was when it was seen, not where it was a poll before.
+  buttons = getMouseButtons();
   int16_t px = 0, py = 0;
   getMousePosition(&px, &py);
-  if (getWorldMode() == 1) {
+  const bool world = getWorldMode() == 1;
+  if (buttons != 0) {
+    while (getMouseButtons() != 0) {
+      if (isCloseRequested() == 1) break;
+    }
+    clearEvents();  // the kit counted this press on its release: it is reported once, here
+  } else {
+    // A click quicker than one delivery of events (a tap, a scripted click) is never seen
+    // held down; the kit has still counted it, with the place where it was let go. A count
+    // that arrives while the other button is asked about waits for the next poll.
+    for (int16_t button = 1; button <= 2 && buttons == 0; ++button) {
+      int16_t count = 0, cx = 0, cy = 0;
+      getButtonPresses(button, &count, &cx, &cy);
+      if (count > 0) {
+        buttons = button;
+        px = cx;
+        py = cy;
+      }
+    }
+  }
+  if (world) {
     px = displayToWorldX(px);
     py = displayToWorldY(py);
   }
   x = px;
   y = py;
-  buttons = getMouseButtons();
-  if (buttons != 0) {
-    while (getMouseButtons() != 0) {
-      if (isCloseRequested() == 1) break;
-    }
-  }
 }
 
 int16_t pollInput() {
   if (inputEvent.keyPresent == 1) return inputState.mouseButtons;
   inputState.mouseButtons = 0;
-  readMouse(inputState.mousePresent, inputState.mouseX, inputState.mouseY,
-            inputState.mouseButtons);
-  // The toolkit reads presses itself; the kit's own queue is not used.
-  setEventCapture(0);
-  clearEvents();
   inputEvent.navKey = navNone;
-  if (isKeyWaiting() != 1) {
-    inputEvent.keyPresent = 0;
+  // A key first: its consumer does not look at the mouse, which keeps what it has (the
+  // button state and the presses counted) for the next poll. Reading the mouse first would
+  // add its waits to every key.
+  if (isKeyWaiting() == 1) {
+    makeKeyEvent(readKey(), inputEvent);
     return inputState.mouseButtons;
   }
-  makeKeyEvent(readKey(), inputEvent);
+  inputEvent.keyPresent = 0;
+  readMouse(inputState.mousePresent, inputState.mouseX, inputState.mouseY,
+            inputState.mouseButtons);
+  // The toolkit reads the buttons itself; the kit's event capture is not used. (Its press
+  // counts are emptied by readMouse, once a press has been reported.)
+  setEventCapture(0);
   return inputState.mouseButtons;
 }
 

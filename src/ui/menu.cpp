@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/error_report.h"
 #include "data/title_index.h"
 #include "data/volumes.h"
 #include "ui/about.h"
@@ -55,6 +54,16 @@ void fillMenu(Menu& m, const MenuText* items, int16_t n) {
 void drawHelpLine(const Menu& m, int16_t i) {
   moveTo(uiState.helpX, uiState.helpY);
   drawTextIn(m.helpLines[i], 7);
+}
+
+// The help band follows the current item; `shown` is the item whose line it shows.
+void followHelpLine(const Menu& m, int16_t& shown) {
+  if (m.current == shown) return;
+  hidePointer(inputState.mousePresent);
+  clearHelpBand();
+  drawHelpLine(m, m.current);
+  showPointer(inputState.mousePresent);
+  shown = m.current;
 }
 
 // The highlight and the indicators move from the item that was current to item `to`.
@@ -321,13 +330,7 @@ int16_t runOptionMenu(AppContext& ctx) {
     int16_t index = -1;
     const int16_t r = menuStep(m, index);
     if (r == 2 || r == 3) close = true;
-    if (m.current != shown) {
-      hidePointer(inputState.mousePresent);
-      clearHelpBand();
-      drawHelpLine(m, m.current);
-      showPointer(inputState.mousePresent);
-      shown = m.current;
-    }
+    followHelpLine(m, shown);
     if (index >= 0 && r == 1) {
       pushSaveUnder(uiState.helpBand);
       clearHelpBand();
@@ -357,13 +360,7 @@ int16_t runMainMenu(AppContext& ctx) {
       leave = true;
       code = 3;
     }
-    if (m.current != shown) {
-      hidePointer(inputState.mousePresent);
-      clearHelpBand();
-      drawHelpLine(m, m.current);
-      showPointer(inputState.mousePresent);
-      shown = m.current;
-    }
+    followHelpLine(m, shown);
     if (index >= 0 && r == 1) {
       hidePointer(inputState.mousePresent);
       pushSaveUnder(uiState.helpBand);
@@ -435,16 +432,15 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
   // Out of memory for the menu or list strings: leave, so that the learner's files are still
   // saved (these codes are never shown).
   bool ready = buildMenus() == 0;
+  bool failed = false;
   if (buildPreferenceLists(ctx) != 0) ready = false;
   if (ready && pass == 0) {
     if (countVolumes(volumes) > 1) selectVolume(ctx);
-    if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) {
-      reportError("menu.cpp", __LINE__, -1);
-      ready = false;
-    }
+    // The reader has reported what failed; main ends as after any failure.
+    if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) failed = true;
   }
-  if (ready && buildTitleLists(ctx) != 0) ready = false;
-  const int16_t code = ready ? runMainMenu(ctx) : 3;
+  if (ready && !failed && buildTitleLists(ctx) != 0) ready = false;
+  const int16_t code = failed ? -1 : (ready ? runMainMenu(ctx) : 3);
   storePreferences(ctx);
   freeMenus();
   endUi();

@@ -35,6 +35,18 @@ int16_t makeChoiceList(SelectionList& l, int16_t n, const char* title, const cha
   return 0;
 }
 
+// A list of two rows for a 0-or-1 preference, its value ticked.
+int16_t makeYesNoList(SelectionList& l, const char* title, const char* off, const char* on,
+                      uint8_t value) {
+  const int16_t rc = makeChoiceList(l, 2, title, choicePrompt);
+  if (rc != 0) return rc;
+  setListItem(l, 0, off);
+  setListItem(l, 1, on);
+  l.chosen = value;
+  fitListWidth(l);
+  return 0;
+}
+
 // "PRAC%-3.3d.GXL" and "PHOTO%-3.3d" + the photo library's display extension (".EGA",
 // ".VGA", ".XGA": what follows the stem, the digits and the dot).
 void nameVolumeLibraries(AppContext& ctx, int16_t volume) {
@@ -70,12 +82,9 @@ int16_t buildPreferenceLists(AppContext& ctx) {
   volumeList.chosen = numberInName(ctx.libPractice.fileName);
   fitListWidth(volumeList);
 
-  rc = makeChoiceList(introList, 2, "Introduction Screen", choicePrompt);
+  rc = makeYesNoList(introList, "Introduction Screen", " Don't Display ", " Display ",
+                     ctx.showIntro);
   if (rc != 0) return rc;
-  setListItem(introList, 0, " Don't Display ");
-  setListItem(introList, 1, " Display ");
-  introList.chosen = ctx.showIntro;
-  fitListWidth(introList);
 
   int16_t modes = 0;
   while (modes < 30 && ctx.videoModes[modes].name[0] != '\0') ++modes;
@@ -91,12 +100,8 @@ int16_t buildPreferenceLists(AppContext& ctx) {
   }
   fitListWidth(videoModeList);
 
-  rc = makeChoiceList(typeModeList, 2, "Type Mode", choicePrompt);
+  rc = makeYesNoList(typeModeList, "Type Mode", " Normal ", " Drill ", ctx.typeMode);
   if (rc != 0) return rc;
-  setListItem(typeModeList, 0, " Normal ");
-  setListItem(typeModeList, 1, " Drill ");
-  typeModeList.chosen = ctx.typeMode;
-  fitListWidth(typeModeList);
 
   rc = makeChoiceList(fontList, 11, "Typing Font", choicePrompt);
   if (rc != 0) return rc;

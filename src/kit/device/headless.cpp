@@ -52,6 +52,8 @@ struct Headless {
   uint32_t closeAt = 0;
   uint32_t stalledPumps = 0;
   long presents = 0;
+  std::vector<KitRect> lastPresent;
+  bool lastPalette = false;
 };
 Headless dev;
 
@@ -207,6 +209,13 @@ void checkCloseGrace(uint32_t t) {
 
 long headlessPresentCount() { return dev.presents; }
 
+int headlessLastPresent(KitRect* out, int max, bool* paletteChanged) {
+  int n = static_cast<int>(dev.lastPresent.size());
+  for (int i = 0; i < n && i < max; ++i) out[i] = dev.lastPresent[i];
+  if (paletteChanged) *paletteChanged = dev.lastPalette;
+  return n;
+}
+
 int deviceInit(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -238,8 +247,11 @@ int deviceOpen(int, int) { return 0; }
 
 void deviceClose() {}
 
-void devicePresent(const uint8_t*, int, int, const uint8_t*, const KitRect*, int, bool) {
+void devicePresent(const uint8_t*, int, int, const uint8_t*, const KitRect* dirty, int count,
+                   bool paletteChanged) {
   ++dev.presents;
+  dev.lastPresent.assign(dirty, dirty + (count > 0 ? count : 0));
+  dev.lastPalette = paletteChanged;
 }
 
 // A wait without limit lasts until the script's next event. With none timed (no script, a
@@ -295,3 +307,6 @@ void deviceShutdown() {
     }
   }
 }
+
+// A replay's messages go to standard output already; it has nobody to show a box to.
+void deviceShowMessage(const char*) {}

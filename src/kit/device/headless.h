@@ -2,3 +2,8 @@
 #pragma once
 
 long headlessPresentCount();  // frames presented so far
+
+struct KitRect;
+// The rectangles the last present was given (at most max copied) and whether it was for a
+// palette change; returns how many there were.
+int headlessLastPresent(KitRect* out, int max, bool* paletteChanged);

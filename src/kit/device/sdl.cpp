@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,7 +20,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kit/device/device.h"
@@ -488,10 +491,10 @@ void waitForEvents(uint32_t timeoutMs) {
   if (forever && dev.xConnection < 0) forever = false, timeoutMs = kitIdleMaxMs;
   if (forever && dev.awaitingExpose) forever = false, timeoutMs = exposeWaitMs;
   if (forever) {
-    if (dev.pumpFirst) {
-      SDL_PumpEvents();
-      dev.pumpFirst = false;
-    }
+    // Always pumped first: a wait that may last must not sleep on an event Xlib has already
+    // read from the socket. At rest this happens once per event, so it costs nothing.
+    SDL_PumpEvents();
+    dev.pumpFirst = false;
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
     pollfd p[2] = {{dev.xConnection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     if (poll(p, wakePipe[0] >= 0 ? 2 : 1, -1) > 0 && (p[0].revents & POLLIN)) SDL_PumpEvents();
@@ -512,7 +515,44 @@ void waitForEvents(uint32_t timeoutMs) {
 
 }  // namespace
 
+// The compose table the input method loads at start-up: only the sequences that give a
+// character the program can show. The system's table for a UTF-8 locale has thousands of
+// entries, and parsing it was half of the start-up's work; what it adds beyond these are
+// characters outside ASCII, which the program refuses anyway. Dead keys of layouts such as
+// US International still type their quote, accent or tilde followed by a space or twice.
+constexpr const char* asciiCompose =
+    "<dead_grave> <space> : \"`\"\n"
+    "<dead_grave> <dead_grave> : \"`\"\n"
+    "<dead_acute> <space> : \"'\"\n"
+    "<dead_acute> <dead_acute> : \"'\"\n"
+    "<dead_circumflex> <space> : \"^\"\n"
+    "<dead_circumflex> <dead_circumflex> : \"^\"\n"
+    "<dead_tilde> <space> : \"~\"\n"
+    "<dead_tilde> <dead_tilde> : \"~\"\n"
+    "<dead_diaeresis> <space> : \"\\\"\"\n"
+    "<dead_diaeresis> <dead_diaeresis> : \"\\\"\"\n";
+
+// A compose table of the user's own (XCOMPOSEFILE, ~/.XCompose) is left alone.
+void useAsciiComposeTable() {
+  if (std::getenv("XCOMPOSEFILE") != nullptr) return;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && access((std::string(home) + "/.XCompose").c_str(), F_OK) == 0) return;
+  int fd = memfd_create("quillkey-compose", MFD_CLOEXEC);
+  if (fd < 0) return;
+  size_t n = std::strlen(asciiCompose);
+  if (write(fd, asciiCompose, n) != static_cast<ssize_t>(n)) {
+    close(fd);
+    return;
+  }
+  // Kept open: the input method may be opened again with the window.
+  setenv("XCOMPOSEFILE", ("/proc/self/fd/" + std::to_string(fd)).c_str(), 1);
+}
+
 // Signal handlers and the video subsystem; the arguments are the headless device's business.
+//
+// Only what the program uses is started: no session bus (SDL would connect to one for input
+// methods and screen-saver inhibition, and without one libdbus forks a launcher), no
+// screen-saver inhibition (the learner types, which keeps the screen awake anyway).
 int deviceInit(int, char**) {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
     wakePipe[0] = wakePipe[1] = -1;  // then a signal waits for the next event or poll
@@ -524,6 +564,10 @@ int deviceInit(int, char**) {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  useAsciiComposeTable();
   // The window surface itself (X shared memory), not a GL texture behind it: no GL start-up,
   // far less memory, and a dirty rectangle goes straight to the screen.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -642,6 +686,8 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
 
 // Waits for the first event only when none is pending, then drains the queue into the kit.
 void devicePump(uint32_t timeoutMs) {
+  // A hide put off by the last drawing takes effect before a wait that may last.
+  if (dev.pointerChanged) applyPointer(true);
   // One pump per call: SDL_PollEvent would pump the window system again for every event.
   if (timeoutMs > 0 && !signalled) {
     waitForEvents(timeoutMs);
@@ -727,4 +773,10 @@ void deviceShutdown() {
   if (dev.videoReady) SDL_Quit();
   dev.videoReady = false;
 }
+
+void deviceShowMessage(const char* text) {
+  // Works without SDL_Init and without our window; with no display it fails and says nothing.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quillkey", text, nullptr);
+}
+
 #endif  // QK_SDL_RULES_ONLY

@@ -1,0 +1,476 @@
+// The main menu as a learner drives it: keys and clicks from a replay script, in a child
+// process (the scripted device is global state), through chooseActivity on a real screen
+// set-up with small libraries made here. The child writes what the menu left behind into
+// result.txt; the snapshots the script takes show what it drew.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "app/display.h"
+#include "data/title_index.h"
+#include "data/volumes.h"
+#include "fixtures.h"
+#include "kit/device/device.h"
+#include "kit/device/png_writer.h"
+#include "kit/kit.h"
+#include "kit/kit_internal.h"
+#include "ui/buttons.h"
+#include "ui/input.h"
+#include "ui/lists.h"
+#include "ui/menu.h"
+
+namespace {
+
+using fixtures::TempDir;
+
+#define CHILD_CHECK(cond)                                                  \
+  do {                                                                     \
+    if (!(cond)) {                                                         \
+      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
+      std::exit(1);                                                        \
+    }                                                                      \
+  } while (0)
+
+struct MenuSetup {
+  int16_t mode = 37;
+  std::vector<std::string> volumeTitles = {"First Volume"};
+  std::vector<std::string> lessons = {"Home Row", "Upper Row", "Lower Row"};
+  std::vector<std::string> practices = {"Practice One", "Practice Two", "Practice Three"};
+  bool lessonLibrary = true;  // false: a broken one
+  uint8_t typeMode = 0;
+  const char* typingFont = "FONT011.GFT";
+  std::vector<int32_t> allocationLimits;  // runs out of memory with these first
+};
+
+// "info.ini": lines of 79 characters padded with blanks and a line end.
+fixtures::Bytes indexMember(const std::string& header, const std::vector<std::string>& titles) {
+  std::string text;
+  auto line = [&](const std::string& s) {
+    std::string l = s.substr(0, 79);
+    l.resize(79, ' ');
+    text += l + "\r\n";
+  };
+  line(header);
+  for (const std::string& t : titles) line(t);
+  line("");
+  return fixtures::bytesOf(text);
+}
+
+void writeLibraries(const TempDir& dir, const MenuSetup& s) {
+  // A broken lesson library is found first (the program's folder holds a real one).
+  fixtures::writeFile(dir.file("LESSON.GXL"),
+                      s.lessonLibrary
+                          ? fixtures::makeLibrary({{"info.ini", indexMember("[lesson]", s.lessons)}})
+                          : fixtures::bytesOf("not a library"));
+  for (size_t v = 0; v < s.volumeTitles.size() || v == 0; ++v) {
+    const std::string name = "PRAC00" + std::to_string(v) + ".GXL";
+    fixtures::writeFile(dir.file(name), fixtures::makeLibrary(
+                                            {{"info.ini", indexMember("[practice]", s.practices)}}));
+  }
+}
+
+std::vector<uint8_t> screenCopy() {
+  return std::vector<uint8_t>(
+      kitScreen.pixels,
+      kitScreen.pixels + static_cast<size_t>(kitScreen.width) * kitScreen.height);
+}
+
+void childRunMenu(const TempDir& dir, const MenuSetup& s, const std::string& script) {
+  CHILD_CHECK(chdir(dir.path.c_str()) == 0);
+  {
+    std::ofstream(dir.file("script.txt"), std::ios::binary) << script;
+  }
+  std::string arg0 = "quillkey-replay", path = dir.file("script.txt");
+  char* argv[] = {arg0.data(), path.data(), nullptr};
+  CHILD_CHECK(deviceInit(2, argv) == 0);
+
+  AppContext& ctx = appContext;
+  std::memset(&ctx, 0, sizeof(ctx));
+  videoModeCandidates[0] = static_cast<int8_t>(s.mode);
+  CHILD_CHECK(setUpDisplay(ctx, videoModeCandidates) == 0);
+  ctx.world[2] = 1024;
+  ctx.world[3] = 768;
+  ctx.viewport[2] = ctx.maxX;
+  ctx.viewport[3] = ctx.maxY;
+  CHILD_CHECK(setUpViewport(ctx) == 0);
+  std::strcpy(ctx.libPractice.fileName, "PRAC000.GXL");
+  std::strcpy(ctx.libPhoto.fileName, "PHOTO000");
+  nameLibraries(ctx);
+  ctx.showIntro = 1;
+  ctx.typeMode = s.typeMode;
+  std::strcpy(ctx.typingFont, s.typingFont);
+  std::memset(volumes, 0, sizeof(VolumeEntry) * volumeTableSize);
+  for (size_t v = 0; v < s.volumeTitles.size(); ++v)
+    std::snprintf(volumes[v].title, sizeof(volumes[v].title), "%s", s.volumeTitles[v].c_str());
+
+  // Something under the menus to be put back: diagonal stripes.
+  for (int y = 0; y < kitScreen.height; ++y)
+    for (int x = 0; x < kitScreen.width; ++x)
+      kitScreen.pixels[y * kitScreen.width + x] = static_cast<uint8_t>(1 + (x + y) % 6);
+  rasterMarkDirty(0, 0, kitScreen.width - 1, kitScreen.height - 1);
+  // ... and the main screen's help band, which the menu clears when it ends.
+  setFillStyle(0, 1, 0);
+  drawFramedRect(1, 718, 1024, 768, 3, 9, 1);
+  const std::vector<uint8_t> before = screenCopy();
+
+  std::ofstream out(dir.file("result.txt"));
+  for (int32_t limit : s.allocationLimits) {
+    uiAllocationsLeft = limit;
+    out << "oom" << limit << "=" << chooseActivity(ctx, 0) << "\n";
+    uiAllocationsLeft = -1;
+  }
+  std::memset(exerciseFile, 0, sizeof(exerciseFile));
+  const int16_t code = chooseActivity(ctx, 0);
+  out << "code=" << code << "\n"
+      << "file=" << exerciseFile << "\n"
+      << "typeMode=" << int(ctx.typeMode) << "\n"
+      << "showIntro=" << int(ctx.showIntro) << "\n"
+      << "font=" << ctx.typingFont << "\n"
+      << "nextVideoMode=" << ctx.nextVideoMode << "\n"
+      << "videoMode=" << ctx.videoMode << "\n"
+      << "practice=" << ctx.libPractice.fileName << "\n"
+      << "photo=" << ctx.libPhoto.fileName << "\n"
+      << "restored=" << (screenCopy() == before) << "\n"
+      << "saveCount=" << uiState.saveCount << "\n"
+      << "closed=" << isCloseRequested() << "\n";
+  out.close();
+  std::exit(0);
+}
+
+using Result = std::map<std::string, std::string>;
+
+Result runMenu(const TempDir& dir, const MenuSetup& s, const std::string& script) {
+  writeLibraries(dir, s);
+  EXPECT_EXIT(childRunMenu(dir, s, script), testing::ExitedWithCode(0), "");
+  Result r;
+  std::ifstream in(dir.file("result.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) r[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return r;
+}
+
+IndexedPng snap(const TempDir& dir, const std::string& name) {
+  IndexedPng png;
+  std::string error;
+  EXPECT_EQ(readIndexedPng(dir.file(name), &png, &error), 0) << name << ": " << error;
+  return png;
+}
+
+bool samePixels(const TempDir& dir, const std::string& a, const std::string& b) {
+  return snap(dir, a).pixels == snap(dir, b).pixels;
+}
+
+// Main menu items at 640 x 480 (world units): item i from y = 20 + 42 i, 39 high.
+constexpr int itemX = 120;
+int itemY(int i) { return 20 + 42 * i + 19; }
+
+}  // namespace
+
+TEST(UiMenuRun, KeysChooseFromTheMainMenu) {
+  struct Case {
+    const char* script;
+    const char* code;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"wait 200\nkey Down x6\nkey Enter\n", "3", ""},
+      {"wait 200\nkey Esc\n", "3", ""},
+      {"wait 200\nkey Up\nkey Enter\n", "3", ""},  // Up on Option wraps to Exit
+      {"wait 200\nkey Down\nkey Enter\nkey Down\nkey Enter\n", "4", "les002.txt"},
+      {"wait 200\nkey Down x2\nkey Enter\nkey End\nkey Enter\n", "5", "PRAC003.TXT"},
+      {"wait 200\nkey Down x4\nkey Enter\n", "7", ""},
+      // Home and End jump; PageDown, Left, Right and letters move nothing.
+      {"wait 200\nkey End\nkey Home\nkey PageDown\nkey Right\nkey Left\nkey q\nkey Down\n"
+       "key Enter\nkey Enter\n",
+       "4", "les001.txt"},
+      // A cancelled list leaves the menu as it was: Lesson still current.
+      {"wait 200\nkey Down\nkey Enter\nkey Esc\nkey Enter\nkey Down x2\nkey Enter\n", "4",
+       "les003.txt"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Result r = runMenu(dir, MenuSetup{}, c.script);
+    EXPECT_EQ(r["code"], c.code) << c.script;
+    EXPECT_EQ(r["file"], c.file) << c.script;
+    EXPECT_EQ(r["restored"], "1") << c.script;
+    EXPECT_EQ(r["saveCount"], "0") << c.script;
+  }
+}
+
+TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
+  struct Case {
+    const char* script;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      // Option, Type Mode, Down, Space, Enter: Drill; without Space the tick stays.
+      {"wait 200\nkey Enter\nkey Down x2\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+       "key Esc\n",
+       "typeMode", "1"},
+      {"wait 200\nkey Enter\nkey Down x2\nkey Enter\nkey Down\nkey Enter\nkey Esc\nkey Esc\n",
+       "typeMode", "0"},
+      // Cancel keeps the old value even after Space.
+      {"wait 200\nkey Enter\nkey Down x2\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
+       "key Esc\n",
+       "typeMode", "0"},
+      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey Down x3\nkey Space\nkey Enter\nkey Esc\n"
+       "key Esc\n",
+       "font", "FONT013.GFT"},
+      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n"
+       "key Esc\n",
+       "font", ""},
+      {"wait 200\nkey Enter\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n", "showIntro",
+       "0"},
+      // A new video mode is stored for the next start; the mode in use stays.
+      {"wait 200\nkey Enter\nkey Down\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n",
+       "nextVideoMode", "40"},
+      {"wait 200\nkey Enter\nkey Down\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n",
+       "videoMode", "37"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Result r = runMenu(dir, MenuSetup{}, c.script);
+    EXPECT_EQ(r["code"], "3") << c.script;
+    EXPECT_EQ(r[c.key], c.value) << c.script;
+  }
+}
+
+TEST(UiMenuRun, VolumeDialogComesFirstWithSeveralVolumes) {
+  MenuSetup two;
+  two.volumeTitles = {"First Volume", "Second Volume"};
+  struct Case {
+    const char* script;
+    const char* practice;
+    const char* photo;
+  };
+  const Case cases[] = {
+      {"wait 200\nkey Down\nkey Space\nkey Enter\nkey Esc\n", "PRAC001.GXL", "PHOTO001.XGA"},
+      {"wait 200\nkey Down\nkey Space\nkey Esc\nkey Esc\n", "PRAC000.GXL", "PHOTO000.XGA"},
+      {"wait 200\nkey Down\nkey Enter\nkey Esc\n", "PRAC000.GXL", "PHOTO000.XGA"},
+      // A close in the dialog: the menu call still ends and stores.
+      {"wait 200\nkey Down\nkey Space\n", "PRAC000.GXL", "PHOTO000.XGA"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Result r = runMenu(dir, two, c.script);
+    EXPECT_EQ(r["code"], "3") << c.script;
+    EXPECT_EQ(r["practice"], c.practice) << c.script;
+    EXPECT_EQ(r["photo"], c.photo) << c.script;
+    EXPECT_EQ(r["restored"], "1") << c.script;
+  }
+  // One volume: no dialog, the first key goes to the menu.
+  TempDir dir;
+  Result r = runMenu(dir, MenuSetup{}, "wait 200\nkey Down\nkey Enter\nkey Enter\n");
+  EXPECT_EQ(r["code"], "4");
+}
+
+TEST(UiMenuRun, MouseRules) {
+  char test[64], outside[64];
+  std::snprintf(test, sizeof(test), "click %d %d", itemX, itemY(3));
+  std::snprintf(outside, sizeof(outside), "click %d %d", 800, 500);
+  struct Case {
+    std::string script;
+    const char* code;
+  };
+  const std::string t = test, o = outside;
+  const Case cases[] = {
+      // One click on Test highlights it, a second starts it.
+      {"wait 200\n" + t + "\n" + t + "\n", "6"},
+      {"wait 200\n" + t + "\nkey Esc\n", "3"},
+      {"wait 200\n" + t + "\nkey Enter\n", "6"},
+      // A right click does nothing: Option is still current.
+      {"wait 200\n" + t + " right\n" + t + " right\nkey Enter\nkey Esc\nkey Esc\n", "3"},
+      // A click outside the main menu does nothing; outside the submenu it closes only that.
+      {"wait 200\n" + o + "\nkey Down\nkey Enter\nkey Enter\n", "4"},
+      {"wait 200\nkey Enter\n" + o + "\nkey Down\nkey Enter\nkey Enter\n", "4"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Result r = runMenu(dir, MenuSetup{}, c.script);
+    EXPECT_EQ(r["code"], c.code) << c.script;
+    if (std::string(c.code) == "6") {
+      EXPECT_TRUE(r["file"] == "PRAC001.txt" || r["file"] == "PRAC002.txt") << r["file"];
+    }
+  }
+  // Clicks in a list: a first click on a row highlights it, a second confirms it; a click
+  // outside the dialog cancels it.
+  TempDir dir;
+  char row[64];
+  std::snprintf(row, sizeof(row), "click %d %d", 400, 20 + 39 + 19 + 39 + 19);  // row 1
+  const std::string rowClick = row;
+  Result r = runMenu(dir, MenuSetup{},
+                     "wait 200\nkey Down\nkey Enter\n" + o + "\nkey Enter\n" + rowClick + "\n" +
+                         rowClick + "\n");
+  EXPECT_EQ(r["code"], "4");
+  EXPECT_EQ(r["file"], "les002.txt");
+
+  // The scroll bar of a 25-title list beside the main menu: the arrows step like Up and
+  // Down; a click on the track makes that band's item the top of the page.
+  MenuSetup many;
+  many.practices.clear();
+  for (int i = 1; i <= 25; ++i) many.practices.push_back("Practice " + std::to_string(i));
+  struct Scroll {
+    const char* clicks;
+    const char* file;
+  };
+  const Scroll scrolls[] = {
+      {"click 553 455\nclick 553 455\nclick 553 455\n", "PRAC004.TXT"},
+      {"click 553 90\n", "PRAC025.TXT"},
+      {"click 553 430\n", "PRAC025.TXT"},
+      {"click 553 110\n", "PRAC001.TXT"},
+      {"click 553 200\n", "PRAC011.TXT"},
+  };
+  for (const Scroll& c : scrolls) {
+    TempDir d;
+    Result rs = runMenu(d, many, std::string("wait 200\nkey Down x2\nkey Enter\n") + c.clicks +
+                                     "key Enter\n");
+    EXPECT_EQ(rs["code"], "5") << c.clicks;
+    EXPECT_EQ(rs["file"], c.file) << c.clicks;
+  }
+
+  // A choice list by mouse: the first click highlights a row, the second moves the tick, OK
+  // confirms; Cancel keeps the old value.
+  for (const char* button : {"click 500 214\n", "click 650 214\n"}) {
+    TempDir d;
+    Result rc = runMenu(d, MenuSetup{},
+                        std::string("wait 200\nkey Enter\nkey Down x2\nkey Enter\n"
+                                    "click 500 136\nclick 500 136\n") +
+                            button + "key Esc\nkey Esc\n");
+    EXPECT_EQ(rc["code"], "3");
+    EXPECT_EQ(rc["typeMode"], std::strstr(button, "500") ? "1" : "0") << button;
+  }
+}
+
+TEST(UiMenuRun, EmptyListsAndTheTestDraw) {
+  struct Case {
+    std::vector<std::string> lessons, practices;
+    const char* script;
+    const char* code;
+    const char* file;
+  };
+  const std::vector<std::string> none, one = {"Only One"}, three = {"A", "B", "C"};
+  const Case cases[] = {
+      // No lesson titles: Lesson does not open, the menu stays; Practice still works.
+      {none, three, "wait 200\nkey Down\nsnap a.png\nkey Enter\nsnap b.png\nkey Down\nkey Enter\n"
+                    "key Enter\n",
+       "5", "PRAC001.TXT"},
+      {three, none, "wait 200\nkey Down x2\nkey Enter\nkey Up\nkey Enter\nkey Enter\n", "4",
+       "les001.txt"},
+      // One practice title: the Test takes it; none: the menu stays.
+      {three, one, "wait 200\nkey Down x3\nkey Enter\n", "6", "PRAC001.txt"},
+      {three, none, "wait 200\nkey Down x3\nsnap a.png\nkey Enter\nsnap b.png\nkey Esc\n", "3",
+       ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    MenuSetup s;
+    s.lessons = c.lessons;
+    s.practices = c.practices;
+    Result r = runMenu(dir, s, c.script);
+    EXPECT_EQ(r["code"], c.code) << c.script;
+    EXPECT_EQ(r["file"], c.file) << c.script;
+    if (std::strstr(c.script, "snap b.png") != nullptr) {
+      EXPECT_TRUE(samePixels(dir, "a.png", "b.png")) << c.script;
+    }
+  }
+}
+
+TEST(UiMenuRun, FailedIndexAndOutOfMemory) {
+  // The index cannot be read: the reader reports it (a key closes the box), the call fails.
+  {
+    TempDir dir;
+    MenuSetup s;
+    s.lessonLibrary = false;
+    Result r = runMenu(dir, s, "wait 200\nkey a\n");
+    EXPECT_EQ(r["code"], "-1");
+    EXPECT_EQ(r["restored"], "1");
+  }
+  // Out of memory at any point of the builders: leave at once (3), the preferences as they
+  // were; with memory the same call goes on to the menu.
+  TempDir dir;
+  MenuSetup s;
+  s.typeMode = 1;
+  s.allocationLimits = {0, 1, 21, 22, 25, 40, 60, 75};
+  Result r = runMenu(dir, s, "wait 200\nkey Down\nkey Enter\nkey Enter\n");
+  for (int32_t limit : s.allocationLimits)
+    EXPECT_EQ(r["oom" + std::to_string(limit)], "3") << limit;
+  EXPECT_EQ(r["code"], "4");
+  EXPECT_EQ(r["typeMode"], "1");
+  EXPECT_EQ(r["font"], "FONT011.GFT");
+  EXPECT_EQ(r["practice"], "PRAC000.GXL");
+}
+
+TEST(UiMenuRun, ACloseEndsTheMenuCallWhereverItWaits) {
+  const char* scripts[] = {
+      "wait 200\n",                                   // the menu
+      "wait 200\nkey Down\nkey Enter\n",              // a list
+      "wait 200\nkey Enter\n",                        // the submenu
+      "wait 200\nkey End\nkey Up\nkey Enter\n",       // the About box
+  };
+  for (const char* script : scripts) {
+    TempDir dir;
+    Result r = runMenu(dir, MenuSetup{}, script);
+    EXPECT_EQ(r["code"], "3") << script;
+    EXPECT_EQ(r["closed"], "1") << script;
+    EXPECT_EQ(r["restored"], "1") << script;
+  }
+  // A font ticked before the close is stored all the same.
+  TempDir dir;
+  Result r = runMenu(dir, MenuSetup{},
+                     "wait 200\nkey Enter\nkey End\nkey Enter\nkey End\nkey Space\nkey Enter\n");
+  EXPECT_EQ(r["code"], "3");
+  EXPECT_EQ(r["font"], "");
+}
+
+// Opening and closing the submenu, a list and the About box leaves the screen as it was, in a
+// 16-colour and a 256-colour mode.
+TEST(UiMenuRun, ClosingPutsBackEveryPixel) {
+  for (int16_t mode : {int16_t{7}, int16_t{40}, int16_t{5}}) {
+    TempDir dir;
+    MenuSetup s;
+    s.mode = mode;
+    Result r = runMenu(dir, s,
+                       "wait 200\nsnap m0.png\nkey Enter\nsnap sub.png\nkey Esc\nsnap m1.png\n"
+                       "key Down\nsnap l0.png\nkey Enter\nsnap list.png\nkey Esc\nsnap l1.png\n"
+                       "key End\nkey Up\nsnap a0.png\nkey Enter\nsnap about.png\nkey x\n"
+                       "snap a1.png\nkey Enter\nkey Enter\nkey Space\nkey Enter\nsnap t1.png\n"
+                       "key Esc\nkey Esc\n");
+    EXPECT_EQ(r["code"], "3") << mode;
+    EXPECT_EQ(r["restored"], "1") << mode;
+    EXPECT_TRUE(samePixels(dir, "m0.png", "m1.png")) << mode;
+    EXPECT_TRUE(samePixels(dir, "l0.png", "l1.png")) << mode;
+    EXPECT_TRUE(samePixels(dir, "a0.png", "a1.png")) << mode;
+    EXPECT_FALSE(samePixels(dir, "m0.png", "sub.png")) << mode;
+    EXPECT_FALSE(samePixels(dir, "l0.png", "list.png")) << mode;
+    EXPECT_FALSE(samePixels(dir, "a0.png", "about.png")) << mode;
+  }
+}
+
+TEST(UiMenuRun, CloseEndsTheInputWaits) {
+  EXPECT_EXIT(
+      {
+        kitPostClose();
+        CHILD_CHECK(getKeystroke(1) == 0);
+        kitPostKeystroke(0x1E61);
+        CHILD_CHECK(getKeystroke(2) == 0);  // the waiting key is dropped, then the close
+        inputEvent.keyPresent = 0;
+        inputState.mousePresent = 1;
+        waitInput(1);
+        CHILD_CHECK(inputEvent.keyPresent == 0);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
