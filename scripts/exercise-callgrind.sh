@@ -1,9 +1,9 @@
 #!/bin/sh
 # Counts the instructions of a replayed 1,000-key exercise under callgrind: lesson 1 typed
 # without a mistake (in the default Drill mode with its typing font), the results page, Y to
-# the retry question, then 495 more keys and Escape. Prints the whole program's count and
-# the count inside typeLine (the snapshots the script takes to stay in step are included in
-# the first figure: about 22 million instructions each).
+# the retry question, then the keys left to make 1,000 and Escape. Prints the whole program's
+# count and the count inside typeLine, and the part of each that went to the snapshots the
+# script takes to stay in step (about 22 million instructions each).
 # Usage: scripts/exercise-callgrind.sh [BUILD_DIR]
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -33,5 +33,7 @@ valgrind --tool=callgrind --callgrind-out-file=all.out "$build/quillkey-replay" 
   sed -n 's/.*Collected : /whole replay: /p'
 valgrind --tool=callgrind --callgrind-out-file=typing.out "--toggle-collect=typeLine(*" \
   "$build/quillkey-replay" keys.txt 2>&1 | sed -n 's/.*Collected : /inside typeLine: /p'
-callgrind_annotate --inclusive=yes all.out | grep 'writeIndexedPng(' | head -1 |
+callgrind_annotate --inclusive=yes all.out 2>/dev/null | grep 'writeIndexedPng(' | head -1 |
   sed 's/ *\([0-9,]*\).*/of which snapshots: \1/'
+callgrind_annotate --inclusive=yes typing.out 2>/dev/null | grep 'writeIndexedPng(' | head -1 |
+  sed 's/ *\([0-9,]*\).*/of which snapshots inside typeLine: \1/'
