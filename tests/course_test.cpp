@@ -25,21 +25,49 @@ constexpr size_t kBodyMax = 2979;  // 117-byte header + body + NUL must fit 3,09
 constexpr size_t kLessonBodyMin = 400;
 constexpr size_t kReinforcementBodyMin = 600;
 constexpr int kReinforcementLetterMin = 60;
-constexpr int kNewKeyMin = 3;
+constexpr int kNewKeyMin = 40;       // each new character, in the lesson that brings it
+constexpr int kShiftCapitalsMin = 40;  // capitals in the lesson that brings the Shift keys
 
-// The course's key order: the keys each lesson adds. Review and text lessons
-// add none. A new lesson file needs a row here, so the order stays checked.
+// The course's key order: the characters each lesson adds. Review and text lessons add none.
+// `shift` marks the lesson that brings the Shift keys: from then on the capital of every
+// letter taught so far, and of every later letter, is allowed. A new lesson file needs a row
+// here, so the order stays checked.
 struct LessonKeys {
     int lesson;
     const char* newKeys;
+    bool shift = false;
 };
 constexpr LessonKeys kKeyOrder[] = {
-    {1, "fj"},   {2, "dk"},  {3, "sl"},  {4, "a;"},  {5, ""},    {6, "gh"},  {7, "ei"},
-    {8, "ru"},   {9, "ty"},  {10, ""},   {11, "wo"}, {12, "qp"}, {13, "c,"}, {14, "vm"},
-    {15, "x."},  {16, "z/"}, {17, "bn"}, {18, ""},   {19, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
-    {20, "12345"}, {21, "67890"}, {22, "'\"?!:-"}, {23, "()@#$%&*+="},
-    {24, ""},    {25, ""},   {26, ""},   {27, ""},   {28, ""},
+    {1, "fj"},   {2, "dk"},   {3, "sl"},   {4, "a;"},    {5, "ei"},   {6, "tn"},
+    {7, "oh"},   {8, "ru"},   {9, ""},     {10, "gm"},   {11, "c,"},  {12, "wy"},
+    {13, "pb"},  {14, "v."},  {15, "xq"},  {16, "z/"},   {17, ""},    {18, "", true},
+    {19, "'\""}, {20, "12345"}, {21, "67890"}, {22, "?!"}, {23, ":-"}, {24, "()"},
+    {25, "@#"},  {26, "$%"},  {27, "&*"},  {28, "+="},   {29, "<>"},  {30, "[]"},
+    {31, "{}"},  {32, "\\|"}, {33, "^_"},  {34, "`~"},   {35, ""},    {36, ""},
+    {37, ""},    {38, ""},    {39, ""},
 };
+
+// Lowercase letters and symbols a lesson may use: what the rows up to and including it add.
+std::set<char> keysTaughtBy(int lesson) {
+    std::set<char> keys = {' '};
+    for (const LessonKeys& step : kKeyOrder) {
+        if (step.lesson > lesson) break;
+        keys.insert(step.newKeys, step.newKeys + std::strlen(step.newKeys));
+    }
+    return keys;
+}
+
+int lessonTeaching(char key) {
+    for (const LessonKeys& step : kKeyOrder)
+        if (std::strchr(step.newKeys, key)) return step.lesson;
+    return 0;
+}
+
+int shiftLesson() {
+    for (const LessonKeys& step : kKeyOrder)
+        if (step.shift) return step.lesson;
+    return 0;
+}
 
 const fs::path& lessonDir() {
     static const fs::path dir = fs::path(QK_SOURCE_DIR) / "content" / "lessons";
@@ -124,7 +152,7 @@ TEST(Course, LessonsUseOnlyTheKeysTaughtSoFar) {
     const std::vector<std::string> titles = indexTitles();
     EXPECT_EQ(titles.size(), std::size(kKeyOrder)) << "info.ini lists one title per lesson";
 
-    std::set<char> taught = {' '};
+    bool shiftTaught = false;
     for (const LessonKeys& step : kKeyOrder) {
         const std::string name = lessonName("les", step.lesson);
         SCOPED_TRACE(name);
@@ -138,14 +166,85 @@ TEST(Course, LessonsUseOnlyTheKeysTaughtSoFar) {
             EXPECT_EQ(titles[step.lesson - 1], src.title) << "info.ini title";
         }
 
-        taught.insert(step.newKeys, step.newKeys + std::strlen(step.newKeys));
+        shiftTaught = shiftTaught || step.shift;
+        const std::set<char> taught = keysTaughtBy(step.lesson);
         std::string untaught;
-        for (char c : src.body)
-            if (!taught.count(c) && untaught.find(c) == std::string::npos) untaught += c;
+        for (char c : src.body) {
+            const bool capital = std::isupper(static_cast<unsigned char>(c));
+            const bool ok = capital ? shiftTaught && taught.count(static_cast<char>(std::tolower(c)))
+                                    : taught.count(c) > 0;
+            if (!ok && untaught.find(c) == std::string::npos) untaught += c;
+        }
         EXPECT_EQ(untaught, "") << "keys used before they are taught";
         for (const char* k = step.newKeys; *k; ++k)
             EXPECT_GE(std::count(src.body.begin(), src.body.end(), *k), kNewKeyMin)
                 << "new key '" << *k << "' is hardly drilled";
+        if (step.shift) {
+            EXPECT_GE(std::count_if(src.body.begin(), src.body.end(),
+                                    [](char c) { return std::isupper(static_cast<unsigned char>(c)); }),
+                      kShiftCapitalsMin)
+                << "the Shift keys are hardly drilled";
+        }
+
+        // Once capitals can be typed, a sentence after a full stop, question or exclamation
+        // mark starts with one; quotations that go on after "!" or "?" end with a quote first.
+        if (shiftTaught) {
+            for (size_t i = 0; i + 2 < src.body.size(); ++i) {
+                if (std::strchr(".?!", src.body[i]) && src.body[i + 1] == ' ') {
+                    EXPECT_FALSE(std::islower(static_cast<unsigned char>(src.body[i + 2])))
+                        << "sentence without its capital: ..." << src.body.substr(i > 30 ? i - 30 : 0, 50);
+                }
+            }
+        }
+    }
+}
+
+// What a learner meets first: the letters of most short words early, the full stop before
+// sentences, the rare letters last, and in the end every key of the on-screen keyboard.
+TEST(Course, KeyOrderLetsWordsStartSoon) {
+    for (char c : std::string("etaoinshr")) {
+        SCOPED_TRACE(std::string("letter ") + c);
+        EXPECT_GE(lessonTeaching(c), 1);
+        EXPECT_LE(lessonTeaching(c), 10);
+    }
+    ASSERT_GT(shiftLesson(), 0);
+    EXPECT_LT(lessonTeaching('.'), shiftLesson()) << "the full stop comes before the first sentences";
+    int lastOtherLetter = 0;
+    for (char c = 'a'; c <= 'z'; ++c)
+        if (!std::strchr("qzx", c)) lastOtherLetter = std::max(lastOtherLetter, lessonTeaching(c));
+    for (char c : std::string("qzx"))
+        EXPECT_GT(lessonTeaching(c), lastOtherLetter) << c << " comes after the common letters";
+    EXPECT_LT(lastOtherLetter, shiftLesson()) << "every letter comes before the Shift keys";
+
+    // Every character of the on-screen keyboard: 32..126, capitals through Shift.
+    const std::set<char> taught = keysTaughtBy(static_cast<int>(std::size(kKeyOrder)));
+    for (int c = 32; c <= 126; ++c) {
+        if (std::isupper(c)) continue;
+        EXPECT_TRUE(taught.count(static_cast<char>(c))) << "no lesson teaches '" << static_cast<char>(c) << "'";
+    }
+}
+
+// The course writes British English and avoids words that read as rude or odd elsewhere.
+TEST(Course, OneSpellingAndNothingRude) {
+    static const char* const kAvoid[] = {
+        "color", "favor", "honor", "humor", "neighbor", "flavor", "center", "theater", "cozy",
+        "pajama", "gray", "jewelry", " mom ", " mom,", " mom.", "cookie", "candy", "sidewalk",
+        "realize", "organize", "rubber boots", "a rubber", "cuts the cheese", "knob", "fanny",
+        "wind mill", "dcec",
+    };
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(lessonDir()))
+        if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    for (const auto& vol : fs::directory_iterator(lessonDir().parent_path() / "volumes"))
+        if (vol.is_directory())
+            for (const auto& entry : fs::directory_iterator(vol.path()))
+                if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    ASSERT_GT(files.size(), 60u);
+    for (const fs::path& file : files) {
+        std::string text = " " + readWhole(file) + " ";
+        for (char& c : text) c = c == '\n' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* word : kAvoid)
+            EXPECT_EQ(text.find(word), std::string::npos) << file.filename() << ": \"" << word << "\"";
     }
 }
 

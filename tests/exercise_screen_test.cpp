@@ -99,11 +99,12 @@ struct ExerciseRun {
   AppContext& ctx = appContext;
   setUpContext(ctx, run.type, run.typeMode, run.typingFont);
   userRecord = UserRecord{};
+  std::snprintf(exerciseFile, sizeof exerciseFile, "-");
   userRecord.aimWpm = 15;
   const int16_t outcome = runExercise(run.file, run.kind, ctx);
   FILE* out = std::fopen(dir.file("result.txt").c_str(), "w");
   CHILD_CHECK(out != nullptr);
-  std::fprintf(out, "%d %d %u %u %u %u %u", outcome, isCloseRequested(), userRecord.totalKeys, userRecord.totalErrors,
+  std::fprintf(out, "%s %d %d %u %u %u %u %u", exerciseFile, outcome, isCloseRequested(), userRecord.totalKeys, userRecord.totalErrors,
                userRecord.totalSeconds, userRecord.aimWpm, exerciseCounters.speedWpm);
   for (uint32_t e : userRecord.letterErrors) std::fprintf(out, " %u", e);
   std::fclose(out);
@@ -111,6 +112,7 @@ struct ExerciseRun {
 }
 
 struct Result {
+  std::string nextFile;
   int outcome = -99, closed = 0;
   unsigned keys = 0, errors = 0, seconds = 0, aim = 0, speed = 0;
   unsigned letters[26] = {};
@@ -120,7 +122,7 @@ Result runInChild(const TempDir& dir, const ExerciseRun& run, const std::string&
   EXPECT_EXIT(runChild(dir, run, script), ::testing::ExitedWithCode(0), "");
   Result r;
   std::ifstream in(dir.file("result.txt"));
-  in >> r.outcome >> r.closed >> r.keys >> r.errors >> r.seconds >> r.aim >> r.speed;
+  in >> r.nextFile >> r.outcome >> r.closed >> r.keys >> r.errors >> r.seconds >> r.aim >> r.speed;
   for (unsigned& e : r.letters) in >> e;
   return r;
 }
@@ -208,8 +210,14 @@ TEST(ExerciseEnd, LeavingEarly) {
   const Case cases[] = {
       {"Escape", "wait 500\ntype ab c\nkey Esc\nwait 300\n", 0, 0},
       {"the Exit button", "wait 500\ntype ab c\nclick 970 75\nwait 300\n", 0, 0},
-      {"a click beside it does nothing", "wait 500\ntype ab c\nclick 900 75\nkey Esc\n", 0, 0},
+      {"a click beside it does nothing",
+       "wait 500\ntype ab c\nclick 900 75\ntype d ef\nkey Enter\nwait 3000\nkey Enter\nkey n\n", 0,
+       8},
       {"a close while typing", "wait 500\ntype ab c\nclose\n", 1, 0},
+      {"a close during the congratulation", "wait 500\ntype ab cd ef\nkey Enter\nwait 300\nclose\n",
+       1, 8},
+      {"a close on the results page",
+       "wait 500\ntype ab cd ef\nkey Enter\nwait 3000\nclose\n", 1, 8},
       {"a close at the retry question",
        "wait 500\ntype ab cd ef\nkey Enter\nwait 500\nkey Enter\nwait 500\nclose\n", 1, 8},
   };
@@ -249,8 +257,21 @@ TEST(ExerciseScreen, LookAtTheScreens) {
     EXPECT_EQ(r.outcome, 0);
     // The lesson lights the next key (J) and the right index finger's dot.
     const IndexedPng shot = snapshot(dir, "lesson" + t + ".png");
-    const KeyRect j = keyRect(35, 304, 150);
-    EXPECT_EQ(shot.at((j.x0 + 9) * shot.width / 1024, (j.y0 + 9) * shot.height / 768), 0);
+    auto lit = [](const IndexedPng& p, int key) {
+      const KeyRect r = keyRect(key, 304, 150);
+      return p.at((r.x0 + 9) * p.width / 1024, (r.y0 + 9) * p.height / 768) == 0;
+    };
+    EXPECT_TRUE(lit(shot, 35));
+    EXPECT_FALSE(lit(shot, 41) || lit(shot, 52));
+    // A capital next lights its key and the Shift of the other hand: "The sun" after "T".
+    ExerciseRun capitals = lesson;
+    capitals.file = "les036.txt";  // the sentence drills
+    r = runInChild(dir, capitals, "wait 500\ntype The sun is up. \nsnap " +
+                                      dir.file("shift" + t + ".png") + "\nkey Esc\nwait 300\n");
+    const IndexedPng shift = snapshot(dir, "shift" + t + ".png");
+    EXPECT_TRUE(lit(shift, 19));  // T
+    EXPECT_TRUE(lit(shift, 52));  // the right Shift
+    EXPECT_FALSE(lit(shift, 41));
   }
 }
 
@@ -317,4 +338,27 @@ TEST(ExerciseText, PhotoAndTooWidePhoto) {
       for (int x = 0; x < shot.width; ++x) photo += shot.at(x, y) == 200;
     EXPECT_EQ(photo, width == 200 ? 200 * 60 : 0);
   }
+}
+
+// After a Practice whose errors were mostly on one letter the results page offers its
+// reinforcement lesson: Y gives outcome 6 with the lesson's name, and no retry question; N
+// goes on to the retry question.
+TEST(ExerciseEnd, ReinforcementOffer) {
+  TempDir dir;
+  ownLibraries(dir, {}, {{"PRAC001.TXT", fixtures::bytesOf(member("Queue", "", "aqa qa"))}});
+  ExerciseRun run;
+  run.ownLibraries = true;
+  run.kind = kindPractice;
+  run.file = "PRAC001.TXT";
+  run.typeMode = 1;
+  const std::string typing = "wait 500\ngap 200\ntype axqa xqa\nkey Enter\nwait 3000\nkey Enter\nwait 500\n";
+  Result r = runInChild(dir, run, typing + "key y\nwait 500\n");
+  EXPECT_EQ(r.outcome, 6);
+  EXPECT_EQ(r.nextFile, "CLES017.TXT");
+  EXPECT_EQ(r.letters['Q' - 'A'], 2u);
+  EXPECT_EQ(r.keys, 8u);  // counted before the lesson starts
+
+  r = runInChild(dir, run, typing + "key n\nwait 500\nkey y\nwait 300\n");
+  EXPECT_EQ(r.outcome, kindPractice);
+  EXPECT_EQ(r.nextFile, "-");
 }

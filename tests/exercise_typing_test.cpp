@@ -9,6 +9,7 @@
 #include "app/context.h"
 #include "data/user_record.h"
 #include "exercise/exercise_internal.h"
+#include "kit/device/device.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 
@@ -54,6 +55,7 @@ struct Case {
   uint32_t keyCount, errorCount;
   char tallyLetter;  // the one letter with a tally, or 0 for none
   uint32_t tally;
+  int beeps;
 };
 
 constexpr uint16_t esc = keyEscape, enter = keyEnterCode, bs = keyBackspace, sp = keySpaceCode;
@@ -64,37 +66,37 @@ constexpr uint16_t k(char c) { return static_cast<uint16_t>(0x1000 | static_cast
 TEST_F(TypingTest, CountingRules) {
   const Case cases[] = {
       {"drill: a wrong key is an error on the expected letter, the cursor stays", 1, 1, "ab",
-       {k('x'), k('a'), k('b'), enter}, 0, 3, 1, 'A', 1},
+       {k('x'), k('a'), k('b'), enter}, 0, 3, 1, 'A', 1, 1},
       {"drill: Backspace is an error, not a key", 1, 1, "ab", {k('a'), bs, k('b'), enter}, 0, 2,
-       1, 'B', 1},
+       1, 'B', 1, 1},
       {"drill: an arrow is an error", 1, 1, "ab", {k('a'), keyLeft, k('b'), enter}, 0, 2, 1,
-       'B', 1},
+       'B', 1, 1},
       {"drill: a mistyped non-letter is an error with no tally", 1, 1, "1a",
-       {k('x'), k('1'), k('a'), enter}, 0, 3, 1, 0, 0},
+       {k('x'), k('1'), k('a'), enter}, 0, 3, 1, 0, 0, 1},
       {"drill: Enter before the line is full is an error", 1, 1, "ab",
-       {k('a'), enter, k('b'), enter}, 0, 2, 1, 'B', 1},
+       {k('a'), enter, k('b'), enter}, 0, 2, 1, 'B', 1, 1},
       {"normal: a correction with Backspace leaves no error", 0, 1, "ab",
-       {k('x'), bs, k('a'), k('b'), enter}, 0, 3, 0, 0, 0},
+       {k('x'), bs, k('a'), k('b'), enter}, 0, 3, 0, 0, 0, 0},
       {"normal: a full line with a wrong letter ends on Enter", 0, 1, "ab",
-       {k('a'), k('x'), enter}, 0, 2, 1, 'B', 1},
+       {k('a'), k('x'), enter}, 0, 2, 1, 'B', 1, 0},
       {"normal: ... or on Space, which counts as a key", 0, 1, "ab", {k('a'), k('x'), sp}, 0,
-       3, 1, 'B', 1},
+       3, 1, 'B', 1, 0},
       {"normal: Enter before the line is full only beeps", 0, 1, "ab",
-       {k('a'), enter, k('b'), enter}, 0, 2, 0, 0, 0},
+       {k('a'), enter, k('b'), enter}, 0, 2, 0, 0, 0, 1},
       {"normal: Backspace at the start of the line removes nothing", 0, 1, "ab",
-       {k('a'), keyHome, bs, keyEnd, k('b'), enter}, 0, 2, 0, 0, 0},
+       {k('a'), keyHome, bs, keyEnd, k('b'), enter}, 0, 2, 0, 0, 0, 0},
       {"normal: insert mode puts a letter before the cursor", 0, 1, "abc",
-       {k('a'), k('c'), keyLeft, keyInsert, k('b'), enter}, 0, 3, 0, 0, 0},
+       {k('a'), k('c'), keyLeft, keyInsert, k('b'), enter}, 0, 3, 0, 0, 0, 0},
       {"normal: Delete removes the letter under the cursor", 0, 1, "ab",
-       {k('a'), k('x'), keyLeft, keyDelete, k('b'), enter}, 0, 3, 0, 0, 0},
+       {k('a'), k('x'), keyLeft, keyDelete, k('b'), enter}, 0, 3, 0, 0, 0, 0},
       {"the last line ends the moment it is typed right", 0, 2, "ab", {k('a'), k('b')}, 0, 2, 0,
-       0, 0},
+       0, 0, 0},
       {"a text of one line does not end by itself", 0, 1, "ab", {k('a'), k('b')}, esc, 2, 0, 0,
-       0},
+       0, 0},
       {"Escape leaves at once: no comparison, nothing tallied", 0, 1, "ab", {k('x'), esc},
-       esc, 1, 0, 0, 0},
+       esc, 1, 0, 0, 0, 0},
       {"a full line takes no more characters", 0, 1, "a", {k('a'), k('b'), k('c'), enter}, 0,
-       3, 0, 0, 0},
+       3, 0, 0, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,10 +105,12 @@ TEST_F(TypingTest, CountingRules) {
     kitPostKeystroke(esc);
     UserRecord tallies{};
     if (c.linePosition != 1) exerciseCounters = ExerciseCounters{};
+    const uint32_t before = deviceTicks();
     const int16_t rc = typeLine(0, 16, static_cast<int16_t>(std::strlen(c.expected)),
                                 kindPractice, c.linePosition, 944, c.expected, appContext,
                                 tallies);
     EXPECT_EQ(rc, c.result);
+    EXPECT_EQ(deviceTicks() - before, 20u * c.beeps) << "each refused key beeps for 20 ms";
     EXPECT_EQ(exerciseCounters.keyCount, c.keyCount);
     EXPECT_EQ(exerciseCounters.errorCount, c.errorCount);
     for (int i = 0; i < 26; ++i)

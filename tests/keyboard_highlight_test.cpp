@@ -1,6 +1,8 @@
 // The on-screen keyboard: the table's geometry, and which keys a character lights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 #include "keyboard/keyboard.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
+#include "ui/buttons.h"
 
 TEST(KeyboardLayout, EveryRowEndsAt660) {
   std::set<int16_t> rowEnds;
@@ -105,4 +108,45 @@ TEST_F(KeyboardTest, UnlightingRestoresThePixels) {
   showKeyboard(appContext, 1, 'Q');
   showKeyboard(appContext, 1, '\t');
   EXPECT_TRUE(std::equal(before.begin(), before.end(), kitScreen.pixels));
+}
+
+// A lit key looks exactly as the toolkit's highlight of its rectangle would make it.
+TEST_F(KeyboardTest, LitKeysMatchTheToolkitsHighlight) {
+  const struct {
+    int key;
+    uint8_t ch;
+  } cases[] = {{0, '`'}, {29, 'a'}, {40, 0}, {55, ' '}, {27, '\\'}};
+  for (int16_t type : {int16_t{5}, int16_t{7}, int16_t{38}, int16_t{40}})
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(type) + " key " + std::to_string(c.key));
+    ASSERT_EQ(setDisplayType(type), 0);
+    ASSERT_EQ(setGraphicsMode(1), 0);
+    setViewport(0, 0, getMaxX(), getMaxY());
+    setWorld(0, 0, 1024, 768);
+    setWorldMode(1);
+    clearDisplay(7, 0);
+    for (KeyboardKey& k : keyboardLayout) k.highlighted = 0;
+    const KeyRect r = keyRect(c.key, 304, 150);
+    toggleHighlight(Rect{r.x0, r.y0, r.x1, r.y1});
+    const std::vector<uint8_t> expected(kitScreen.pixels,
+                                        kitScreen.pixels + kitScreen.width * kitScreen.height);
+    clearDisplay(7, 0);
+    showKeyboard(appContext, 1, c.ch);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), kitScreen.pixels));
+  }
+}
+
+// Without its font library the backdrop draws nothing and says it failed; the keyboard too.
+TEST_F(KeyboardTest, NoFontLibrary) {
+  std::snprintf(appContext.libFont.fileName, sizeof appContext.libFont.fileName, "NONE.GXL");
+  const std::vector<uint8_t> before(kitScreen.pixels,
+                                    kitScreen.pixels + kitScreen.width * kitScreen.height);
+  for (int16_t mode : {int16_t{-1}, int16_t{0}}) {
+    kitPostKeystroke(0x1C0D);  // closes the error box
+    kitPostKeystroke(0x1C0D);  // ... and the keyboard's second report
+    const int16_t rc = mode < 0 ? drawScreenBackdrop(appContext) : showKeyboard(appContext, 0, 0);
+    EXPECT_EQ(rc, -1);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), kitScreen.pixels));
+    while (kitPendingKeys() > 0) readKey();
+  }
 }

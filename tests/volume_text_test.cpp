@@ -27,7 +27,6 @@ constexpr std::size_t maxDescription = 80;
 constexpr std::size_t maxPicture = 12;
 constexpr std::size_t minBody = 800;
 constexpr std::size_t maxBody = 2900;        // leaves room under the 3,096-byte text buffer
-constexpr int minPictured = 12;
 
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -187,7 +186,54 @@ TEST_P(VolumeTextVolume, TitleIndexAndPassagesFitTheirFormats) {
         EXPECT_GE(body.size(), minBody);
         EXPECT_LE(body.size(), maxBody);
     }
-    EXPECT_GE(pictured, minPictured);
+    // A passage without a photo gets a wider text window than its neighbours.
+    EXPECT_EQ(pictured, static_cast<int>(titles.size())) << "every passage has its photo";
+}
+
+// The Practice screen of every mode that reads a photo library: the photo stands at the right
+// from the text window's top, which lies 170 world units plus the hands picture below the top;
+// the window runs from x 40 to 60 units left of the photo and down to 20 units above the foot.
+// The photo must end on the screen, and the window must hold 4 rows of the Normal-mode layout
+// (three ROM-font rows per text line) and 40 characters of the 8-pixel ROM font. A Test's
+// window starts higher (240), so the Practice is the tighter one.
+TEST_P(VolumeTextVolume, PhotosFitEveryModeOfTheirLibrary) {
+    struct Mode {
+        const char* name;
+        int column;  // 2 EGA, 3 VGA, 4 XGA in photos.tsv
+        int width, height, handsHeight, romHeight;
+    };
+    const Mode modes[] = {
+        {"640x350x16", 2, 640, 350, 91, 14},   {"640x480x16", 3, 640, 480, 91, 16},
+        {"800x600x16", 3, 800, 600, 140, 16},  {"640x480x256", 4, 640, 480, 91, 16},
+        {"800x600x256", 4, 800, 600, 140, 16}, {"1024x768x256", 4, 1024, 768, 140, 16},
+    };
+    const fs::path table = volumesRoot / GetParam() / "photos" / "photos.tsv";
+    ASSERT_TRUE(fs::exists(table));
+    int rows = 0;
+    for (const std::string& line : splitLines(readText(table))) {
+        if (line.empty() || line[0] == '#') continue;
+        ++rows;
+        std::vector<std::string> fields;
+        std::stringstream in(line);
+        for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+        ASSERT_GE(fields.size(), 5u) << line;
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(fields[0] + " at " + m.name);
+            int pw = 0, ph = 0;
+            ASSERT_EQ(std::sscanf(fields[m.column].c_str(), "%dx%d", &pw, &ph), 2) << fields[m.column];
+            // World units per pixel are 1024 / width across and 768 / height down.
+            const double top = 170 + m.handsHeight * 768.0 / m.height;
+            EXPECT_LE(top + ph * 768.0 / m.height, 768.0) << "the photo runs off the screen";
+            const double windowPixels = (1024 - 40 - 60 - pw * 1024.0 / m.width) * m.width / 1024.0;
+            EXPECT_GE(windowPixels, 40 * 8) << "fewer than 40 characters a row";
+            const double windowRows = (748 - top) * m.height / 768.0 / (3 * m.romHeight);
+            EXPECT_GE(windowRows, 4.0) << "fewer than 4 rows";
+            // The photos keep the 4:3 shape of their drawings on the screen.
+            const double shown = (pw * 1024.0 / m.width) / (ph * 768.0 / m.height);
+            EXPECT_NEAR(shown, 4.0 / 3.0, 0.05);
+        }
+    }
+    EXPECT_GT(rows, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, VolumeTextVolume, ::testing::ValuesIn(volumeFolders()),

@@ -2,6 +2,8 @@
 // graphics mode is set.
 #include "app/error_report.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +33,8 @@ void reportError(const char* sourceFile, int line, int code) {
   if (isGraphicsMode() != 1) {
     std::printf("%s\n", message);
     std::fflush(stdout);
+    // Started from the desktop there is no terminal to read the line on.
+    if (isatty(STDOUT_FILENO) == 0 && isatty(STDERR_FILENO) == 0) showSystemMessage(message);
     return;
   }
 

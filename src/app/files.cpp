@@ -2,6 +2,7 @@
 #include "app/files.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -160,8 +161,39 @@ std::string findResourceFile(const char* name) {
   return findFileAnyCase(joinPath(exeDir, "../share/quillkey"), name);
 }
 
+// Started from the applications menu (the desktop entry sets QUILLKEY_LAUNCHER=desktop), the
+// working directory is wherever the desktop happens to be, so the learner's files go to
+// $XDG_DATA_HOME/quillkey (~/.local/share/quillkey when unset), created on the first start.
+// From a terminal they stay in the working directory, where the learner expects them.
+std::string chooseDataDirectory() {
+  const char* launcher = std::getenv("QUILLKEY_LAUNCHER");
+  if (launcher == nullptr || std::strcmp(launcher, "desktop") != 0) return "";
+  std::string base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+      const passwd* pw = ::getpwuid(::getuid());
+      home = pw != nullptr ? pw->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] != '/') return "";
+    base = joinPath(home, ".local/share");
+  }
+  // Each missing level is made in turn, as mkdir -p would.
+  const std::string folder = joinPath(base, "quillkey");
+  for (size_t at = 1; at != std::string::npos; at = folder.find('/', at + 1)) {
+    ::mkdir(folder.substr(0, at).c_str(), 0755);
+  }
+  ::mkdir(folder.c_str(), 0755);
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  return folder;
+}
+
 const std::string& dataDirectory() {
-  static const std::string folder;  // the working directory
+  static const std::string folder = chooseDataDirectory();
   return folder;
 }
 

@@ -17,8 +17,10 @@ std::string findFileAnyCase(const std::string& dir, const char* name);
 // A library (or "VOLUME.DAT"): the working directory, then the executable's folder, then
 // ../share/quillkey beside it. Empty when none has it.
 std::string findResourceFile(const char* name);
-// The folder where the learner's files (settings, "USER.DAT") live; "" is the working
-// directory. Everything that places those files asks here, so moving them is one change.
+// The folder where the learner's files (settings, "USER.DAT") live: "" (the working
+// directory), or $XDG_DATA_HOME/quillkey when the desktop entry started the program
+// (QUILLKEY_LAUNCHER=desktop), made on first use. Everything that places those files asks
+// here.
 const std::string& dataDirectory();
 
 // The folder part of a file name ("" when it has none) and the name after it.

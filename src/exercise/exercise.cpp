@@ -313,7 +313,10 @@ int16_t typeText(Exercise& e) {
   while (pos < e.textSize) {
     if (lineOnPage == 0) {
       layoutPage(e.text, pos, e.textSize, layoutW, windowH, rowSpacing, page);
-      if (page.rowCount == 0) return keyEscape;  // the window holds no row at all
+      if (page.rowCount == 0) {  // the window holds no row at all
+        reportError("tp30.c", __LINE__, refusedText);
+        return keyEscape;
+      }
       drawPage(e, page, rowSpacing);
     }
     const TextRow row = page.rows[lineOnPage];

@@ -7,7 +7,6 @@
 #include "app/display.h"
 #include "app/error_report.h"
 #include "app/libraries.h"
-#include "ui/buttons.h"
 #include "ui/input.h"
 
 namespace {
@@ -22,7 +21,23 @@ FillStyle saveFill() {
 }
 void restoreFill(const FillStyle& f) { setFillStyle(f.pattern, f.colour, f.transparent); }
 
-void invertKey(const KeyRect& r) { toggleHighlight(Rect{r.x0, r.y0, r.x1, r.y1}); }
+// The toolkit's highlight (fill and outline in exclusive-or, so the border comes back) as the
+// one fill of the inside it amounts to: the same pixels for a third less work per key.
+void invertKey(const KeyRect& r) {
+  if (r.x1 == r.x0 || r.y1 == r.y0) return;
+  const int16_t x0 = static_cast<int16_t>(worldToDisplayX(r.x0) + 1);
+  const int16_t y0 = static_cast<int16_t>(worldToDisplayY(r.y0) + 1);
+  const int16_t x1 = static_cast<int16_t>(worldToDisplayX(r.x1) - 1);
+  const int16_t y1 = static_cast<int16_t>(worldToDisplayY(r.y1) - 1);
+  setColour(7);
+  const int16_t mode = getWriteMode(), worldMode = getWorldMode();
+  setWriteMode(kitXor);
+  setFillStyle(0, 7, 0);
+  setWorldMode(0);
+  if (x0 <= x1 && y0 <= y1) drawRect(x0, y0, x1, y1, 2);
+  setWorldMode(worldMode);
+  setWriteMode(mode);
+}
 
 void legend(const char* text, int16_t x, int16_t y, int16_t h, int16_t v) {
   setTextAlign(h, v);

@@ -142,6 +142,11 @@ int16_t setGraphicsMode(int16_t mode) {
 
 int16_t isGraphicsMode() { return kitState.graphicsMode ? 1 : 0; }
 
+int16_t showSystemMessage(const char* text) {
+  deviceShowMessage(text);
+  return 0;
+}
+
 int16_t setBlitOption(int16_t option) {
   blitOption = option;
   return 0;

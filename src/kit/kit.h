@@ -55,6 +55,9 @@ int16_t getDisplayType();
 int16_t setGraphicsMode(int16_t mode);     // 1: open the framebuffer (window), 0: back to text
                                            // kitErrDevice / kitErrNoMemory when 1 cannot open
 int16_t isGraphicsMode();                  // 1 in graphics mode, 0 in text mode
+// Shows text in a system message box when the device has one (the window device); for a
+// message that must reach a user with no terminal. Always 0.
+int16_t showSystemMessage(const char* text);
 int16_t setBlitOption(int16_t option);
 int16_t getActivePage();                   // always 0: one page
 int16_t getPaletteType(int16_t type);      // 3 EGA, 4 16-colour VGA, 5 256 colours; or < 0

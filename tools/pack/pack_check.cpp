@@ -8,6 +8,7 @@
 #include <map>
 
 #include "pack.h"
+#include "pack_check_fonts.h"
 #include "pack_picture.h"
 #include "pack_read.h"
 #include "pack_text.h"
@@ -356,6 +357,7 @@ void checkFonts(Checker& c, const std::string& libName, OpenLibrary& lib) {
       continue;
     }
     freeFont(&font);
+    for (const std::string& f : typingFontFaultsOf(&lib.handle, m.name)) c.fault(libName + ": " + m.name, f);
   }
 }
 

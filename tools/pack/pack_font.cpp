@@ -1,8 +1,18 @@
 // `font`: rasterises an outline font (TrueType or OpenType) into a GFT bitmap font.
 //
-// PIXELS is the em size in pixels (FreeType's pixel size); the cell height that results is
-// ascent + descent, taken from the face and widened so that every glyph of the range fits.
-// Glyphs are rendered hinted and anti-aliased, and a coverage of at least half makes ink.
+// PIXELS is the em size in pixels (FreeType's pixel size), or WxH for an em W pixels wide and H
+// high: the 640x350 modes have tall pixels, so their faces are cut wider than high to keep
+// their shape and their strokes. The cell height that results is ascent + descent, taken from
+// the face and widened so that every glyph of the range fits. Glyphs are rendered hinted and
+// anti-aliased, and a coverage of at least --threshold (default 128 of 255) makes ink, as does
+// half of it where the coverage peaks across a thin stroke.
+// --bold X[,Y] thickens the outlines by X (and Y) 64ths of a pixel before rendering, for faces
+// whose hairlines vanish at small sizes; --lining takes the lining figures (glyphs "zero.lnum"
+// and so on) of a face whose default figures are old-style; --fit N makes every cell the
+// glyph's ink plus N blank columns, for script faces whose advances do not fit their ink;
+// --dotted-zero puts a dot in a zero that the face draws like its capital O.
+// The full stop, comma, colon, semicolon, apostrophe and double quote are small enough to
+// vanish: every mark of theirs is grown to at least 2x2 pixels.
 // Each character's cell is its advance wide, the ink slid inside it where it overhangs (a
 // glyph whose ink is wider than its advance gets a cell as wide as the ink), so no ink is cut
 // off and the spacing stays the face's. Codes 32..126 are ASCII; codes 128..255 take
@@ -15,15 +25,23 @@
 // columns) at 84, then the strip bitmap, most significant bit leftmost.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "pack.h"
 #include "pack_util.h"
 
 namespace {
 
-constexpr int inkThreshold = 128;
+const char* const figureNames[10] = {"zero", "one", "two", "three", "four",
+                                     "five", "six", "seven", "eight", "nine"};
 
 // Code page 437, 128..255, as Unicode.
 const uint16_t cp437High[128] = {
@@ -53,22 +71,149 @@ struct Glyph {
   std::vector<uint8_t> ink;  // rows x columns, 1 = ink
 };
 
+// Grows every 8-connected mark of the glyph that holds no solid 2x2 block to two pixels wide
+// (to the right, else the left) and two high (upwards, else down), keeping a blank pixel
+// between marks: where there is no room, the other marks move a column right or a row up.
+// The ink box is recomputed; it may grow by a pixel on any side.
+using Pixel = std::pair<int, int>;  // row, column; rows grow downwards
+using Mark = std::vector<Pixel>;
+
+bool hasSolidBlock(const Mark& m) {
+  std::set<Pixel> in(m.begin(), m.end());
+  for (auto [r, c] : m)
+    if (in.count({r, c + 1}) && in.count({r + 1, c}) && in.count({r + 1, c + 1})) return true;
+  return false;
+}
+
+// Adds every pixel moved by (dr, dc) to mark i, if no new pixel touches another mark.
+bool tryGrow(std::vector<Mark>& marks, size_t i, int dr, int dc) {
+  std::set<Pixel> others;
+  for (size_t j = 0; j < marks.size(); ++j)
+    if (j != i) others.insert(marks[j].begin(), marks[j].end());
+  std::set<Pixel> own(marks[i].begin(), marks[i].end());
+  Mark added;
+  for (auto [r, c] : marks[i]) {
+    Pixel p{r + dr, c + dc};
+    if (own.count(p)) continue;
+    for (int ar = -1; ar <= 1; ++ar)
+      for (int ac = -1; ac <= 1; ++ac)
+        if (others.count({p.first + ar, p.second + ac})) return false;
+    added.push_back(p);
+    own.insert(p);
+  }
+  marks[i].insert(marks[i].end(), added.begin(), added.end());
+  return true;
+}
+
+void growSmallMarks(Glyph& g) {
+  if (g.rows == 0 || g.columns == 0) return;
+  std::vector<Mark> marks;
+  std::vector<int> label(g.ink.size(), -1);
+  for (int r0 = 0; r0 < g.rows; ++r0) {
+    for (int c0 = 0; c0 < g.columns; ++c0) {
+      const size_t at0 = static_cast<size_t>(r0) * g.columns + c0;
+      if (!g.ink[at0] || label[at0] >= 0) continue;
+      Mark m;
+      std::vector<Pixel> todo = {{r0, c0}};
+      label[at0] = static_cast<int>(marks.size());
+      while (!todo.empty()) {
+        auto [r, c] = todo.back();
+        todo.pop_back();
+        m.push_back({r, c});
+        for (int dr = -1; dr <= 1; ++dr)
+          for (int dc = -1; dc <= 1; ++dc) {
+            int nr = r + dr, nc = c + dc;
+            if (nr < 0 || nc < 0 || nr >= g.rows || nc >= g.columns) continue;
+            const size_t at = static_cast<size_t>(nr) * g.columns + nc;
+            if (g.ink[at] && label[at] < 0) {
+              label[at] = static_cast<int>(marks.size());
+              todo.push_back({nr, nc});
+            }
+          }
+      }
+      marks.push_back(m);
+    }
+  }
+  for (size_t i = 0; i < marks.size(); ++i) {
+    if (hasSolidBlock(marks[i])) continue;
+    int top = INT32_MAX, left = INT32_MAX, right = INT32_MIN;
+    for (auto [r, c] : marks[i]) top = std::min(top, r), left = std::min(left, c), right = std::max(right, c);
+    if (!tryGrow(marks, i, 0, 1) && !tryGrow(marks, i, 0, -1)) {
+      for (size_t j = 0; j < marks.size(); ++j)
+        if (j != i)
+          for (auto& p : marks[j])
+            if (p.second > right) ++p.second;
+      tryGrow(marks, i, 0, 1);
+    }
+    if (hasSolidBlock(marks[i])) continue;
+    if (!tryGrow(marks, i, -1, 0) && !tryGrow(marks, i, 1, 0)) {
+      for (size_t j = 0; j < marks.size(); ++j)
+        if (j != i)
+          for (auto& p : marks[j])
+            if (p.first < top) --p.first;
+      tryGrow(marks, i, -1, 0);
+    }
+  }
+  int top = INT32_MAX, left = INT32_MAX, bottom = INT32_MIN, right = INT32_MIN;
+  for (const Mark& m : marks)
+    for (auto [r, c] : m)
+      top = std::min(top, r), left = std::min(left, c), bottom = std::max(bottom, r), right = std::max(right, c);
+  g.rows = bottom - top + 1;
+  g.columns = right - left + 1;
+  g.ink.assign(static_cast<size_t>(g.rows) * g.columns, 0);
+  for (const Mark& m : marks)
+    for (auto [r, c] : m) g.ink[static_cast<size_t>(r - top) * g.columns + (c - left)] = 1;
+  g.left += left;
+  g.top -= top;
+}
+
 }  // namespace
 
 int packFont(int argc, char** argv) {
-  const char* usage = "usage: font SOURCE PIXELS OUT.gft [--first N] [--last N]";
+  const char* usage =
+      "usage: font SOURCE PIXELS|WxH OUT.gft [--first N] [--last N] [--threshold N] "
+      "[--bold X[,Y]] [--lining] [--dotted-zero] [--fit N]";
   if (argc < 3) return packFail(usage);
   const std::string source = argv[0], out = argv[2];
-  long pixels = 0, first = 32, last = 126;
-  if (!parseInt(argv[1], 4, 255, pixels))
-    return packFail(std::string("font: PIXELS must be 4..255, not \"") + argv[1] + "\"");
-  for (int i = 3; i < argc; i += 2) {
+  long pixelsX = 0, pixelsY = 0, first = 32, last = 126, threshold = 128, boldX = 0, boldY = 0;
+  long fit = -1;
+  bool lining = false, dottedZero = false;
+  {
+    const std::string size = argv[1];
+    const size_t x = size.find('x');
+    bool ok = x == std::string::npos
+                  ? parseInt(size, 4, 255, pixelsX)
+                  : parseInt(size.substr(0, x), 4, 255, pixelsX) &&
+                        parseInt(size.substr(x + 1), 4, 255, pixelsY);
+    if (!ok) return packFail("font: PIXELS must be 4..255 or WxH, not \"" + size + "\"");
+    if (pixelsY == 0) pixelsY = pixelsX;
+  }
+  for (int i = 3; i < argc; ++i) {
     std::string option = argv[i];
+    if (option == "--lining" || option == "--dotted-zero") {
+      (option == "--lining" ? lining : dottedZero) = true;
+      continue;
+    }
     if (i + 1 >= argc) return packFail(usage);
-    long* target = option == "--first" ? &first : option == "--last" ? &last : nullptr;
-    if (!target) return packFail(usage);
-    if (!parseInt(argv[i + 1], 0, 255, *target))
-      return packFail("font: " + option + " takes 0..255, not \"" + argv[i + 1] + "\"");
+    const std::string value = argv[++i];
+    bool ok = true;
+    if (option == "--first" || option == "--last") {
+      ok = parseInt(value, 0, 255, option == "--first" ? first : last);
+    } else if (option == "--threshold") {
+      ok = parseInt(value, 1, 255, threshold);
+    } else if (option == "--fit") {
+      ok = parseInt(value, 0, 8, fit);
+    } else if (option == "--bold") {
+      const size_t comma = value.find(',');
+      ok = comma == std::string::npos
+               ? parseInt(value, 0, 128, boldX)
+               : parseInt(value.substr(0, comma), 0, 128, boldX) &&
+                     parseInt(value.substr(comma + 1), 0, 128, boldY);
+      if (comma == std::string::npos) boldY = boldX;
+    } else {
+      return packFail(usage);
+    }
+    if (!ok) return packFail("font: " + option + " does not take \"" + value + "\"");
   }
   if (first > last) return packFail("font: --first is above --last");
 
@@ -85,8 +230,8 @@ int packFont(int argc, char** argv) {
     return code;
   };
   if (!FT_IS_SCALABLE(face)) return done(packFail(source + ": not an outline font"));
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0)
-    return done(packFail(source + ": cannot set the size " + std::to_string(pixels)));
+  if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(pixelsX), static_cast<FT_UInt>(pixelsY)) != 0)
+    return done(packFail(source + ": cannot set the size " + argv[1]));
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
 
   // The face's rounded ascender and descender, widened by any glyph that reaches further.
@@ -98,10 +243,20 @@ int packFont(int argc, char** argv) {
     uint32_t cp = codePoint(static_cast<int>(code));
     if (cp == 0) continue;
     FT_UInt index = FT_Get_Char_Index(face, cp);
+    if (lining && code >= '0' && code <= '9') {
+      std::string name = std::string(figureNames[code - '0']) + ".lnum";
+      FT_UInt lined = FT_HAS_GLYPH_NAMES(face) ? FT_Get_Name_Index(face, name.c_str()) : 0;
+      if (lined != 0) index = lined;
+    }
     if (index == 0) continue;
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0 ||
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
-      continue;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) continue;
+    if ((boldX > 0 || boldY > 0) && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_Outline_EmboldenXY(&face->glyph->outline, boldX, boldY);
+      // The thicker outline grows up and to the right; keep the glyph on its baseline.
+      FT_Outline_Translate(&face->glyph->outline, -boldX / 2, -boldY / 2);
+      face->glyph->advance.x += boldX;
+    }
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
     int advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -110,30 +265,90 @@ int packFont(int argc, char** argv) {
     g.rows = static_cast<int>(bm.rows);
     g.columns = static_cast<int>(bm.width);
     g.ink.assign(static_cast<size_t>(g.rows) * g.columns, 0);
+    static const char smallMarks[] = ".,:;'\"";
+    const bool smallMark = std::strchr(smallMarks, static_cast<int>(code)) != nullptr;
+    // The comma's and the semicolon's thin tails take half the coverage, or a semicolon could
+    // come out as a colon.
+    const long glyphThreshold = code == ',' || code == ';' ? (threshold + 1) / 2 : threshold;
     bool anyInk = false;
     int inkFirst = g.columns, inkEnd = 0;  // the thresholded ink's columns, tighter than the bitmap
-    for (int r = 0; r < g.rows; ++r) {
+    int ridgeFirst = g.columns, ridgeEnd = 0;
+    auto coverageAt = [&](int r, int c) -> int {
+      if (r < 0 || c < 0 || r >= g.rows || c >= g.columns) return 0;
       const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+      return bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[c >> 3] >> (7 - (c & 7))) & 1) * 255
+                                                 : src[c];
+    };
+    for (int r = 0; r < g.rows; ++r) {
       for (int c = 0; c < g.columns; ++c) {
-        uint8_t coverage = bm.pixel_mode == FT_PIXEL_MODE_MONO
-                               ? ((src[c >> 3] >> (7 - (c & 7))) & 1) * 255
-                               : src[c];
-        if (coverage >= inkThreshold) {
+        // A one-pixel stem that falls between two pixels covers each about half: the stronger
+        // of the two (the left or upper one on a tie) still becomes ink, so d and q keep their
+        // stems instead of both reading as c. The small marks are grown below instead, which
+        // keeps the two dots of a colon or the two ticks of a quote apart.
+        const int coverage = coverageAt(r, c);
+        const int left = coverageAt(r, c - 1), right = coverageAt(r, c + 1);
+        const int up = coverageAt(r - 1, c), down = coverageAt(r + 1, c);
+        const bool ridge =
+            !smallMark && coverage * 2 >= glyphThreshold &&
+            ((coverage >= left && coverage > right && left < glyphThreshold) ||
+             (coverage >= up && coverage > down && up < glyphThreshold));
+        if (coverage >= glyphThreshold || ridge) {
           g.ink[static_cast<size_t>(r) * g.columns + c] = 1;
           anyInk = true;
-          inkFirst = std::min(inkFirst, c);
-          inkEnd = std::max(inkEnd, c + 1);
+          if (!ridge || coverage >= glyphThreshold) {
+            inkFirst = std::min(inkFirst, c);
+            inkEnd = std::max(inkEnd, c + 1);
+          } else {
+            ridgeFirst = std::min(ridgeFirst, c);
+            ridgeEnd = std::max(ridgeEnd, c + 1);
+          }
         }
       }
     }
+    // The cell is fitted to the full-coverage ink; ridge pixels outside it are cut off, so a
+    // faint tip never widens a cell. A glyph of faint strokes only is fitted to them.
+    if (inkEnd == 0 && ridgeEnd > 0) inkFirst = ridgeFirst, inkEnd = ridgeEnd;
     // The format has no separate advance: a cell's width is also its step. Keep the face's
     // advance as the step and slide an overhanging glyph (italics, scripts) into its cell; only
     // ink wider than the advance widens the cell.
+    if (!anyInk && smallMark) {
+      // A mark too faint for the threshold keeps its strongest pixels, to be grown below.
+      int strongest = 0;
+      for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.columns; ++c) strongest = std::max(strongest, coverageAt(r, c));
+      for (int r = 0; r < g.rows && strongest > 0; ++r)
+        for (int c = 0; c < g.columns; ++c)
+          if (coverageAt(r, c) * 2 >= strongest) {
+            g.ink[static_cast<size_t>(r) * g.columns + c] = 1;
+            anyInk = true;
+            inkFirst = std::min(inkFirst, c);
+            inkEnd = std::max(inkEnd, c + 1);
+          }
+    }
+    if (anyInk && smallMark) {
+      growSmallMarks(g);
+      inkFirst = 0;  // the grown ink box is tight
+      inkEnd = g.columns;
+    }
+    if (anyInk && dottedZero && code == '0') {
+      // A 2x2 dot in the middle of the ink box tells the zero from the capital O.
+      int top = g.rows, bottom = 0;
+      for (int r = 0; r < g.rows; ++r)
+        for (int c = inkFirst; c < inkEnd; ++c)
+          if (g.ink[static_cast<size_t>(r) * g.columns + c]) top = std::min(top, r), bottom = std::max(bottom, r);
+      const int r = (top + bottom) / 2, c = (inkFirst + inkEnd) / 2 - 1;
+      for (int dr = 0; dr < 2; ++dr)
+        for (int dc = 0; dc < 2; ++dc)
+          if (r + dr < g.rows && c + dc >= 0 && c + dc < g.columns) g.ink[static_cast<size_t>(r + dr) * g.columns + c + dc] = 1;
+    }
     const int inkLeft = anyInk ? g.left + inkFirst : 0;
     const int inkRight = anyInk ? g.left + inkEnd : 0;
     if (!anyInk) {
       g.width = advance;
       g.originX = 0;
+    } else if (fit >= 0) {
+      g.width = inkRight - inkLeft + static_cast<int>(fit);
+      g.originX = -inkLeft;
     } else if (inkRight - inkLeft <= advance) {
       g.width = advance;
       g.originX = inkLeft < 0 ? -inkLeft : (inkRight > advance ? advance - inkRight : 0);
@@ -177,7 +392,7 @@ int packFont(int argc, char** argv) {
   const size_t tableEntries = static_cast<size_t>(last - first + 2);
   const size_t bitmapOffset = tableOffset + 2 * tableEntries;
   if (loadedStripWidth > 0x7FFF || bytesPerRow > 0x7FFF || height > 0x7FFF)
-    return done(packFail(source + ": the font is too large at " + std::to_string(pixels) +
+    return done(packFail(source + ": the font is too large at " + std::string(argv[1]) +
                          " pixels"));
 
   Bytes gft(bitmapOffset + static_cast<size_t>(bytesPerRow) * height, 0);
@@ -199,6 +414,7 @@ int packFont(int argc, char** argv) {
       for (int c = 0; c < g.columns; ++c) {
         if (!g.ink[static_cast<size_t>(r) * g.columns + c]) continue;
         long x = column + g.originX + g.left + c;
+        if (x < column || x >= column + g.width) continue;
         gft[bitmapOffset + static_cast<size_t>(y) * bytesPerRow + (x >> 3)] |=
             static_cast<uint8_t>(0x80 >> (x & 7));
       }

@@ -1,7 +1,10 @@
 // `picture`: PNG -> GIF in the display's colours.
 //
-// --palette 16 maps every pixel to the standard 16 colours with Floyd-Steinberg error
-// diffusion (serpentine scan). --palette 256 keeps entries 0-15 the standard colours, which the
+// --palette 16 maps every pixel to the standard 16 colours, by --dither: "diffuse" (the
+// default) spreads the error Floyd-Steinberg fashion (serpentine scan), which suits shaded
+// pictures but sprinkles grain over flat areas; "ordered" adds a fixed 8x8 Bayer threshold,
+// so flat art keeps flat fills and in-between colours become an even pattern; "none" takes
+// the nearest colour of every pixel. --palette 256 keeps entries 0-15 the standard colours, which the
 // interface keeps drawing with while the picture's palette is on the display, and quantises the
 // picture into entries 16-255 with libimagequant; the standard colours take part in the remap
 // as fixed colours, so pixels that are best shown by one of them use entries 0-15.
@@ -137,6 +140,36 @@ void ditherToStandard(const Rgba& image, const std::vector<uint8_t>& transparent
   }
 }
 
+// Ordered dithering: each pixel is offset by its cell of an 8x8 Bayer matrix, about the
+// spacing of the standard colours' levels, before taking the nearest colour. Without
+// `spread` (nearest) the offset is 0.
+void orderToStandard(const Rgba& image, const std::vector<uint8_t>& transparent, bool key,
+                     float spread, std::vector<uint8_t>& indexes) {
+  static const int bayer[8][8] = {
+      {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+  const int w = image.width, h = image.height;
+  indexes.assign(static_cast<size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (transparent[i]) {
+        indexes[i] = keyIndex;
+        continue;
+      }
+      const float offset = ((bayer[y & 7][x & 7] + 0.5f) / 64.0f - 0.5f) * spread;
+      const uint8_t* p = &image.pixels[4 * i];
+      int want[3];
+      for (int c = 0; c < 3; ++c)
+        want[c] = static_cast<int>(std::lround(std::fmin(255.0f, std::fmax(0.0f, p[c] + offset))));
+      indexes[i] = static_cast<uint8_t>(
+          nearestIndex(standardPalette, 16, want[0], want[1], want[2], key ? keyIndex : -1));
+    }
+  }
+}
+
 bool quantise256(Rgba& image, const std::vector<uint8_t>& transparent, bool key,
                  std::vector<uint8_t>& indexes, uint8_t* palette, std::string& error) {
   const int w = image.width, h = image.height;
@@ -268,10 +301,12 @@ bool encodeGif(int width, int height, const std::vector<uint8_t>& indexes,
 }
 
 int packPicture(int argc, char** argv) {
-  const char* usage = "usage: picture IN.png OUT.gif --palette 16|256 [--key 1]";
+  const char* usage =
+      "usage: picture IN.png OUT.gif --palette 16|256 [--key 1] [--dither diffuse|ordered|none]";
   if (argc < 2) return packFail(usage);
   const std::string in = argv[0], out = argv[1];
   long colours = 0, key = 0;
+  std::string dither = "diffuse";
   for (int i = 2; i < argc; ++i) {
     std::string option = argv[i];
     if (i + 1 >= argc) return packFail(usage);
@@ -279,6 +314,10 @@ int packPicture(int argc, char** argv) {
     if (option == "--palette") {
       if (!parseInt(value, 16, 256, colours) || (colours != 16 && colours != 256))
         return packFail("picture: --palette takes 16 or 256, not \"" + value + "\"");
+    } else if (option == "--dither") {
+      if (value != "diffuse" && value != "ordered" && value != "none")
+        return packFail("picture: --dither takes diffuse, ordered or none, not \"" + value + "\"");
+      dither = value;
     } else if (option == "--key") {
       if (!parseInt(value, 0, 1, key))
         return packFail("picture: --key takes 0 or 1, not \"" + value + "\"");
@@ -296,7 +335,10 @@ int packPicture(int argc, char** argv) {
   uint8_t palette[768] = {};
   if (colours == 16) {
     std::memcpy(palette, standardPalette, 48);
-    ditherToStandard(image, transparent, key == 1, indexes);
+    if (dither == "diffuse")
+      ditherToStandard(image, transparent, key == 1, indexes);
+    else
+      orderToStandard(image, transparent, key == 1, dither == "ordered" ? 80.0f : 0.0f, indexes);
   } else if (!quantise256(image, transparent, key == 1, indexes, palette, error)) {
     return packFail(in + ": " + error);
   }

@@ -27,3 +27,6 @@ void deviceTone(uint16_t hertz);  // 0 silences
 void devicePointerChanged();      // shape or visibility changed: read kitPointer()
 void deviceWarpPointer(int x, int y);  // framebuffer pixels
 void deviceShutdown();            // at program exit
+// A message for a user who has no terminal to read it on (a start from the desktop that fails
+// before the window opens): a system message box where the device has one; nothing otherwise.
+void deviceShowMessage(const char* text);

@@ -357,3 +357,6 @@ void deviceShutdown() {
     }
   }
 }
+
+// A replay's messages go to standard output already; it has nobody to show a box to.
+void deviceShowMessage(const char*) {}

@@ -773,4 +773,10 @@ void deviceShutdown() {
   if (dev.videoReady) SDL_Quit();
   dev.videoReady = false;
 }
+
+void deviceShowMessage(const char* text) {
+  // Works without SDL_Init and without our window; with no display it fails and says nothing.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quillkey", text, nullptr);
+}
+
 #endif  // QK_SDL_RULES_ONLY

@@ -1,0 +1,76 @@
+# Installing Quillkey like a desktop program: the two programs, the content libraries, a
+# desktop entry, the icon in the hicolor theme and the licences of what is shipped; `cpack -G
+# DEB` in the build folder wraps the same install into a Debian package.
+include(GNUInstallDirs)
+
+set(QK_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
+set(QK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillkey)
+
+install(TARGETS quillkey quillkey-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${QK_PACKAGING}/quillkey.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The icon: the SVG as it is, and PNGs rendered from it for desktops that want pixels.
+install(FILES ${QK_PACKAGING}/quillkey.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+find_program(QK_RSVG_CONVERT_ICON rsvg-convert REQUIRED)
+set(QK_ICON_PNGS "")
+foreach(size 48 64 128)
+  set(png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/quillkey.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+    COMMAND ${QK_RSVG_CONVERT_ICON} -w ${size} -h ${size} ${QK_PACKAGING}/quillkey.svg -o ${png}
+    DEPENDS ${QK_PACKAGING}/quillkey.svg VERBATIM)
+  list(APPEND QK_ICON_PNGS ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(quillkey-icons ALL DEPENDS ${QK_ICON_PNGS})
+
+# Licences: ours, the ROM font's, and the copyright file of every font package the typing
+# and title fonts were rasterised from.
+install(FILES ${QK_PACKAGING}/copyright DESTINATION ${QK_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/src/kit/ROM_FONT_LICENSE.txt DESTINATION ${QK_DOC_DIR})
+set(QK_FONT_TABLE ${PROJECT_SOURCE_DIR}/content/fonts/fonts.tsv)
+if(EXISTS ${QK_FONT_TABLE})
+  install(FILES ${QK_FONT_TABLE} DESTINATION ${QK_DOC_DIR} RENAME fonts.tsv)
+  file(STRINGS ${QK_FONT_TABLE} qk_font_rows REGEX "^[^#]")
+  set(qk_font_packages "")
+  foreach(row IN LISTS qk_font_rows)
+    string(REPLACE "\t" ";" fields "${row}")
+    list(LENGTH fields n)
+    if(n GREATER 3)
+      list(GET fields 3 package)
+      list(APPEND qk_font_packages ${package})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES qk_font_packages)
+  foreach(package IN LISTS qk_font_packages)
+    if(EXISTS /usr/share/doc/${package}/copyright)
+      install(FILES /usr/share/doc/${package}/copyright
+        DESTINATION ${QK_DOC_DIR}/fonts RENAME ${package}.copyright)
+    else()
+      message(WARNING "install: /usr/share/doc/${package}/copyright not found; its licence is not installed")
+    endif()
+  endforeach()
+endif()
+
+# ---- Debian package --------------------------------------------------------------------------
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quillkey)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Quillkey team")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "graphical touch-typing tutor")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Lessons typed under an on-screen keyboard that lights the next key, practice passages, timed\ntests with live speed and errors, results with an error chart per letter and a\nreinforcement lesson for the weakest letter.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quillkey team <team@quillkey.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillkey.invalid/")
+include(CPack)
+
+if(QUILLKEY_TESTS AND QUILLKEY_CONTENT)
+  add_test(NAME install_and_package
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/test-install.sh ${CMAKE_BINARY_DIR})
+endif()

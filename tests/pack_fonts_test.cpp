@@ -1,0 +1,87 @@
+// The content check's readability rules for typing fonts, and the font cutter meeting them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fixtures.h"
+
+namespace {
+
+using fixtures::TempDir;
+
+std::string runPack(const TempDir& dir, const std::string& args) {
+  const std::string out = dir.file(".out");
+  const std::string cmd = "cd '" + dir.path + "' && '" + QK_PACK_PATH + "' " + args + " >'" + out + "' 2>&1";
+  EXPECT_NE(std::system(cmd.c_str()), -1);
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every character 32..126 gets its own pattern (its code's bits), except that the zero is
+// drawn like the capital O and the full stop is one pixel; the other small marks are 2x2
+// blocks in different places.
+bool badInk(int c, int x, int y) {
+  if (c == '0') c = 'O';
+  if (c == '.') return x == 2 && y == 5;
+  if (const char* m = std::strchr(",:;'\"", c)) {
+    const int k = static_cast<int>(m - ",:;'\"");
+    return x >= k % 3 && x < k % 3 + 2 && y >= k / 3 * 3 && y < k / 3 * 3 + 2;
+  }
+  if (y == 6) return true;
+  const int bit = y * 5 + x;
+  return bit < 7 && ((c >> bit) & 1);
+}
+
+fixtures::Bytes badFont() {
+  fixtures::GftSpec spec;
+  spec.first = 32;
+  spec.last = 126;
+  spec.height = 7;
+  spec.ascent = 6;
+  spec.descent = 1;
+  spec.nominalWidth = 5;
+  spec.widths.assign(95, 5);
+  spec.ink = badInk;
+  return fixtures::makeGft(spec);
+}
+
+TEST(TypingFontCheck, RefusesTwinGlyphsAndSpeckMarksInTypingFontsOnly) {
+  TempDir dir;
+  fixtures::writeFile(dir.file("FONT.EGA"), fixtures::makeLibrary({{"FONT011.GFT", badFont()}, {"font001.gft", badFont()}}));
+  const std::string out = runPack(dir, "check .");
+  EXPECT_NE(out.find("FONT.EGA: FONT011.GFT: characters '0' and 'O' have the same bitmap\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("FONT.EGA: FONT011.GFT: '.' has a mark of less than 2x2 pixels of ink\n"), std::string::npos) << out;
+  for (const char* fine : {"','", "':'", "';'", "'''", "'\"'"})
+    EXPECT_EQ(out.find(std::string("FONT011.GFT: ") + fine), std::string::npos) << fine << "\n" << out;
+  EXPECT_EQ(out.find("font001.gft: characters"), std::string::npos) << "only typing fonts are held to it\n" << out;
+  EXPECT_EQ(out.find("FONT001.GFT: characters"), std::string::npos) << out;
+}
+
+// At a size where the face's own full stop and colon are a pixel or two, the cutter grows
+// them, and keeps the colon and the semicolon apart.
+TEST(TypingFontCheck, SmallCutsOfRealFacesPass) {
+  const char* const faces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               "/usr/share/fonts/opentype/cabin/Cabin-Regular.otf"};
+  for (const char* face : faces) {
+    if (!std::filesystem::exists(face)) continue;
+    SCOPED_TRACE(face);
+    TempDir dir;
+    for (const char* size : {"9", "12", "17", "19x14"}) {
+      ASSERT_EQ(runPack(dir, std::string("font '") + face + "' " + size + " FONT012.GFT"), "");
+      ASSERT_EQ(runPack(dir, "library FONT.VGA FONT012.GFT"), "");
+      const std::string out = runPack(dir, "check .");
+      EXPECT_EQ(out.find("FONT012.GFT:"), std::string::npos) << size << "\n" << out;
+      std::filesystem::remove(dir.file("FONT.VGA"));
+    }
+  }
+}
+
+}  // namespace
