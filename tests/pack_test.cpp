@@ -498,6 +498,47 @@ TEST(PackFont, PreviewDrawsTheTextAndNamesAFailedOutputOnce) {
   EXPECT_EQ(r.err.find("nodir/p.png", at + 1), std::string::npos) << r.err;
 }
 
+// A row far down the text would land, in 16-bit coordinates, back on the first row: rows below
+// the framebuffer are cut, like anything else that does not fit, and draw nothing.
+// Failures name a blank member in quotes and a failed write with the system's reason.
+TEST(PackFont, PreviewCutsFarRowsAndNamesItsFailures) {
+  TempDir dir;
+  ASSERT_EQ(pack(dir, {"font", dejaVu, "16", "FONT002.GFT"}).status, 0);
+  ASSERT_EQ(pack(dir, {"library", "F.GXL", "FONT002.GFT"}).status, 0);
+  int height = 0;
+  {
+    OpenLib lib(dir.file("F.GXL"));
+    Font font{};
+    ASSERT_EQ(loadLibraryFont(0, &lib.handle, "FONT002.GFT", &font), 0);
+    height = font.height;
+    freeFont(&font);
+  }
+  // The row whose place, taken modulo 65,536, is nearest the first row's.
+  const int row = (65536 + height / 2) / height;
+  std::string text = "A";
+  for (int i = 0; i < row; ++i) text += i + 1 == row ? "\nWWWW" : "\n";
+  ASSERT_EQ(pack(dir, {"preview-font", "F.GXL", "FONT002.GFT", "A", "one.png"}).status, 0);
+  PackRun far = pack(dir, {"preview-font", "F.GXL", "FONT002.GFT", text, "far.png"});
+  ASSERT_EQ(far.status, 0) << far.err;
+  IndexedPng one, many;
+  std::string error;
+  ASSERT_EQ(readIndexedPng(dir.file("one.png"), &one, &error), 0) << error;
+  ASSERT_EQ(readIndexedPng(dir.file("far.png"), &many, &error), 0) << error;
+  ASSERT_GE(many.width, one.width);
+  for (int y = 0; y < one.height; ++y)
+    for (int x = 0; x < one.width; ++x) ASSERT_EQ(many.at(x, y), one.at(x, y)) << x << "," << y;
+  for (int y = 0; y < one.height; ++y)
+    for (int x = one.width; x < many.width; ++x) ASSERT_NE(many.at(x, y), 15) << x << "," << y;
+
+  PackRun blank = pack(dir, {"preview-font", "F.GXL", " ", "Hi", "p.png"});
+  EXPECT_EQ(blank.status, 1);
+  EXPECT_EQ(blank.err, "quillkey-pack: F.GXL: \" \": cannot be opened (-1)\n");
+  ASSERT_EQ(::mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  PackRun full = pack(dir, {"preview-font", "F.GXL", "FONT002.GFT", "Hi", "full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "quillkey-pack: full: No space left on device\n");
+}
+
 // ---- picture ------------------------------------------------------------------------------
 
 // A 24 x 8 test picture: a colour ramp, a block of pure blue, a block of light green, and a
