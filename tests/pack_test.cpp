@@ -345,6 +345,8 @@ TEST(PackHostile, HugeMembersAreNeverReadWhole) {
   const std::string path = dir.file("run/LESSON.GXL");
   fixtures::writeFile(path, lib);
   std::filesystem::resize_file(path, lib.size() + huge);  // a hole: reads as zeros
+  fixtures::writeFile(dir.file("run/VOLUME.DAT"), {});
+  std::filesystem::resize_file(dir.file("run/VOLUME.DAT"), huge);
 
   const std::string limit = "ulimit -v 131072; ";  // 128 MiB, half of one claim
   PackRun check = pack(dir, {"check", "run"}, limit);
@@ -354,7 +356,8 @@ TEST(PackHostile, HugeMembersAreNeverReadWhole) {
            "LESSON.GXL: INFO.INI: size 268435456 is not a whole number of 81-byte lines\n",
            "LESSON.GXL: INFO.INI: line 3 does not end in CR LF at 80\n",
            "LESSON.GXL: LES001.TXT: 268435456 bytes; with its NUL it must fit 3096\n",
-           "LESSON.GXL: LES001.TXT: the byte 0 at body offset 5\n"}) {
+           "LESSON.GXL: LES001.TXT: the byte 0 at body offset 5\n",
+           "VOLUME.DAT: size 268435456 is not a whole number of 83-byte records\n"}) {
     EXPECT_NE(check.out.find(fault), std::string::npos) << fault << check.out;
   }
   // The index is read as far as its section goes: its title is found before the hole.
