@@ -63,6 +63,26 @@ bool readMember(MemberView& view, size_t limit, Bytes& out, int32_t* code) {
   return true;
 }
 
+bool readMember(LibraryHandle* library, const std::string& name, Bytes& out, int32_t* code,
+                size_t limit) {
+  LibraryEntry entry{};
+  int16_t found = openLibraryMember(library, name.c_str(), &entry);
+  if (found != 0) {
+    *code = found;
+    return false;
+  }
+  if (entry.size > limit) {
+    *code = kitErrNoMemory;
+    return false;
+  }
+  out.assign(entry.size, 0);
+  if (entry.size > 0 && std::fread(out.data(), 1, entry.size, library->file) != entry.size) {
+    *code = kitErrRead;
+    return false;
+  }
+  return true;
+}
+
 std::string kitCodeText(int32_t code) {
   switch (code) {
     case kitErrOpen: return "cannot be opened (-1)";
