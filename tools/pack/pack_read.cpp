@@ -114,6 +114,8 @@ int packList(int argc, char** argv) {
   return 0;
 }
 
+namespace {
+
 // The name a member is extracted under when no OUT is given: only a plain 8.3 name as the
 // library's directory stores it, so that no stored name can reach outside the folder.
 bool plainFileName(const std::string& stored, std::string& name) {
@@ -121,6 +123,8 @@ bool plainFileName(const std::string& stored, std::string& name) {
   name = dosPlainName(stored);
   return dosStoredName(name, canonical, error) && canonical == stored;
 }
+
+}  // namespace
 
 int packExtract(int argc, char** argv) {
   if (argc != 2 && argc != 3) return packFail("usage: extract LIB MEMBER [OUT]");
