@@ -26,19 +26,13 @@ Bytes greys(int n) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: fuzz_seeds library|font|gif FOLDER\n");
+    std::fprintf(stderr, "usage: fuzz_seeds library|font|gif|replay FOLDER\n");
     return 2;
   }
   const std::string target = argv[1], dir = argv[2];
   int n = 0;
   auto put = [&](const Bytes& b) { fixtures::writeFile(dir + "/seed" + std::to_string(n++), b); };
-  if (target == "replay") {
-    put(fixtures::bytesOf("# a comment\n\nwait 250\n  gap 40   # trailing\nkey a\nkey A x3\n"
-                          "key Ctrl+c\nkey Shift+Tab\nkey #\nkey F10 x2\nmove 512 384\n"
-                          "click 1024 0\nclick 10 20 right\r\nsnap out.png\nclose"));
-    put(fixtures::bytesOf("type Hi, you # too \nkey Alt+Shift+Ctrl+Enter\nwait 86400000\n"));
-    put(fixtures::bytesOf("gap 86400000\nkey Down x10000\nkey Space x24\nsnap a.png\n"));
-  } else if (target == "library") {
+  if (target == "library") {
     std::vector<fixtures::Member> m;
     const char* names[] = {"info.ini", "les001.txt", "font001.gft", "gx_01.gif", "readme"};
     for (int i = 0; i < 5; ++i) m.push_back({names[i], fixtures::bytesOf(std::string(20 + i, 'a' + i))});
@@ -71,6 +65,12 @@ int main(int argc, char** argv) {
     put(fixtures::makeGif(g));
     g.localMap = true, g.interlaced = false, g.background = 3;
     put(fixtures::makeGif(g));
+  } else if (target == "replay") {
+    put(fixtures::bytesOf("# a comment\n\nwait 250\n  gap 40   # trailing\nkey a\nkey A x3\n"
+                          "key Ctrl+c\nkey Shift+Tab\nkey #\nkey F10 x2\nmove 512 384\n"
+                          "click 1024 0\nclick 10 20 right\r\nsnap out.png\nclose"));
+    put(fixtures::bytesOf("type Hi, you # too \nkey Alt+Shift+Ctrl+Enter\nwait 86400000\n"));
+    put(fixtures::bytesOf("gap 86400000\nkey Down x10000\nkey Space x24\nsnap a.png\n"));
   } else {
     std::fprintf(stderr, "unknown target %s\n", target.c_str());
     return 2;

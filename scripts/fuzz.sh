@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs one libFuzzer target for a while: scripts/fuzz.sh library|font|gif SECONDS [JOBS]
+# Runs one libFuzzer target for a while: scripts/fuzz.sh library|font|gif|replay SECONDS [JOBS]
 # Builds the fuzz targets with clang in build-fuzz, makes a seed corpus on the fly and keeps
 # the corpus and any crash in build-fuzz/fuzz-TARGET/.
 set -euo pipefail
-target=${1:?target: library, font or gif}
+target=${1:?target: library, font, gif or replay}
 seconds=${2:?seconds}
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-fuzz"
