@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "pack.h"
 #include "pack_check_fonts.h"
@@ -374,12 +375,15 @@ std::vector<std::string> readCatalogue(Checker& c) {
   std::vector<std::string> titles;
   Bytes file;
   std::string error;
-  if (!readWholeFile(c.dir + "/VOLUME.DAT", file, error)) {
+  uint64_t size = 0;
+  // The program reads no more records than it lists.
+  if (!readFileHead(c.dir + "/VOLUME.DAT", volumeMaxCount * volumeRecordSize, file, &size,
+                    error)) {
     c.fault("VOLUME.DAT", "missing");
     return titles;
   }
-  if (file.size() < volumeRecordSize || file.size() % volumeRecordSize != 0) {
-    c.fault("VOLUME.DAT", "size " + std::to_string(file.size()) + " is not a whole number of " +
+  if (size < volumeRecordSize || size % volumeRecordSize != 0) {
+    c.fault("VOLUME.DAT", "size " + std::to_string(size) + " is not a whole number of " +
                               std::to_string(volumeRecordSize) + "-byte records");
   }
   for (size_t at = 0; at + volumeRecordSize <= file.size() && titles.size() < volumeMaxCount;

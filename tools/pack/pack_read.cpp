@@ -63,6 +63,26 @@ bool readMember(MemberView& view, size_t limit, Bytes& out, int32_t* code) {
   return true;
 }
 
+bool readMember(LibraryHandle* library, const std::string& name, Bytes& out, int32_t* code,
+                size_t limit) {
+  LibraryEntry entry{};
+  int16_t found = openLibraryMember(library, name.c_str(), &entry);
+  if (found != 0) {
+    *code = found;
+    return false;
+  }
+  if (entry.size > limit) {
+    *code = kitErrNoMemory;
+    return false;
+  }
+  out.assign(entry.size, 0);
+  if (entry.size > 0 && std::fread(out.data(), 1, entry.size, library->file) != entry.size) {
+    *code = kitErrRead;
+    return false;
+  }
+  return true;
+}
+
 std::string kitCodeText(int32_t code) {
   switch (code) {
     case kitErrOpen: return "cannot be opened (-1)";
@@ -94,6 +114,8 @@ int packList(int argc, char** argv) {
   return 0;
 }
 
+namespace {
+
 // The name a member is extracted under when no OUT is given: only a plain 8.3 name as the
 // library's directory stores it, so that no stored name can reach outside the folder.
 bool plainFileName(const std::string& stored, std::string& name) {
@@ -101,6 +123,8 @@ bool plainFileName(const std::string& stored, std::string& name) {
   name = dosPlainName(stored);
   return dosStoredName(name, canonical, error) && canonical == stored;
 }
+
+}  // namespace
 
 int packExtract(int argc, char** argv) {
   if (argc != 2 && argc != 3) return packFail("usage: extract LIB MEMBER [OUT]");

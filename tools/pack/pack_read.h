@@ -34,4 +34,10 @@ inline constexpr const char* memberViewName = "*.*";
 // At most `limit` bytes from the start of the member; false with the kit's code in *code (a
 // member that runs past the end of the file is refused before anything is read).
 bool readMember(MemberView& view, size_t limit, Bytes& out, int32_t* code);
+// The member the kit's search finds for `name`, whole; one larger than `limit` is refused with
+// kitErrNoMemory rather than allocated (16 MiB is far above any font, picture or text made
+// for the program).
+constexpr size_t memberReadLimit = 16u << 20;
+bool readMember(LibraryHandle* library, const std::string& name, Bytes& out, int32_t* code,
+                size_t limit = memberReadLimit);
 std::string kitCodeText(int32_t code);

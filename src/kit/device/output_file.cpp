@@ -37,12 +37,45 @@ int createTemp(const std::string& target, std::string* temp) {
   return -1;
 }
 
+// The descriptor a name such as /dev/stdout or /dev/fd/3 stands for, or -1.
+int namedDescriptor(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const size_t n = std::strlen(prefix);
+    if (path.size() <= n || path.size() > n + 6 || path.compare(0, n, prefix) != 0) continue;
+    int fd = 0;
+    for (size_t i = n; i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9') return -1;
+      fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+
+int16_t streamOn(int fd, OutputFile* out, std::string* error) {
+  out->stream = ::fdopen(fd, "wb");
+  if (out->stream != nullptr) return 0;
+  int err = errno;
+  ::close(fd);
+  return failWith(out->path, err, error);
+}
+
 }  // namespace
 
 int16_t openOutputFile(const std::string& path, OutputFile* out, std::string* error) {
   *out = OutputFile{};
   out->path = path;
   out->target = path;
+  // One of this process's own descriptors: written into as it is (a file the shell opened
+  // with >> is appended to, not replaced).
+  if (int named = namedDescriptor(path); named >= 0) {
+    int fd = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return failWith(path, errno, error);
+    return streamOn(fd, out, error);
+  }
   struct stat st {};
   bool exists = ::lstat(path.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return failWith(path, errno, error);
@@ -63,13 +96,7 @@ int16_t openOutputFile(const std::string& path, OutputFile* out, std::string* er
       if (error) *error = path + ": changed while it was being opened";
       return -1;
     }
-    out->stream = ::fdopen(fd, "wb");
-    if (out->stream == nullptr) {
-      int err = errno;
-      ::close(fd);
-      return failWith(path, err, error);
-    }
-    return 0;
+    return streamOn(fd, out, error);
   }
   if (exists && S_ISDIR(st.st_mode)) return failWith(path, EISDIR, error);
   if (exists && !S_ISREG(st.st_mode)) {

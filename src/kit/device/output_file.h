@@ -6,6 +6,8 @@
 //   - a symbolic link: followed; the file it leads to is replaced that way and the link stays;
 //   - a FIFO or a character device (a pipe, a terminal, /dev/null): written straight into,
 //     since there is no file to replace;
+//   - /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N: written into that descriptor of
+//     this process, whatever it is open on (so "> file" and ">> file" work as in a shell);
 //   - a directory, a block device, a socket, or a link that leads nowhere: refused.
 // Every error message is "NAME: the system's reason".
 #pragma once
