@@ -26,7 +26,7 @@ Bytes greys(int n) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: fuzz_seeds library|font|gif|settings|user_record|volumes|title_index FOLDER\n");
+    std::fprintf(stderr, "usage: fuzz_seeds library|font|gif|settings|user_record|volumes|title_index|replay FOLDER\n");
     return 2;
   }
   const std::string target = argv[1], dir = argv[2];
@@ -99,6 +99,12 @@ int main(int argc, char** argv) {
     }
     put(fixtures::bytesOf(text));
     put(fixtures::bytesOf(text.substr(0, 81 * 3 + 5)));
+  } else if (target == "replay") {
+    put(fixtures::bytesOf("# a comment\n\nwait 250\n  gap 40   # trailing\nkey a\nkey A x3\n"
+                          "key Ctrl+c\nkey Shift+Tab\nkey #\nkey F10 x2\nmove 512 384\n"
+                          "click 1024 0\nclick 10 20 right\r\nsnap out.png\nclose"));
+    put(fixtures::bytesOf("type Hi, you # too \nkey Alt+Shift+Ctrl+Enter\nwait 86400000\n"));
+    put(fixtures::bytesOf("gap 86400000\nkey Down x10000\nkey Space x24\nsnap a.png\n"));
   } else {
     std::fprintf(stderr, "unknown target %s\n", target.c_str());
     return 2;

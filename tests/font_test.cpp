@@ -163,13 +163,13 @@ TEST_F(FontTest, LoadedRecordAndTables) {
   EXPECT_EQ(font.stripWidth, 8 + 0 + 16 + 16);
   EXPECT_EQ(font.glyphs.type, kitImageOneBit);
   EXPECT_EQ(font.glyphs.height, 10);
-  EXPECT_EQ(font.positions['a'], 0);
-  EXPECT_EQ(font.positions['c'], 8);
-  EXPECT_EQ(font.positions['d'], 24);
-  EXPECT_EQ(font.positions['e'], 40);
-  EXPECT_EQ(font.widths['b'], 0);
-  EXPECT_EQ(font.widths['c'], 9);
-  EXPECT_EQ(font.widths['z'], 0);
+  EXPECT_EQ(font.positions[uint8_t{'a'}], 0);
+  EXPECT_EQ(font.positions[uint8_t{'c'}], 8);
+  EXPECT_EQ(font.positions[uint8_t{'d'}], 24);
+  EXPECT_EQ(font.positions[uint8_t{'e'}], 40);
+  EXPECT_EQ(font.widths[uint8_t{'b'}], 0);
+  EXPECT_EQ(font.widths[uint8_t{'c'}], 9);
+  EXPECT_EQ(font.widths[uint8_t{'z'}], 0);
   // Defaults: left and top, colours 1 on 0, replace, fixed advance = nominal width.
   EXPECT_EQ(font.alignH, 1);
   EXPECT_EQ(font.alignV, 8);

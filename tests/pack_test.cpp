@@ -2,9 +2,13 @@
 // members, refusals that leave no file behind, and the content check.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -213,6 +217,190 @@ TEST(PackLibrary, DamagedMemberSizeIsRefusedBeforeReading) {
       << check.out << check.err;
 }
 
+// ---- hostile libraries ----------------------------------------------------------------------
+
+// A library of the members given, then each entry's 12 stored name bytes replaced by the
+// matching string of `stored` (where not empty), as a damaged or hostile file would hold them.
+Bytes libraryWithStoredNames(const std::vector<fixtures::Member>& members,
+                             const std::vector<std::string>& stored) {
+  Bytes lib = fixtures::makeLibrary(members);
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i].empty()) continue;
+    std::memcpy(&lib[128 + 26 * i + 1], stored[i].data(), 12);
+  }
+  return lib;
+}
+
+std::vector<std::string> filesUnder(const std::string& root) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A stored name is only ever a file name when it is a plain 8.3 name; one holding a path
+// (or anything else a directory of this kind never holds) needs OUT, and nothing is written.
+TEST(PackHostile, ExtractMakesFileNamesOnlyFromPlain83Names) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("a/b/out"));
+  const std::string outside = "/tmp/qk9.QKT";
+  std::filesystem::remove(outside);
+  const struct {
+    std::string stored;
+    std::string shown;  // as the refusal quotes it
+  } bad[] = {  // each a name "*.*" finds, with the full stop at 8
+      {"../../X .TXT", "\"../../X .TXT\""},
+      {"/tmp/qk9.QKT", "\"/tmp/qk9.QKT\""},
+      {"..      .   ", "\"..      .   \""},
+      {"info    .ini", "\"info    .ini\""},
+      {"A B     .TXT", "\"A B     .TXT\""},
+      {std::string("\x1B[2J    .TXT"), "\"\\x1B[2J    .TXT\""},
+  };
+  for (const auto& b : bad) {
+    fixtures::writeFile(dir.file("a/b/out/H.GXL"),
+                        libraryWithStoredNames({{"x.txt", fixtures::bytesOf("payload")}},
+                                               {b.stored}));
+    const std::vector<std::string> before = filesUnder(dir.path);
+    PackRun r = pack(dir, {"extract", "H.GXL", "*.*"}, "cd a/b/out && ");
+    EXPECT_EQ(r.status, 1) << b.stored;
+    EXPECT_NE(r.err.find("is not a plain 8.3 name; give OUT"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(b.shown), std::string::npos) << r.err;
+    for (char c : r.err) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << r.err;
+    EXPECT_EQ(filesUnder(dir.path), before) << b.stored;
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    // Named by the user, the same member comes out.
+    PackRun named = pack(dir, {"extract", "H.GXL", "*.*", "copy.txt"}, "cd a/b/out && ");
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(slurp(dir.file("a/b/out/copy.txt")), "payload");
+    std::filesystem::remove(dir.file("a/b/out/copy.txt"));
+  }
+  fixtures::writeFile(dir.file("a/b/out/H.GXL"),
+                      fixtures::makeLibrary({{"x.txt", fixtures::bytesOf("payload")}}));
+  EXPECT_EQ(pack(dir, {"extract", "H.GXL", "*.*"}, "cd a/b/out && ").status, 0);
+  EXPECT_EQ(slurp(dir.file("a/b/out/X.TXT")), "payload");
+}
+
+// A directory cut short: list shows the entries it could read and then the kit's code, extract
+// and check give the code instead of "no member" or silence.
+TEST(PackHostile, BrokenDirectoryGivesTheKitsCode) {
+  TempDir dir;
+  std::vector<fixtures::Member> members;
+  for (int n = 1; n <= 8; ++n)
+    members.push_back({"cles00" + std::to_string(n) + ".txt", fixtures::bytesOf("abc")});
+  Bytes lib = fixtures::makeLibrary(members);
+  lib.resize(128 + 26 * 7 + 10);  // the eighth entry is cut
+  std::filesystem::create_directories(dir.file("run"));
+  fixtures::writeFile(dir.file("run/LESSON.GXL"), lib);
+
+  PackRun list = pack(dir, {"list", "run/LESSON.GXL"});
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 6) << list.out;
+  EXPECT_EQ(list.err,
+            "quillkey-pack: run/LESSON.GXL: the directory after entry 6: read error (-3)\n");
+
+  PackRun extract = pack(dir, {"extract", "run/LESSON.GXL", "cles008.txt", "x.txt"});
+  EXPECT_EQ(extract.status, 1);
+  EXPECT_EQ(extract.err, "quillkey-pack: run/LESSON.GXL: cles008.txt: read error (-3)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.txt")));
+
+  PackRun blank = pack(dir, {"extract", "run/LESSON.GXL", "", "x.txt"});
+  EXPECT_EQ(blank.err, "quillkey-pack: run/LESSON.GXL: \"\": read error (-3)\n");
+
+  PackRun check = pack(dir, {"check", "run"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("LESSON.GXL: the directory after entry 6: read error (-3)\n"),
+            std::string::npos)
+      << check.out;
+
+  // With the directory whole, a name that is not there is named, quoted when blank.
+  fixtures::writeFile(dir.file("run/LESSON.GXL"), fixtures::makeLibrary(members));
+  for (const std::string& name : {std::string("nothere.txt"), std::string(" ")}) {
+    PackRun r = pack(dir, {"extract", "run/LESSON.GXL", name, "x.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quillkey-pack: run/LESSON.GXL: no member " +
+                         (name == " " ? std::string("\" \"") : name) + " (-14)\n");
+  }
+}
+
+// Members whose directory sizes claim 256 MiB, inside a sparse file of that length so that
+// they pass the kit's bounds check: check reads no more than the program would and extract
+// streams, both within a memory limit far below the claim.
+TEST(PackHostile, HugeMembersAreNeverReadWhole) {
+  TempDir dir;
+  std::string ini(81 * 2, ' ');
+  ini.replace(0, 8, "[lesson]");
+  ini.replace(81, 8, "Home Row");
+  ini[79] = ini[81 + 79] = '\r';
+  ini[80] = ini[81 + 80] = '\n';
+  Bytes text(117 + 5, 0);
+  std::memcpy(&text[0], "Title", 5);
+  std::memcpy(&text[117], "asdf;", 5);
+  Bytes lib = fixtures::makeLibrary({{"info.ini", fixtures::bytesOf(ini)}, {"les001.txt", text}});
+  const uint32_t huge = 1u << 28;
+  for (int e = 0; e < 2; ++e) {
+    for (int i = 0; i < 4; ++i) lib[128 + 26 * e + 18 + i] = static_cast<uint8_t>(huge >> (8 * i));
+  }
+  std::filesystem::create_directories(dir.file("run"));
+  const std::string path = dir.file("run/LESSON.GXL");
+  fixtures::writeFile(path, lib);
+  std::filesystem::resize_file(path, lib.size() + huge);  // a hole: reads as zeros
+  fixtures::writeFile(dir.file("run/VOLUME.DAT"), {});
+  std::filesystem::resize_file(dir.file("run/VOLUME.DAT"), huge);
+
+  const std::string limit = "ulimit -v 131072; ";  // 128 MiB, half of one claim
+  PackRun check = pack(dir, {"check", "run"}, limit);
+  EXPECT_EQ(check.status, 1) << check.err;
+  EXPECT_EQ(check.err, "");
+  for (const char* fault : {
+           "LESSON.GXL: INFO.INI: size 268435456 is not a whole number of 81-byte lines\n",
+           "LESSON.GXL: INFO.INI: line 3 does not end in CR LF at 80\n",
+           "LESSON.GXL: LES001.TXT: 268435456 bytes; with its NUL it must fit 3096\n",
+           "LESSON.GXL: LES001.TXT: the byte 0 at body offset 5\n",
+           "VOLUME.DAT: size 268435456 is not a whole number of 83-byte records\n"}) {
+    EXPECT_NE(check.out.find(fault), std::string::npos) << fault << check.out;
+  }
+  // The index is read as far as its section goes: its title is found before the hole.
+  EXPECT_EQ(check.out.find("missing member LES001.TXT"), std::string::npos) << check.out;
+
+  // Into a null device of our own, so that a tool that wrongly replaced it would not touch
+  // the system's.
+  ASSERT_EQ(::mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  PackRun extract = pack(dir, {"extract", "run/LESSON.GXL", "les001.txt", "null"}, limit);
+  EXPECT_EQ(extract.status, 0) << extract.err;
+}
+
+// The directory may name the same member twice; each entry is checked as itself. A library of
+// the most members a directory can list has each text read through its own entry (a search
+// of the directory per member made this take minutes).
+TEST(PackHostile, CheckReadsEveryEntryOfALargeDirectory) {
+  TempDir dir;
+  auto exercise = [](const std::string& body) {
+    Bytes b(117, 0);
+    std::memcpy(&b[0], "T", 1);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+  };
+  std::vector<fixtures::Member> members;
+  members.push_back({"cles001.txt", exercise("fine")});
+  members.push_back({"cles001.txt", exercise("two  blanks")});
+  for (int n = 2; members.size() < 65535; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "T%07d.TXT", n);
+    members.push_back({name, exercise("ab")});
+  }
+  std::filesystem::create_directories(dir.file("run"));
+  fixtures::writeFile(dir.file("run/LESSON.GXL"), fixtures::makeLibrary(members));
+  PackRun check = pack(dir, {"check", "run"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("LESSON.GXL: member CLES001.TXT appears twice\n"), std::string::npos)
+      << check.out.substr(0, 2000);
+  EXPECT_NE(check.out.find("LESSON.GXL: CLES001.TXT: two blanks in a row at body offset 3\n"),
+            std::string::npos)
+      << check.out.substr(0, 2000);
+  EXPECT_NE(check.out.find(" 65535 members, "), std::string::npos) << check.out.substr(0, 2000);
+}
+
 // ---- font ---------------------------------------------------------------------------------
 
 TEST(PackFont, RasterisedFontLoadsWithTheKit) {
@@ -236,16 +424,16 @@ TEST(PackFont, RasterisedFontLoadsWithTheKit) {
   EXPECT_EQ(ascii.ascent + ascii.descent, ascii.height);
   EXPECT_GE(ascii.height, 16);  // an em of 16 plus room for accents and descenders
   EXPECT_LE(ascii.height, 24);
-  EXPECT_EQ(ascii.nominalWidth, ascii.widths['0']);
-  EXPECT_GT(ascii.widths['W'], ascii.widths['i']);
-  EXPECT_GT(ascii.widths[' '], 0);
+  EXPECT_EQ(ascii.nominalWidth, ascii.widths[uint8_t{'0'}]);
+  EXPECT_GT(ascii.widths[uint8_t{'W'}], ascii.widths[uint8_t{'i'}]);
+  EXPECT_GT(ascii.widths[uint8_t{' '}], 0);
 
   ASSERT_EQ(loadLibraryFont(0, &lib.handle, "FONT011.GFT", &full), 0);
   EXPECT_EQ(full.first, 0);
   EXPECT_EQ(full.last, 255);
   EXPECT_EQ(full.widths[7], 0);      // a control code has no glyph
   EXPECT_GT(full.widths[0x82], 0);   // e acute in the ROM font's code page
-  EXPECT_GT(full.widths['A'], 0);
+  EXPECT_GT(full.widths[uint8_t{'A'}], 0);
   freeFont(&ascii);
   freeFont(&full);
 }
@@ -311,6 +499,47 @@ TEST(PackFont, PreviewDrawsTheTextAndNamesAFailedOutputOnce) {
   const size_t at = r.err.find("nodir/p.png");
   ASSERT_NE(at, std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("nodir/p.png", at + 1), std::string::npos) << r.err;
+}
+
+// A row far down the text would land, in 16-bit coordinates, back on the first row: rows below
+// the framebuffer are cut, like anything else that does not fit, and draw nothing.
+// Failures name a blank member in quotes and a failed write with the system's reason.
+TEST(PackFont, PreviewCutsFarRowsAndNamesItsFailures) {
+  TempDir dir;
+  ASSERT_EQ(pack(dir, {"font", dejaVu, "16", "FONT002.GFT"}).status, 0);
+  ASSERT_EQ(pack(dir, {"library", "F.GXL", "FONT002.GFT"}).status, 0);
+  int height = 0;
+  {
+    OpenLib lib(dir.file("F.GXL"));
+    Font font{};
+    ASSERT_EQ(loadLibraryFont(0, &lib.handle, "FONT002.GFT", &font), 0);
+    height = font.height;
+    freeFont(&font);
+  }
+  // The row whose place, taken modulo 65,536, is nearest the first row's.
+  const int row = (65536 + height / 2) / height;
+  std::string text = "A";
+  for (int i = 0; i < row; ++i) text += i + 1 == row ? "\nWWWW" : "\n";
+  ASSERT_EQ(pack(dir, {"preview-font", "F.GXL", "FONT002.GFT", "A", "one.png"}).status, 0);
+  PackRun far = pack(dir, {"preview-font", "F.GXL", "FONT002.GFT", text, "far.png"});
+  ASSERT_EQ(far.status, 0) << far.err;
+  IndexedPng one, many;
+  std::string error;
+  ASSERT_EQ(readIndexedPng(dir.file("one.png"), &one, &error), 0) << error;
+  ASSERT_EQ(readIndexedPng(dir.file("far.png"), &many, &error), 0) << error;
+  ASSERT_GE(many.width, one.width);
+  for (int y = 0; y < one.height; ++y)
+    for (int x = 0; x < one.width; ++x) ASSERT_EQ(many.at(x, y), one.at(x, y)) << x << "," << y;
+  for (int y = 0; y < one.height; ++y)
+    for (int x = one.width; x < many.width; ++x) ASSERT_NE(many.at(x, y), 15) << x << "," << y;
+
+  PackRun blank = pack(dir, {"preview-font", "F.GXL", " ", "Hi", "p.png"});
+  EXPECT_EQ(blank.status, 1);
+  EXPECT_EQ(blank.err, "quillkey-pack: F.GXL: \" \": cannot be opened (-1)\n");
+  ASSERT_EQ(::mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  PackRun full = pack(dir, {"preview-font", "F.GXL", "FONT002.GFT", "Hi", "full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "quillkey-pack: full: No space left on device\n");
 }
 
 // ---- picture ------------------------------------------------------------------------------

@@ -32,7 +32,7 @@ TEST(ReplayScript, ParsesEveryCommand) {
       "click 10 20 right\r\n"
       "snap out.png\n"
       "close");
-  ASSERT_EQ(steps.size(), 17u);
+  ASSERT_EQ(steps.size(), 15u);
   EXPECT_EQ(steps[0].op, ReplayOp::Wait);
   EXPECT_EQ(steps[0].ms, 250u);
   EXPECT_EQ(steps[0].line, 3);
@@ -45,9 +45,9 @@ TEST(ReplayScript, ParsesEveryCommand) {
     uint16_t mods;
     uint8_t ch;
   } keys[] = {
-      {2, 0x1E, 0, 'a'},           {3, 0x1E, kitModShift, 'A'}, {5, 0x1E, kitModShift, 'A'},
-      {6, 0x1C, 0, 0x0D},          {7, 0x44, 0, 0},             {8, 0x2E, kitModCtrl, 0},
-      {9, 0x0F, kitModShift, 0x09}, {10, 0x02, kitModShift, '!'}, {11, 0x04, kitModShift, '#'},
+      {2, 0x1E, 0, 'a'},           {3, 0x1E, kitModShift, 'A'}, {4, 0x1C, 0, 0x0D},
+      {5, 0x44, 0, 0},             {6, 0x2E, kitModCtrl, 0},    {7, 0x0F, kitModShift, 0x09},
+      {8, 0x02, kitModShift, '!'}, {9, 0x04, kitModShift, '#'},
   };
   for (const auto& k : keys) {
     const ReplayStep& s = steps[k.index];
@@ -55,18 +55,66 @@ TEST(ReplayScript, ParsesEveryCommand) {
     EXPECT_EQ(s.pcScan, k.scan) << k.index;
     EXPECT_EQ(s.mods, k.mods) << k.index;
     EXPECT_EQ(s.ch, k.ch) << k.index;
+    EXPECT_EQ(s.repeat, k.index == 3 ? 3u : 1u) << k.index;
   }
-  EXPECT_EQ(steps[12].op, ReplayOp::Move);
-  EXPECT_EQ(steps[12].x, 512);
-  EXPECT_EQ(steps[12].y, 384);
-  EXPECT_EQ(steps[13].op, ReplayOp::Click);
-  EXPECT_EQ(steps[13].button, 0);
-  EXPECT_EQ(steps[14].button, 1);
-  EXPECT_EQ(steps[14].y, 20);
-  EXPECT_EQ(steps[15].op, ReplayOp::Snap);
-  EXPECT_EQ(steps[15].file, "out.png");
-  EXPECT_EQ(steps[16].op, ReplayOp::Close);
-  EXPECT_EQ(steps[16].line, 17);
+  EXPECT_EQ(steps[10].op, ReplayOp::Move);
+  EXPECT_EQ(steps[10].x, 512);
+  EXPECT_EQ(steps[10].y, 384);
+  EXPECT_EQ(steps[11].op, ReplayOp::Click);
+  EXPECT_EQ(steps[11].button, 0);
+  EXPECT_EQ(steps[12].button, 1);
+  EXPECT_EQ(steps[12].y, 20);
+  EXPECT_EQ(steps[13].op, ReplayOp::Snap);
+  EXPECT_EQ(steps[13].file, "out.png");
+  EXPECT_EQ(steps[14].op, ReplayOp::Close);
+  EXPECT_EQ(steps[14].line, 17);
+}
+
+// A repeat stays one step however large it is: a small script cannot take memory by the
+// gigabyte.
+TEST(ReplayScript, RepeatsStayOneStep) {
+  std::string text = "gap 0\n";
+  for (int i = 0; i < 2000; ++i) text += "key Down x10000\n";
+  auto steps = parse(text);
+  ASSERT_EQ(steps.size(), 2001u);
+  EXPECT_EQ(steps[1].repeat, 10000u);
+  EXPECT_EQ(steps[2000].repeat, 10000u);
+  EXPECT_EQ(steps[2000].pcScan, 0x50);
+}
+
+// The device's clock is 32-bit milliseconds: a script whose own time (waits, a gap after each
+// key and click, the hold of a click, a snapshot at its longest) passes half of it is refused
+// at the line where it does, instead of wrapping the clock.
+TEST(ReplayScript, ScriptTimeIsBounded) {
+  const std::string day = "wait 86400000\n";
+  std::string dayz;
+  for (int i = 0; i < 24; ++i) dayz += day;
+  const uint32_t left = replayMaxScriptMs - 24u * 86400000u;  // 73,883,647 ms
+  const struct {
+    std::string text;
+    int badLine;  // 0: accepted
+  } cases[] = {
+      {dayz + "wait " + std::to_string(left) + "\n", 0},
+      {dayz + "wait " + std::to_string(left) + "\nwait 1\n", 26},
+      {dayz + day, 25},
+      {"gap 86400000\nkey a x25\n", 2},
+      {dayz + "gap 1000\nwait " + std::to_string(left - 1050) + "\nclick 1 1\n", 0},
+      {dayz + "gap 1000\nwait " + std::to_string(left - 1049) + "\nclick 1 1\n", 27},
+      {dayz + "wait " + std::to_string(left - replaySnapGiveUpMs) + "\nsnap a.png\n", 0},
+      {dayz + "wait " + std::to_string(left - replaySnapGiveUpMs + 1) + "\nsnap a.png\n", 26},
+      {"gap 86400000\n" + std::string("type ") + std::string(25, 'a') + "\n", 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<ReplayStep> steps;
+    std::string error;
+    int16_t rc = parseReplayScript(c.text, &steps, &error);
+    if (c.badLine == 0) {
+      EXPECT_EQ(rc, 0) << error;
+    } else {
+      EXPECT_EQ(rc, -1) << c.text;
+      EXPECT_EQ(error.rfind(std::to_string(c.badLine) + ": the script's waits", 0), 0u) << error;
+    }
+  }
 }
 
 TEST(ReplayScript, TypeTypesTheRestOfTheLineAsWritten) {
@@ -84,8 +132,8 @@ TEST(ReplayScript, TypeTypesTheRestOfTheLineAsWritten) {
 
 TEST(ReplayScript, BadLinesNameTheirLine) {
   const struct {
-    const char* text;
-    const char* error;
+    std::string text;
+    std::string error;
   } cases[] = {
       {"wait\n", "1: wait needs"},
       {"wait -5\n", "1: wait needs"},
@@ -95,9 +143,12 @@ TEST(ReplayScript, BadLinesNameTheirLine) {
       {"key Foo\n", "1: unknown key \"Foo\""},
       {"key a x0\n", "1: key needs"},
       {"key a b\n", "1: key needs"},
-      {"key \xC3\xA9\n", "1: unknown key"},
+      {"key \xC3\xA9\n", "1: unknown key \"\\xC3\\xA9\""},
+      {"key \x1B[2J\x07\n", "1: unknown key \"\\x1B[2J\\x07\""},
+      {"key Ctrl+\"\\\n", "1: unknown key \"Ctrl+\\x22\\x5C\""},
       {"type\n", "1: type needs"},
-      {"type caf\xC3\xA9\n", "1: type can only"},
+      {"type caf\xC3\xA9\n", "1: type can only type printable US-keyboard characters, not \"\\xC3\""},
+      {"type a\tb\n", "1: type can only type printable US-keyboard characters, not \"\\x09\""},
       {"move 1025 0\n", "1: move needs"},
       {"move 10\n", "1: move needs"},
       {"click 1 2 middle\n", "1: click needs"},
@@ -105,12 +156,15 @@ TEST(ReplayScript, BadLinesNameTheirLine) {
       {"snap out.gif\n", "1: snap needs"},
       {"close now\n", "1: close takes"},
       {"wait 1\njump 3\n", "2: unknown command \"jump\""},
+      {std::string("\x9B" "31m\0" "x 1\n", 9), "1: unknown command \"\\x9B31m\\x00x\""},
+      {std::string(60, 'z') + "\n", "1: unknown command \"" + std::string(40, 'z') + "...\""},
   };
   for (const auto& c : cases) {
     std::vector<ReplayStep> steps;
     std::string error;
     EXPECT_EQ(parseReplayScript(c.text, &steps, &error), -1) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
+    for (char ch : error) EXPECT_TRUE(ch >= 0x20 && ch <= 0x7E) << error;
   }
 }
 

@@ -2,6 +2,7 @@
 // a screen asks for must exist in the right library; exercise texts, title lists, the volume
 // catalogue, pictures and fonts must be readable by the kit's own readers. One line per fault,
 // then "check: N libraries, M members, K faults"; the exit code is 1 on any fault.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -37,13 +38,16 @@ struct OpenLibrary {
   LibraryHandle handle{};
   bool open = false;
   std::vector<MemberInfo> members;
-  std::set<std::string> names;  // plain names, upper case
+  std::map<std::string, size_t> names;  // plain name, upper case -> its first entry
 
-  bool has(const std::string& name) const {
+  // The entry the kit's search finds for a name, or nullptr.
+  const MemberInfo* find(const std::string& name) const {
     std::string stored, error;
-    if (!dosStoredName(name, stored, error)) return false;
-    return names.count(dosPlainName(stored)) > 0;
+    if (!dosStoredName(name, stored, error)) return nullptr;
+    auto it = names.find(dosPlainName(stored));
+    return it == names.end() ? nullptr : &members[it->second];
   }
+  bool has(const std::string& name) const { return find(name) != nullptr; }
   ~OpenLibrary() {
     if (open) closeLibrary(&handle);
   }
@@ -58,13 +62,19 @@ bool openChecked(Checker& c, const std::string& name, OpenLibrary& lib) {
   }
   lib.open = true;
   ++c.libraries;
-  lib.members = listMembers(&lib.handle);
+  int16_t walk = 0;
+  lib.members = listMembers(&lib.handle, &walk);
   c.members += static_cast<long>(lib.members.size());
-  if (lib.members.size() != lib.handle.count)
+  if (walk != 0)
+    c.fault(name, "the directory after entry " + std::to_string(lib.members.size()) + ": " +
+                      kitCodeText(walk));
+  else if (lib.members.size() != lib.handle.count)
     c.fault(name, "the directory lists " + std::to_string(lib.handle.count) + " entries but " +
                       std::to_string(lib.members.size()) + " can be found");
-  for (const MemberInfo& m : lib.members) {
-    if (!lib.names.insert(m.name).second) c.fault(name, "member " + m.name + " appears twice");
+  for (size_t i = 0; i < lib.members.size(); ++i) {
+    const std::string& member = lib.members[i].name;
+    if (!lib.names.emplace(member, i).second)
+      c.fault(name, "member " + shownName(member) + " appears twice");
   }
   return true;
 }
@@ -78,52 +88,59 @@ bool printable(uint8_t b) { return b >= 32 && b <= 126; }
 
 // Title list of an info.ini member, read as the program reads it: 81-byte lines, trailing
 // blanks dropped, the exact header, then titles until an empty line, one starting with a blank
-// or '[', the end, or 53 titles.
+// or '[', the end, or 53 titles. Read a line at a time and no further than the section's end.
 int checkTitleIndex(Checker& c, const std::string& libName, OpenLibrary& lib,
                     const std::string& header) {
-  Bytes ini;
-  int32_t code = 0;
   std::string where = libName + ": INFO.INI";
-  if (!lib.has("INFO.INI")) {
+  const MemberInfo* ini = lib.find("INFO.INI");
+  if (ini == nullptr) {
     c.fault(libName, "missing member INFO.INI");
     return 0;
   }
-  if (!readMember(&lib.handle, "INFO.INI", ini, &code)) {
-    c.fault(where, kitCodeText(code));
+  MemberView view(lib.handle, *ini);
+  LibraryEntry entry{};
+  int16_t rc = openLibraryMember(&view.handle, memberViewName, &entry);
+  if (rc != 0) {
+    c.fault(where, kitCodeText(rc));
     return 0;
   }
-  if (ini.size() % iniLineSize != 0) {
-    c.fault(where, "size " + std::to_string(ini.size()) + " is not a whole number of " +
+  if (entry.size % iniLineSize != 0) {
+    c.fault(where, "size " + std::to_string(entry.size) + " is not a whole number of " +
                        std::to_string(iniLineSize) + "-byte lines");
   }
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < ini.size(); at += iniLineSize) {
-    size_t n = std::min(iniLineWidth, ini.size() - at);
-    std::string line(reinterpret_cast<const char*>(&ini[at]), n);
-    if (at + iniLineSize <= ini.size() && (ini[at + 79] != '\r' || ini[at + 80] != '\n')) {
-      c.fault(where, "line " + std::to_string(lines.size() + 1) + " does not end in CR LF at 80");
+  bool inSection = false;
+  int titles = 0;
+  size_t lineNumber = 0;
+  for (uint64_t at = 0; at < entry.size; at += iniLineSize) {
+    ++lineNumber;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(iniLineSize, entry.size - at));
+    uint8_t raw[iniLineSize];
+    if (std::fread(raw, 1, n, view.handle.file) != n) {
+      c.fault(where, kitCodeText(kitErrRead));
+      return 0;
+    }
+    std::string line(reinterpret_cast<const char*>(raw), std::min(iniLineWidth, n));
+    if (n == iniLineSize && (raw[79] != '\r' || raw[80] != '\n')) {
+      c.fault(where, "line " + std::to_string(lineNumber) + " does not end in CR LF at 80");
       return 0;
     }
     for (char ch : line) {
       if (!printable(static_cast<uint8_t>(ch))) {
-        c.fault(where, "line " + std::to_string(lines.size() + 1) + " holds a non-printable byte");
+        c.fault(where, "line " + std::to_string(lineNumber) + " holds a non-printable byte");
         return 0;
       }
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    lines.push_back(line);
+    if (!inSection) {
+      inSection = line == header;
+      continue;
+    }
+    if (line.empty() || line[0] == ' ' || line[0] == '[') break;
+    if (++titles == 53) break;
   }
-  size_t i = 0;
-  while (i < lines.size() && lines[i] != header) ++i;
-  if (i == lines.size()) {
+  if (!inSection) {
     c.fault(where, "no " + header + " section");
     return 0;
-  }
-  int titles = 0;
-  for (++i; i < lines.size() && titles < 53; ++i) {
-    const std::string& line = lines[i];
-    if (line.empty() || line[0] == ' ' || line[0] == '[') break;
-    ++titles;
   }
   if (titles == 0) c.fault(where, "the " + header + " section lists no titles");
   return titles;
@@ -219,11 +236,13 @@ void checkWordsFit(Checker& c, const std::string& where, const Bytes& text,
 // One exercise text member: the 117-byte header and a body of single-blank printable text
 // that fits the program's 3,096-byte buffer with its NUL. Returns the picture name, if any.
 std::string checkExercise(Checker& c, const std::string& libName, OpenLibrary& lib,
-                          const std::string& member) {
-  std::string where = libName + ": " + member;
+                          const MemberInfo& member) {
+  std::string where = libName + ": " + shownName(member.name);
   Bytes text;
   int32_t code = 0;
-  if (!readMember(&lib.handle, member, text, &code)) {
+  MemberView view(lib.handle, member);
+  // No more than the program's buffer holds is read, whatever size the directory gives.
+  if (!readMember(view, exerciseBufferSize - 1, text, &code)) {
     c.fault(where, kitCodeText(code));
     return "";
   }
@@ -231,8 +250,8 @@ std::string checkExercise(Checker& c, const std::string& libName, OpenLibrary& l
     c.fault(where, "no text after the 117-byte header");
     return "";
   }
-  if (text.size() + 1 > exerciseBufferSize) {
-    c.fault(where, std::to_string(text.size()) + " bytes; with its NUL it must fit " +
+  if (uint64_t{member.size} + 1 > exerciseBufferSize) {
+    c.fault(where, std::to_string(member.size) + " bytes; with its NUL it must fit " +
                        std::to_string(exerciseBufferSize));
   }
   struct Field {
@@ -294,11 +313,12 @@ std::string checkExercise(Checker& c, const std::string& libName, OpenLibrary& l
 void checkPictures(Checker& c, const std::string& libName, OpenLibrary& lib,
                    int16_t displayType) {
   for (const MemberInfo& m : lib.members) {
-    std::string where = libName + ": " + m.name;
+    std::string where = libName + ": " + shownName(m.name);
+    MemberView view(lib.handle, m);
     int16_t w = 0, h = 0;
-    int16_t rc = readGifInfo(&lib.handle, m.name.c_str(), &w, &h);
+    int16_t rc = readGifInfo(&view.handle, memberViewName, &w, &h);
     uint8_t palette[768];
-    if (rc == 0) rc = readGifPalette(&lib.handle, m.name.c_str(), palette, displayType);
+    if (rc == 0) rc = readGifPalette(&view.handle, memberViewName, palette, displayType);
     if (rc != 0) {
       c.fault(where, kitCodeText(rc));
       continue;
@@ -317,7 +337,7 @@ void checkPictures(Checker& c, const std::string& libName, OpenLibrary& lib,
       c.fault(where, text);
     }
     KitImage image{};
-    rc = loadGif(0, &lib.handle, m.name.c_str(), &image, displayType);
+    rc = loadGif(0, &view.handle, memberViewName, &image, displayType);
     if (rc != 0) {
       c.fault(where, "does not decode: " + kitCodeText(rc));
       continue;
@@ -331,9 +351,10 @@ void checkFonts(Checker& c, const std::string& libName, OpenLibrary& lib) {
   for (int n = 10; n <= 19; ++n) requireMember(c, libName, lib, formatName("FONT%03d.GFT", n));
   for (const MemberInfo& m : lib.members) {
     Font font{};
-    int16_t rc = loadLibraryFont(0, &lib.handle, m.name.c_str(), &font);
+    MemberView view(lib.handle, m);
+    int16_t rc = loadLibraryFont(0, &view.handle, memberViewName, &font);
     if (rc != 0) {
-      c.fault(libName + ": " + m.name, kitCodeText(rc));
+      c.fault(libName + ": " + shownName(m.name), kitCodeText(rc));
       continue;
     }
     freeFont(&font);
@@ -345,7 +366,7 @@ void checkExerciseMembers(Checker& c, const std::string& libName, OpenLibrary& l
                           std::map<std::string, std::string>* pictures) {
   for (const MemberInfo& m : lib.members) {
     if (m.name.size() < 4 || m.name.compare(m.name.size() - 4, 4, ".TXT") != 0) continue;
-    std::string picture = checkExercise(c, libName, lib, m.name);
+    std::string picture = checkExercise(c, libName, lib, m);
     if (pictures && !picture.empty()) (*pictures)[m.name] = picture;
   }
 }
@@ -354,12 +375,15 @@ std::vector<std::string> readCatalogue(Checker& c) {
   std::vector<std::string> titles;
   Bytes file;
   std::string error;
-  if (!readWholeFile(c.dir + "/VOLUME.DAT", file, error)) {
+  uint64_t size = 0;
+  // The program reads no more records than it lists.
+  if (!readFileHead(c.dir + "/VOLUME.DAT", volumeMaxCount * volumeRecordSize, file, &size,
+                    error)) {
     c.fault("VOLUME.DAT", "missing");
     return titles;
   }
-  if (file.size() < volumeRecordSize || file.size() % volumeRecordSize != 0) {
-    c.fault("VOLUME.DAT", "size " + std::to_string(file.size()) + " is not a whole number of " +
+  if (size < volumeRecordSize || size % volumeRecordSize != 0) {
+    c.fault("VOLUME.DAT", "size " + std::to_string(size) + " is not a whole number of " +
                               std::to_string(volumeRecordSize) + "-byte records");
   }
   for (size_t at = 0; at + volumeRecordSize <= file.size() && titles.size() < volumeMaxCount;

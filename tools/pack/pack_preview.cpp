@@ -24,13 +24,13 @@ int packPreviewFont(int argc, char** argv) {
     if (line.size() > 127) return packFail("preview-font: a line of TEXT passes 127 characters");
   }
 
-  LibraryHandle lib;
+  LibraryHandle lib{};
   int16_t rc = openLibrary(1, libPath.c_str(), &lib, nullptr, 0);
   if (rc != 0) return packFail(libPath + ": " + kitCodeText(rc));
   Font font{};
   rc = loadLibraryFont(0, &lib, member.c_str(), &font);
   closeLibrary(&lib);
-  if (rc != 0) return packFail(libPath + ": " + member + ": " + kitCodeText(rc));
+  if (rc != 0) return packFail(libPath + ": " + shownName(member) + ": " + kitCodeText(rc));
 
   auto finish = [&](int code) {
     freeFont(&font);
@@ -46,14 +46,19 @@ int packPreviewFont(int argc, char** argv) {
   setTextAlign(1, 8);
   int width = 0;
   const int height = fontHeight();
+  // Rows below the framebuffer are not drawn (a far row's place would not fit the kit's
+  // 16-bit coordinates and would come back at the top).
   for (size_t i = 0; i < lines.size(); ++i) {
+    const long y = margin + static_cast<long>(height) * static_cast<long>(i);
+    if (y > getMaxY()) break;
     width = std::max(width, static_cast<int>(measureText(lines[i].c_str())));
-    drawText(lines[i].c_str(), margin, static_cast<int16_t>(margin + height * i));
+    drawText(lines[i].c_str(), margin, static_cast<int16_t>(y));
   }
   // Whatever does not fit the framebuffer is cut off.
   const int imageWidth = std::min(width + 2 * margin, getMaxX() + 1);
-  const int imageHeight =
-      std::min(height * static_cast<int>(lines.size()) + 2 * margin, getMaxY() + 1);
+  const int imageHeight = static_cast<int>(
+      std::min<long>(static_cast<long>(height) * static_cast<long>(lines.size()) + 2 * margin,
+                     getMaxY() + 1));
 
   KitImage image{};
   if ((rc = createImage(0, &image, previewDisplayType, static_cast<int16_t>(imageWidth),

@@ -1,45 +1,84 @@
 // `list` and `extract`, and the library walks that `check` shares.
 #include "pack_read.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "kit/device/output_file.h"
 #include "pack.h"
 
-std::vector<MemberInfo> listMembers(LibraryHandle* library) {
+std::vector<MemberInfo> listMembers(LibraryHandle* library, int16_t* code) {
   std::vector<MemberInfo> members;
   LibraryEntry entry{};
-  for (int16_t mode = 0; findLibraryMember(library, "*.*", &entry, mode) == 0; mode = 1) {
+  int16_t rc = 0;
+  for (int16_t mode = 0; (rc = findLibraryMember(library, "*.*", &entry, mode)) == 0; mode = 1) {
     MemberInfo m;
     m.stored.assign(entry.name, 12);
     m.name = dosPlainName(m.stored);
     m.offset = entry.offset;
     m.size = entry.size;
+    m.date = entry.date;
+    m.time = entry.time;
     members.push_back(m);
     if (members.size() > library->count) break;  // a reader that never ends the walk
   }
+  *code = rc == kitErrNotFound || rc == 0 ? int16_t{0} : rc;
   return members;
 }
 
-bool readMember(LibraryHandle* library, const std::string& name, Bytes& out, int32_t* code) {
-  // Opening the member checks that it lies inside the file, so a damaged size field is
-  // refused before it decides how much to allocate.
+MemberView::MemberView(const LibraryHandle& library, const MemberInfo& member)
+    : handle(library) {
+  entry[0] = 0;
+  std::memcpy(entry + 1, member.stored.data(), 12);
+  const uint32_t offset = member.offset - library.base;  // entries count from the base
+  for (int i = 0; i < 4; ++i) {
+    entry[14 + i] = static_cast<uint8_t>(offset >> (8 * i));
+    entry[18 + i] = static_cast<uint8_t>(member.size >> (8 * i));
+  }
+  entry[22] = static_cast<uint8_t>(member.date), entry[23] = static_cast<uint8_t>(member.date >> 8);
+  entry[24] = static_cast<uint8_t>(member.time), entry[25] = static_cast<uint8_t>(member.time >> 8);
+  handle.count = 1;
+  handle.cache = entry;
+  handle.capacity = 1;
+  handle.firstCached = 0;
+  handle.current = 0;
+  handle.lastFound = -1;
+}
+
+bool readMember(MemberView& view, size_t limit, Bytes& out, int32_t* code) {
+  // Opening the member checks that it lies inside the file and positions the file at it.
+  LibraryEntry entry{};
+  int16_t found = openLibraryMember(&view.handle, memberViewName, &entry);
+  if (found != 0) {
+    *code = found;
+    return false;
+  }
+  const size_t want = std::min<uint64_t>(entry.size, limit);
+  out.assign(want, 0);
+  if (want > 0 && std::fread(out.data(), 1, want, view.handle.file) != want) {
+    *code = kitErrRead;
+    return false;
+  }
+  return true;
+}
+
+bool readMember(LibraryHandle* library, const std::string& name, Bytes& out, int32_t* code,
+                size_t limit) {
   LibraryEntry entry{};
   int16_t found = openLibraryMember(library, name.c_str(), &entry);
   if (found != 0) {
     *code = found;
     return false;
   }
+  if (entry.size > limit) {
+    *code = kitErrNoMemory;
+    return false;
+  }
   out.assign(entry.size, 0);
-  uint32_t at = 0;
-  while (at < entry.size) {
-    uint32_t left = entry.size - at;
-    uint16_t chunk = static_cast<uint16_t>(left > 0xFFFF ? 0xFFFF : left);
-    int32_t n = readLibraryMember(library, name.c_str(), at, chunk, &out[at]);
-    if (n <= 0) {
-      *code = n < 0 ? n : kitErrRead;
-      return false;
-    }
-    at += static_cast<uint32_t>(n);
+  if (entry.size > 0 && std::fread(out.data(), 1, entry.size, library->file) != entry.size) {
+    *code = kitErrRead;
+    return false;
   }
   return true;
 }
@@ -60,31 +99,69 @@ std::string kitCodeText(int32_t code) {
 
 int packList(int argc, char** argv) {
   if (argc != 1) return packFail("usage: list LIB");
-  LibraryHandle lib;
+  LibraryHandle lib{};
   int16_t rc = openLibrary(1, argv[0], &lib, nullptr, 0);
   if (rc != 0) return packFail(std::string(argv[0]) + ": " + kitCodeText(rc));
-  std::vector<MemberInfo> members = listMembers(&lib);
+  std::vector<MemberInfo> members = listMembers(&lib, &rc);
   closeLibrary(&lib);
   for (const MemberInfo& m : members)
     std::printf("%-12s %10u %10u\n", m.name.c_str(), m.offset, m.size);
+  if (rc != 0) {
+    std::fflush(stdout);
+    return packFail(std::string(argv[0]) + ": the directory after entry " +
+                    std::to_string(members.size()) + ": " + kitCodeText(rc));
+  }
   return 0;
 }
 
+namespace {
+
+// The name a member is extracted under when no OUT is given: only a plain 8.3 name as the
+// library's directory stores it, so that no stored name can reach outside the folder.
+bool plainFileName(const std::string& stored, std::string& name) {
+  std::string canonical, error;
+  name = dosPlainName(stored);
+  return dosStoredName(name, canonical, error) && canonical == stored;
+}
+
+}  // namespace
+
 int packExtract(int argc, char** argv) {
   if (argc != 2 && argc != 3) return packFail("usage: extract LIB MEMBER [OUT]");
-  LibraryHandle lib;
-  int16_t rc = openLibrary(1, argv[0], &lib, nullptr, 0);
-  if (rc != 0) return packFail(std::string(argv[0]) + ": " + kitCodeText(rc));
-  Bytes bytes;
-  int32_t code = 0;
+  const std::string libPath = argv[0], member = argv[1];
+  LibraryHandle lib{};
+  int16_t rc = openLibrary(1, libPath.c_str(), &lib, nullptr, 0);
+  if (rc != 0) return packFail(libPath + ": " + kitCodeText(rc));
+  auto fail = [&](const std::string& message) {
+    closeLibrary(&lib);
+    return packFail(message);
+  };
   LibraryEntry entry{};
-  bool found = findLibraryMember(&lib, argv[1], &entry, 0) == 0;
-  bool ok = found && readMember(&lib, argv[1], bytes, &code);
-  closeLibrary(&lib);
-  if (!found) return packFail(std::string(argv[0]) + ": no member " + argv[1]);
-  if (!ok) return packFail(std::string(argv[0]) + ": " + argv[1] + ": " + kitCodeText(code));
-  std::string out = argc == 3 ? argv[2] : dosPlainName(std::string(entry.name, 12));
+  rc = openLibraryMember(&lib, member.c_str(), &entry);
+  if (rc == kitErrNotFound) return fail(libPath + ": no member " + shownName(member) + " (-14)");
+  if (rc != 0) return fail(libPath + ": " + shownName(member) + ": " + kitCodeText(rc));
+  std::string out;
+  if (argc == 3) {
+    out = argv[2];
+  } else if (!plainFileName(std::string(entry.name, 12), out)) {
+    return fail(libPath + ": the member's stored name " + quoted(std::string(entry.name, 12)) +
+                " is not a plain 8.3 name; give OUT");
+  }
+  // Copied a piece at a time: a member is never held whole, however large it says it is.
+  OutputFile file;
   std::string error;
-  if (!writeFileAtomic(out, bytes, error)) return packFail(error);
+  if (openOutputFile(out, &file, &error) != 0) return fail(error);
+  uint8_t chunk[65536];
+  for (uint32_t left = entry.size; left > 0;) {
+    size_t n = std::min<size_t>(left, sizeof chunk);
+    if (std::fread(chunk, 1, n, lib.file) != n) {
+      discardOutputFile(&file);
+      return fail(libPath + ": " + shownName(member) + ": " + kitCodeText(kitErrRead));
+    }
+    if (!writeOutputFile(&file, chunk, n)) break;  // the commit reports why
+    left -= static_cast<uint32_t>(n);
+  }
+  closeLibrary(&lib);
+  if (commitOutputFile(&file, &error) != 0) return packFail(error);
   return 0;
 }

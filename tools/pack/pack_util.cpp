@@ -1,10 +1,16 @@
 #include "pack_util.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "kit/device/output_file.h"
 
 int packFail(const std::string& message) {
   std::fprintf(stderr, "quillkey-pack: %s\n", message.c_str());
@@ -12,54 +18,64 @@ int packFail(const std::string& message) {
 }
 
 bool readWholeFile(const std::string& path, Bytes& out, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
+  uint64_t size = 0;
+  return readFileHead(path, SIZE_MAX, out, &size, error);
+}
+
+bool readFileHead(const std::string& path, size_t limit, Bytes& out, uint64_t* size,
+                  std::string& error) {
   out.clear();
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-  bool bad = std::ferror(f) != 0;
-  std::fclose(f);
-  if (bad) {
-    error = path + ": read error";
-    return false;
-  }
-  return true;
-}
-
-std::string tempNameBeside(const std::string& path) {
-  return path + ".tmp" + std::to_string(static_cast<long>(getpid()));
-}
-
-bool commitTempFile(const std::string& temp, const std::string& path, std::string& error) {
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     error = path + ": " + std::strerror(errno);
-    std::remove(temp.c_str());
     return false;
   }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  uint8_t chunk[65536];
+  while (out.size() < limit) {
+    ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, limit - out.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  *size = regular ? std::max(static_cast<uint64_t>(st.st_size), uint64_t{out.size()})
+                  : uint64_t{out.size()};
   return true;
 }
-
-void discardTempFile(const std::string& temp) { std::remove(temp.c_str()); }
 
 bool writeFileAtomic(const std::string& path, const Bytes& bytes, std::string& error) {
-  std::string temp = tempNameBeside(path);
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    error = path + ": " + std::strerror(errno);
-    return false;
+  return writeWholeOutputFile(path, bytes.data(), bytes.size(), &error) == 0;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c <= 0x7E && c != '"' && c != '\\') {
+      out += ch;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
   }
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    error = path + ": write error";
-    discardTempFile(temp);
-    return false;
+  return out + "\"";
+}
+
+std::string shownName(const std::string& name) {
+  bool plain = !name.empty();
+  for (char ch : name) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c > 0x7E || c == '"' || c == '\\') plain = false;
   }
-  return commitTempFile(temp, path, error);
+  return plain ? name : quoted(name);
 }
 
 std::string baseName(const std::string& path) {

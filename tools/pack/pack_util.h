@@ -12,18 +12,25 @@ using Bytes = std::vector<uint8_t>;
 int packFail(const std::string& message);
 
 bool readWholeFile(const std::string& path, Bytes& out, std::string& error);
+// At most `limit` bytes from the start of a file; *size is how long the file is (for a pipe or
+// a device, the bytes read).
+bool readFileHead(const std::string& path, size_t limit, Bytes& out, uint64_t* size,
+                  std::string& error);
 
-// Writes to a temporary name beside `path` and renames it into place, so that a failed or
-// interrupted run never leaves a partial file under the real name.
+// Writes through an exclusively created temporary file beside the target and renames it into
+// place, so that a failed or interrupted run never leaves a partial file under the real name
+// (the rules for links, pipes and devices are those of kit/device/output_file.h).
 bool writeFileAtomic(const std::string& path, const Bytes& bytes, std::string& error);
 
-// A temporary name beside `path` for writers that need a file name of their own; the caller
-// renames it with commitTempFile or removes it with discardTempFile.
-std::string tempNameBeside(const std::string& path);
-bool commitTempFile(const std::string& temp, const std::string& path, std::string& error);
-void discardTempFile(const std::string& temp);
-
 std::string baseName(const std::string& path);
+
+// Text from a file or a library in double quotes, anything but printable ASCII (and the quote
+// and backslash) as \xNN, so that an empty or blank name shows and no stray byte reaches the
+// terminal.
+std::string quoted(const std::string& text);
+// A member or file name as a message shows it: as it is when it is printable ASCII with no
+// blank or quote in it, quoted otherwise (an empty name shows as "").
+std::string shownName(const std::string& name);
 
 // The 12-character directory form of a DOS name ("INFO    .INI"), upper case; false (with a
 // reason) when the name does not fit 8.3 or holds a character DOS does not allow.

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +24,7 @@ constexpr const char* programName = "quillkey-replay";
 // How long the program must have been asking for input with nothing left unread before a
 // snapshot: long enough for a polled loop to draw what the last key did.
 constexpr uint32_t snapSettleMs = 50;
-constexpr uint32_t snapGiveUpMs = 10000;    // unread keys: snap anyway after this
+constexpr uint32_t snapGiveUpMs = replaySnapGiveUpMs;  // unread keys: snap anyway after this
 constexpr uint32_t closeGraceMs = 60000;    // after a close request the program must end
 constexpr uint32_t noNextEvent = 0xFFFFFFFFu;
 constexpr int keyHoldLimit = 16;            // below the kit's buffer size
@@ -37,6 +35,7 @@ struct Headless {
   std::string scriptPath;
   std::vector<ReplayStep> steps;
   size_t next = 0;                  // the first step not yet carried out
+  uint32_t pressed = 0;             // presses of a repeated key step already made
   uint32_t virtualNow = 0;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   uint32_t schedule = 0;            // when the next timed step happens
@@ -143,6 +142,8 @@ bool advance(uint32_t t) {
         kitPostKey(s.pcScan, s.mods, s.ch);
         dev.schedule += dev.gap;
         delivered = true;
+        if (++dev.pressed < s.repeat) continue;  // the same step again, a gap later
+        dev.pressed = 0;
         break;
       case ReplayOp::Move:
         moveTo(s);
@@ -230,12 +231,9 @@ int deviceInit(int argc, char** argv) {
     }
   }
   if (dev.scriptPath.empty()) fail(2, "no script given (usage: quillkey-replay SCRIPT [--realtime])");
-  std::ifstream in(dev.scriptPath, std::ios::binary);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) fail(2, "cannot read the script " + dev.scriptPath);
-  std::string error;
-  if (parseReplayScript(text.str(), &dev.steps, &error) != 0)
+  std::string text, error;
+  if (readReplayScript(dev.scriptPath, &text, &error) != 0) fail(2, error);
+  if (parseReplayScript(text, &dev.steps, &error) != 0)
     fail(2, dev.scriptPath + ":" + error);
   dev.scripted = true;
   dev.start = std::chrono::steady_clock::now();

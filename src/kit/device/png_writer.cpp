@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/device/output_file.h"
+
 namespace {
 
 struct PngErrorText {
@@ -23,7 +25,15 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-bool writeRows(std::FILE* f, const uint8_t* pixels, int width, int height, int stride,
+// Writes through the output file, which keeps the system's reason for a failed write.
+void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
+  if (!writeOutputFile(static_cast<OutputFile*>(png_get_io_ptr(png)), data, length))
+    png_error(png, "write failed");
+}
+
+void onPngFlush(png_structp) {}
+
+bool writeRows(OutputFile* f, const uint8_t* pixels, int width, int height, int stride,
                const uint8_t* palette, int colours, PngErrorText* err) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, err, onPngError, onPngWarning);
@@ -37,7 +47,7 @@ bool writeRows(std::FILE* f, const uint8_t* pixels, int width, int height, int s
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, f, onPngWrite, onPngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -109,28 +119,17 @@ int16_t writeIndexedPng(const std::string& path, const uint8_t* pixels, int widt
     if (error) *error = path + ": nothing to write";
     return -1;
   }
-  std::string part = path + ".part";
-  std::FILE* f = std::fopen(part.c_str(), "wb");
-  if (f == nullptr) {
-    if (error) *error = part + ": " + std::strerror(errno);
-    return -1;
-  }
+  OutputFile out;
+  if (openOutputFile(path, &out, error) != 0) return -1;
   PngErrorText err{};
-  bool ok = writeRows(f, pixels, width, height, stride, palette, colours, &err);
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    std::snprintf(err.text, sizeof err.text, "%s", std::strerror(errno));
-  }
-  if (ok && std::rename(part.c_str(), path.c_str()) != 0) {
-    ok = false;
-    std::snprintf(err.text, sizeof err.text, "%s", std::strerror(errno));
-  }
-  if (!ok) {
-    std::remove(part.c_str());
+  if (!writeRows(&out, pixels, width, height, stride, palette, colours, &err) &&
+      out.failure == 0) {
+    discardOutputFile(&out);
     if (error) *error = path + ": " + err.text;
     return -1;
   }
-  return 0;
+  // A failed write is reported with the system's reason by the commit.
+  return commitOutputFile(&out, error);
 }
 
 int16_t readIndexedPng(const std::string& path, IndexedPng* out, std::string* error) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 // Writes width x height pixels (one palette index per byte, rows `stride` bytes apart) with
-// `colours` RGB palette entries (1..256). The file appears complete or not at all: it is
-// written beside the target and renamed over it. 0, or -1 with *error set.
+// `colours` RGB palette entries (1..256). The file appears complete or not at all, by the
+// rules of output_file.h. 0, or -1 with *error set ("PATH: reason").
 int16_t writeIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
                         int stride, const uint8_t* palette, int colours, std::string* error);
 

@@ -1,8 +1,14 @@
 // The replay script parser (the format is described in replay_script.h).
 #include "kit/device/replay_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "kit/kit_internal.h"
 
@@ -110,6 +116,28 @@ bool keyByName(std::string name, ReplayStep* step) {
 
 std::string at(int line, const std::string& what) { return std::to_string(line) + ": " + what; }
 
+// Script text in a message, in quotes: anything but printable ASCII as \xNN, so that a stray
+// byte cannot reach the terminal; a long word is cut.
+std::string quoted(const std::string& s) {
+  constexpr size_t shown = 40;
+  std::string out = "\"";
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (i == shown) {
+      out += "...";
+      break;
+    }
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c <= 0x7E && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out + "\"";
+}
+
 }  // namespace
 
 int replayToPixels(int v, int size, int worldSize) {
@@ -122,6 +150,8 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
                           std::string* error) {
   size_t pos = 0;
   int line = 0;
+  uint32_t gap = replayDefaultGapMs;
+  uint64_t spent = 0;  // the script's own time so far, at its longest
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
@@ -165,6 +195,10 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
       step.op = verb == "wait" ? ReplayOp::Wait : ReplayOp::Gap;
       step.ms = static_cast<uint32_t>(a);
       steps->push_back(step);
+      if (step.op == ReplayOp::Wait)
+        spent += step.ms;
+      else
+        gap = step.ms;
     } else if (verb == "key") {
       long repeat = 1;
       if (args.size() == 2 && args[1].size() > 1 && args[1][0] == 'x' &&
@@ -176,24 +210,28 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
         return -1;
       }
       if (!keyByName(args[0], &step)) {
-        *error = at(line, "unknown key \"" + args[0] + "\"");
+        *error = at(line, "unknown key " + quoted(args[0]));
         return -1;
       }
       step.op = ReplayOp::Key;
-      for (long i = 0; i < repeat; ++i) steps->push_back(step);
+      step.repeat = static_cast<uint32_t>(repeat);
+      steps->push_back(step);
+      spent += static_cast<uint64_t>(gap) * step.repeat;
     } else if (verb == "type") {
       if (rest.empty()) {
         *error = at(line, "type needs some text");
         return -1;
       }
-      for (char c : rest) {
+      for (size_t i = 0; i < rest.size(); ++i) {
         ReplayStep k = step;
         k.op = ReplayOp::Key;
-        if (!printableKey(static_cast<uint8_t>(c), &k)) {
-          *error = at(line, "type can only type printable US-keyboard characters");
+        if (!printableKey(static_cast<uint8_t>(rest[i]), &k)) {
+          *error = at(line, "type can only type printable US-keyboard characters, not " +
+                                quoted(rest.substr(i, 1)));
           return -1;
         }
         steps->push_back(k);
+        spent += gap;
       }
     } else if (verb == "move" || verb == "click") {
       bool right = verb == "click" && args.size() == 3 && args[2] == "right";
@@ -209,6 +247,7 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
       step.y = static_cast<int>(b);
       step.button = right ? 1 : 0;
       steps->push_back(step);
+      if (step.op == ReplayOp::Click) spent += replayClickHoldMs + gap;
     } else if (verb == "snap") {
       if (args.size() != 1 || args[0].size() < 5 ||
           args[0].compare(args[0].size() - 4, 4, ".png") != 0) {
@@ -218,6 +257,7 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
       step.op = ReplayOp::Snap;
       step.file = args[0];
       steps->push_back(step);
+      spent += replaySnapGiveUpMs;
     } else if (verb == "close") {
       if (!args.empty()) {
         *error = at(line, "close takes no arguments");
@@ -226,10 +266,41 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
       step.op = ReplayOp::Close;
       steps->push_back(step);
     } else {
-      *error = at(line, "unknown command \"" + verb + "\"");
+      *error = at(line, "unknown command " + quoted(verb));
+      return -1;
+    }
+    // The device keeps time in 32-bit milliseconds; a script longer than its share of them is
+    // refused rather than left to wrap the clock.
+    if (spent > replayMaxScriptMs) {
+      *error = at(line, "the script's waits, gaps, clicks and snapshots pass " +
+                            std::to_string(replayMaxScriptMs) + " ms (about 24 days) here");
       return -1;
     }
     if (end == text.size()) break;
   }
+  return 0;
+}
+
+int16_t readReplayScript(const std::string& path, std::string* text, std::string* error) {
+  auto failed = [&](int err) {
+    *error = "cannot read the script " + path + ": " + std::strerror(err);
+    return int16_t{-1};
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(errno);
+  text->clear();
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {  // a directory gives EISDIR here
+      int err = errno;
+      ::close(fd);
+      return failed(err);
+    }
+    if (n == 0) break;
+    text->append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
   return 0;
 }

@@ -25,6 +25,7 @@ struct ReplayStep {
   ReplayOp op = ReplayOp::Wait;
   int line = 0;          // source line, for messages
   uint32_t ms = 0;       // Wait, Gap
+  uint32_t repeat = 1;   // Key: presses of it, each followed by the gap
   uint8_t pcScan = 0;    // Key: the physical key,
   uint16_t mods = 0;     //   the modifiers held,
   uint8_t ch = 0;        //   and the character the US layout gives (0 for none)
@@ -36,11 +37,22 @@ struct ReplayStep {
 constexpr uint32_t replayDefaultGapMs = 150;
 constexpr uint32_t replayClickHoldMs = 50;
 constexpr int replayWorldWidth = 1024, replayWorldHeight = 768;
+// A snapshot waits for the program to settle, but never longer than this.
+constexpr uint32_t replaySnapGiveUpMs = 10000;
+// The longest a script may run in its own time: its waits, its gaps, its clicks and its
+// snapshots at their longest. Half the 32-bit millisecond clock, so that the program's own
+// delays on top of it cannot wrap the clock either.
+constexpr uint32_t replayMaxScriptMs = 0x7FFFFFFFu;
 
-// Parses a whole script. `key ... xN` and `type` come out as one Key step per press. On a
-// bad line returns -1 and sets *error to "LINE: what is wrong" (steps up to there are kept).
+// Parses a whole script. `key ... xN` comes out as one Key step with `repeat` N; `type` as
+// one Key step per character. On a bad line returns -1 and sets *error to "LINE: what is
+// wrong" (steps up to there are kept); bytes of the script quoted in it are escaped.
 int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* steps,
                           std::string* error);
+
+// Reads a script file whole. -1 with *error ("cannot read the script PATH: why") when it
+// cannot be opened, is a directory, or a read fails.
+int16_t readReplayScript(const std::string& path, std::string* text, std::string* error);
 
 // World units of the script to framebuffer pixels of a mode: round(v * size / world size).
 int replayToPixels(int v, int size, int worldSize);
