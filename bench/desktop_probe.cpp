@@ -292,6 +292,41 @@ bool findEchoArea(Display* d, const Started& s, Grab& area) {
   return openGrab(d, area, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
+// Options of the window measurement beyond the counts.
+struct WindowPlan {
+  std::vector<KeySym> prelude;  // keys pressed first, 400 ms apart (to reach a screen)
+  bool edit = false;            // time BackSpace too: 8 letters, then 8 BackSpaces, so a
+                                // typed line never fills up
+};
+WindowPlan plan;
+
+// "Return,Down,Return": the keys of a prelude by their X names.
+bool parseKeys(const char* text, std::vector<KeySym>& out) {
+  std::string all = text;
+  size_t at = 0;
+  while (at <= all.size()) {
+    size_t comma = all.find(',', at);
+    std::string name = all.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    KeySym sym = XStringToKeysym(name.c_str());
+    if (sym == NoSymbol) return std::fprintf(stderr, "desktop-probe: no key %s\n", name.c_str()), false;
+    out.push_back(sym);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return true;
+}
+
+// Idle CPU and wake-ups of the program over idleS seconds, printed under `prefix`.
+void measureIdle(pid_t pid, double idleS, const char* prefix) {
+  double c0 = cpuNs(pid), t0 = nowMs();
+  long w0 = wakes(pid);
+  sleepMs(idleS * 1000);
+  double c1 = cpuNs(pid), t1 = nowMs();
+  long w1 = wakes(pid);
+  std::printf("%sidle_cpu_percent: %.3f\n", prefix, (c1 - c0) / 1e6 / (t1 - t0) * 100);
+  std::printf("%sidle_wakes_per_s: %.2f\n", prefix, (w1 - w0) / (t1 - t0) * 1e3);
+}
+
 int windowCommand(int starts, int keys, double idleS, char** argv) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return std::fprintf(stderr, "desktop-probe: no X display\n"), 1;
@@ -325,14 +360,13 @@ int windowCommand(int starts, int keys, double idleS, char** argv) {
   XWarpPointer(d, None, s.window, 0, 0, 0, 0, s.width / 2, s.height / 2);
   XSync(d, False);
   sleepMs(1000);
+  for (KeySym sym : plan.prelude) {
+    key(d, sym);
+    sleepMs(400);
+  }
+  if (!plan.prelude.empty()) sleepMs(1500);
 
-  double c0 = cpuNs(s.pid), t0 = nowMs();
-  long w0 = wakes(s.pid);
-  sleepMs(idleS * 1000);
-  double c1 = cpuNs(s.pid), t1 = nowMs();
-  long w1 = wakes(s.pid);
-  std::printf("idle_cpu_percent: %.3f\n", (c1 - c0) / 1e6 / (t1 - t0) * 100);
-  std::printf("idle_wakes_per_s: %.2f\n", (w1 - w0) / (t1 - t0) * 1e3);
+  measureIdle(s.pid, idleS, "");
 
   Grab area;
   if (!findEchoArea(d, s, area)) {
@@ -348,7 +382,8 @@ int windowCommand(int starts, int keys, double idleS, char** argv) {
     sleepMs(20 + (i * 7) % 13);  // spread the presses over the program's wait cycle
     grab(d, s.window, area);
     std::memcpy(before.data(), area.image->data, before.size());
-    KeyCode code = XKeysymToKeycode(d, letters[i % 8]);
+    KeySym sym = plan.edit && i % 16 >= 8 ? XK_BackSpace : letters[i % 8];
+    KeyCode code = XKeysymToKeycode(d, sym);
     double k0 = nowMs();
     XTestFakeKeyEvent(d, code, True, 0);
     XFlush(d);
@@ -375,6 +410,9 @@ int windowCommand(int starts, int keys, double idleS, char** argv) {
   std::printf("key_latency_ms_max: %.3f\n", percentile(lat, 1));
   std::printf("key_latency_samples: %zu (missed %d)\n", lat.size(), missed);
   std::printf("grab_ms: %.3f\n", grabMs);
+  // A pause after typing: whatever must keep changing (a running clock) wakes the program.
+  sleepMs(500);
+  measureIdle(s.pid, idleS, "typed_");
   std::printf("rss_kb: %ld\n", statusKb(s.pid, "VmRSS"));
   std::printf("rss_peak_kb: %ld\n", statusKb(s.pid, "VmHWM"));
   closeGrab(d, area);
@@ -559,8 +597,8 @@ int floorCommand(double idleS, int periodMs) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: quillkey-desktop-probe window [--starts N] [--keys N] [--idle S] -- "
-               "PROGRAM [ARGS...]\n"
+               "usage: quillkey-desktop-probe window [--starts N] [--keys N] [--idle S] "
+               "[--prelude KEY,KEY...] [--edit 1] -- PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe run -- PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe keys -- PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe bare\n"
@@ -583,7 +621,11 @@ int main(int argc, char** argv) {
     else if (a == "--keys") keys = std::max(1, std::atoi(argv[++i]));
     else if (a == "--idle") idle = std::max(0.1, std::atof(argv[++i]));
     else if (a == "--period") period = std::max(1, std::atoi(argv[++i]));
-    else return usage();
+    else if (a == "--prelude") {
+      if (!parseKeys(argv[++i], plan.prelude)) return 2;
+    } else if (a == "--edit") {
+      plan.edit = std::atoi(argv[++i]) != 0;
+    } else return usage();
   }
   if (command == "floor") return floorCommand(idle, period);
   if (command == "bare") return bareCommand(1280, 960);

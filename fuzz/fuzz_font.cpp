@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (!ready) return 0;
   const std::string& path = writeFuzzLibrary("FONT    .GFT", data, size);
-  LibraryHandle handle;
+  LibraryHandle handle{};
   uint8_t cache[64];
   if (openLibrary(1, path.c_str(), &handle, cache, sizeof(cache)) != 0) return 0;
   Font font;

@@ -5,7 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = writeFuzzLibrary("PIC     .GIF", data, size);
-  LibraryHandle handle;
+  LibraryHandle handle{};
   uint8_t cache[64];
   if (openLibrary(1, path.c_str(), &handle, cache, sizeof(cache)) != 0) return 0;
   int16_t w = 0, h = 0;

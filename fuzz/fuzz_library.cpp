@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = writeFuzzFile(data, size);
   for (int16_t kind : {int16_t{1}, int16_t{2}}) {
-    LibraryHandle handle;
+    LibraryHandle handle{};
     uint8_t cache[64];
     uint16_t cacheSize = size > 0 && (data[0] & 1) ? 0 : sizeof(cache);
     if (openLibrary(kind, path.c_str(), &handle, cache, cacheSize) != 0) continue;

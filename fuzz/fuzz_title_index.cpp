@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(practices);
 
   const std::string& path = writeFuzzLibrary("INFO    .INI", data, size);
-  LibraryHandle handle;
+  LibraryHandle handle{};
   uint8_t cache[64];
   if (openLibrary(1, path.c_str(), &handle, cache, sizeof(cache)) != 0) std::abort();
   if (readTitleSection(readMember, &handle, "[lesson]", fromLibrary) != 0) std::abort();

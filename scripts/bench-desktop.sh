@@ -58,8 +58,20 @@ export DISPLAY=":$disp"
 for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
 sleep 0.2
 
-echo "== window under Xvfb ${screen}: ${starts} starts, ${idle} s idle, ${keys} keys"
-(cd "$build" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" -- ./quillkey)
+# The learner's first lesson in Normal mode at 1024x768, the introduction off: the settings file
+# holds the mode, the two flags and the four names, each name byte shifted by 0x80.
+mkdir "$work/lesson"
+python3 - "$work/lesson/KEYRIX.DAT" <<'PY'
+import sys
+def name(text):
+    return bytes((ord(c) + 0x80) & 0xFF for c in text).ljust(13, b"\0")
+record = bytes([40, 0, 0]) + name("FONT011.GFT") + name(" " * 12) + name("PRAC000.GXL") + name("PHOTO000")
+open(sys.argv[1], "wb").write(record)
+PY
+echo "== window under Xvfb ${screen}: ${starts} starts, ${idle} s idle, ${keys} keys into lesson 1"
+# The volume dialog (OK), Lesson, the first lesson; keys then type and erase on its first line.
+(cd "$work/lesson" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" \
+  --prelude Return,Down,Return,Return --edit 1 -- "$build/quillkey")
 
 echo "== the kit's own floor: a window of the kit that fills a cell per key (quillkey-key-echo)"
 (cd "$build" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" -- ./quillkey-key-echo --quiet) |

@@ -289,7 +289,7 @@ TEST_F(LibraryTest, ANeverOpenedHandleIsRefused) {
   ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
   LibraryHandle zeroed {};
-  LibraryHandle cleared;
+  LibraryHandle cleared{};
   std::memset(&cleared, 0, sizeof cleared);
   for (LibraryHandle* h : {&zeroed, &cleared}) {
     LibraryEntry e {};

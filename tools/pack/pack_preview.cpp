@@ -24,7 +24,7 @@ int packPreviewFont(int argc, char** argv) {
     if (line.size() > 127) return packFail("preview-font: a line of TEXT passes 127 characters");
   }
 
-  LibraryHandle lib;
+  LibraryHandle lib{};
   int16_t rc = openLibrary(1, libPath.c_str(), &lib, nullptr, 0);
   if (rc != 0) return packFail(libPath + ": " + kitCodeText(rc));
   Font font{};

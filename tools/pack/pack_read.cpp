@@ -99,7 +99,7 @@ std::string kitCodeText(int32_t code) {
 
 int packList(int argc, char** argv) {
   if (argc != 1) return packFail("usage: list LIB");
-  LibraryHandle lib;
+  LibraryHandle lib{};
   int16_t rc = openLibrary(1, argv[0], &lib, nullptr, 0);
   if (rc != 0) return packFail(std::string(argv[0]) + ": " + kitCodeText(rc));
   std::vector<MemberInfo> members = listMembers(&lib, &rc);
@@ -129,7 +129,7 @@ bool plainFileName(const std::string& stored, std::string& name) {
 int packExtract(int argc, char** argv) {
   if (argc != 2 && argc != 3) return packFail("usage: extract LIB MEMBER [OUT]");
   const std::string libPath = argv[0], member = argv[1];
-  LibraryHandle lib;
+  LibraryHandle lib{};
   int16_t rc = openLibrary(1, libPath.c_str(), &lib, nullptr, 0);
   if (rc != 0) return packFail(libPath + ": " + kitCodeText(rc));
   auto fail = [&](const std::string& message) {
