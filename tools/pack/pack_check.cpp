@@ -179,9 +179,19 @@ void checkWordsBesidePhoto(Checker& c, const std::string& where, OpenLibrary& ph
   checkWordsFit(c, where, text->second, photoExt, w);
 }
 
+// The typing fonts of each font library, loaded once for the whole check and freed at exit.
+struct TypingFontCache {
+  std::map<std::string, std::vector<Font>> byLibrary;
+  ~TypingFontCache() {
+    for (auto& entry : byLibrary)
+      for (Font& f : entry.second) freeFont(&f);
+  }
+};
+
 void checkWordsFit(Checker& c, const std::string& where, const Bytes& text,
                    const std::string& photoExt, int photoPixels) {
-  static std::map<std::string, std::vector<Font>> typingFonts;  // per font library, kept
+  static TypingFontCache cache;
+  std::map<std::string, std::vector<Font>>& typingFonts = cache.byLibrary;
   std::set<std::string> words;
   std::string word;
   for (size_t k = exerciseHeaderSize; k <= text.size(); ++k) {
