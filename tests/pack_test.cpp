@@ -354,7 +354,12 @@ TEST(PackHostile, HugeMembersAreNeverReadWhole) {
   fixtures::writeFile(dir.file("run/VOLUME.DAT"), {});
   std::filesystem::resize_file(dir.file("run/VOLUME.DAT"), huge);
 
+#if defined(__SANITIZE_ADDRESS__)
+  // As above: the sanitizer's allocator is capped, not the address space.
+  const std::string limit = "export ASAN_OPTIONS=max_allocation_size_mb=128:allocator_may_return_null=1; ";
+#else
   const std::string limit = "ulimit -v 131072; ";  // 128 MiB, half of one claim
+#endif
   PackRun check = pack(dir, {"check", "run"}, limit);
   EXPECT_EQ(check.status, 1) << check.err;
   EXPECT_EQ(check.err, "");
