@@ -5,7 +5,7 @@
 
 Each run copies the built libraries and quillkey-replay (best a -DQUILLKEY_SANITIZE=ON
 build) into a fresh folder, damages one member that the run reads (a font, a picture, a
-title index, an exercise text or a photo: bytes flipped, a run overwritten, zeroed or
+title index, a practice text or a photo: bytes flipped, a run overwritten, zeroed or
 filled with 0xFF, the start moved, the first bytes changed, or the member cut short), and replays a walk through the introduction, a
 lesson, a practice, a test, the statistics and the About box. A run passes when the
 program ends by itself with 0 (the damage did no harm, or its error box led back to the
@@ -22,15 +22,19 @@ import subprocess
 import sys
 import tempfile
 
-LIBRARIES = {
-    # library: members the walk reads (None: all of them)
-    "EGAVGA.GXL": None,
-    "FONT.VGA": None,
-    "LESSON.GXL": ["INFO.INI", "LES001.TXT", "LES002.TXT"],
-    "PRAC000.GXL": None,
-    "PHOTO000.VGA": None,
+# The libraries the walk reads, in groups of the same members for each display class: the
+# member chosen is damaged in every library of its group, so the damage is met whichever
+# display mode the program starts in. None: any member; else the members the walk reads.
+GROUPS = {
+    "pictures": (["EGAVGA.GXL", "XGA.GXL"], None),
+    "fonts": (["FONT.EGA", "FONT.VGA", "FONT.XGA"], None),
+    # The walk's lesson keys do not reach a lesson at 1024 x 768 (the first menu keys go to the
+    # Option submenu), so only the title index of this library is read.
+    "lessons": (["LESSON.GXL"], ["INFO.INI"]),
+    "practices": (["PRAC000.GXL"], None),
+    "photos": (["PHOTO000.EGA", "PHOTO000.VGA", "PHOTO000.XGA"], None),
 }
-OTHERS = ["XGA.GXL", "FONT.EGA", "FONT.XGA"]
+
 
 # One volume (no volume dialog, whose keys would race the walk). Introduction, a lesson typed a little and left, a practice, a test, the statistics, the
 # About box, and out; every step also answers an error box if one is up.
@@ -96,14 +100,15 @@ def members(path):
     return out
 
 
-def damage(rng, path, wanted):
-    listed = members(path)
-    if wanted is not None:
-        listed = [m for m in listed if m[0].upper() in wanted] or listed
-    name, offset, size, index = rng.choice(listed)
+def damage(rng, path, name):
+    """Damages member `name` of the library at `path`; what was done."""
     data = bytearray(open(path, "rb").read())
+    found = [m for m in members(path) if m[0] == name]
+    if not found:
+        return "absent"
+    _, offset, size, index = found[0]
     if size == 0:
-        return name, "empty"
+        return "empty"
     # Headers are where most damage shows, so half the runs hit the member's first bytes.
     how = rng.choice(["head", "head", "head", "short", "short", "flip", "run", "zero", "ones", "shift"])
     if how == "head":
@@ -126,7 +131,7 @@ def damage(rng, path, wanted):
                 "run": bytes(rng.randrange(256) for _ in range(length))}[how]
         data[offset + start:offset + start + length] = fill
     open(path, "wb").write(data)
-    return name, how
+    return how
 
 
 def one_run(build, program, seed, keep):
@@ -139,14 +144,21 @@ def one_run(build, program, seed, keep):
         # A link to the one copy made before the runs began: a copy made here could still be
         # open for writing in a child another thread forks, and would not start (ETXTBSY).
         os.link(program, os.path.join(bin_dir, "quillkey-replay"))
-        for lib in list(LIBRARIES) + OTHERS:
-            src = os.path.join(build, lib)
-            if os.path.exists(src):
-                shutil.copy(src, bin_dir)
+        for libs, _ in GROUPS.values():
+            for lib in libs:
+                src = os.path.join(build, lib)
+                if os.path.exists(src):
+                    shutil.copy(src, bin_dir)
         with open(os.path.join(build, "VOLUME.DAT"), "rb") as f:
             open(os.path.join(bin_dir, "VOLUME.DAT"), "wb").write(f.read(83))
-        lib = rng.choice(sorted(LIBRARIES))
-        member, how = damage(rng, os.path.join(bin_dir, lib), LIBRARIES[lib])
+        group = rng.choice(sorted(GROUPS))
+        libs, wanted = GROUPS[group]
+        names = [m[0] for m in members(os.path.join(bin_dir, libs[0]))]
+        names = [n for n in names if wanted is None or n.upper() in wanted] or names
+        member = rng.choice(names)
+        hows = {damage(random.Random(f"{seed}:{lib}"), os.path.join(bin_dir, lib), member)
+                for lib in libs}
+        lib, how = "/".join(libs), "+".join(sorted(hows))
         script = os.path.join(work, "walk.txt")
         open(script, "w").write(WALK)
         env = dict(os.environ)
