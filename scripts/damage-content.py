@@ -5,7 +5,7 @@
 
 Each run copies the built libraries and quillkey-replay (best a -DQUILLKEY_SANITIZE=ON
 build) into a fresh folder, damages one member that the run reads (a font, a picture, a
-title index, a practice text or a photo: bytes flipped, a run overwritten, zeroed or
+title index, an exercise text or a photo: bytes flipped, a run overwritten, zeroed or
 filled with 0xFF, the start moved, the first bytes changed, or the member cut short), and replays a walk through the introduction, a
 lesson, a practice, a test, the statistics and the About box. A run passes when the
 program ends by itself with 0 (the damage did no harm, or its error box led back to the
@@ -28,21 +28,20 @@ import tempfile
 GROUPS = {
     "pictures": (["EGAVGA.GXL", "XGA.GXL"], None),
     "fonts": (["FONT.EGA", "FONT.VGA", "FONT.XGA"], None),
-    # The walk's lesson keys do not reach a lesson at 1024 x 768 (the first menu keys go to the
-    # Option submenu), so only the title index of this library is read.
-    "lessons": (["LESSON.GXL"], ["INFO.INI"]),
+    "lessons": (["LESSON.GXL"], ["INFO.INI", "LES001.TXT"]),
     "practices": (["PRAC000.GXL"], None),
     "photos": (["PHOTO000.EGA", "PHOTO000.VGA", "PHOTO000.XGA"], None),
 }
 
 
-# One volume (no volume dialog, whose keys would race the walk). Introduction, a lesson typed a little and left, a practice, a test, the statistics, the
-# About box, and out; every step also answers an error box if one is up.
+# One volume (no volume dialog, whose keys would race the walk). Introduction, a lesson typed a
+# little and left, a practice, a test, the statistics, the About box, and out; every step also
+# answers an error box if one is up. A key ends the introduction; the snapshot waits until the
+# program asks for input, so the menu is up before its keys come (it drops keys typed before).
 WALK = """wait 4000
 key Enter
 wait 1500
-key Enter
-wait 1500
+snap ../menu.png
 key Down
 key Enter
 wait 500
