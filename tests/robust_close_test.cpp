@@ -23,13 +23,14 @@ struct WaitPoint {
 };
 
 // Keys from the start; the menu is up after "wait 500". Lesson 1 and the practice are
-// "fj jf"; lesson 2 is 400 words "fj", 8 rows of 25 to a page; lesson 3 has no text.
+// "fj jf"; lesson 2 is 400 words "fj", 8 rows of 42 to a page at 640 x 480, so the 337th word
+// is the first of the second page; lesson 3 has no text.
 const char* const lesson1 = "wait 500\nkey Down\nkey Enter\nkey Enter\nwait 300\n";
 const char* const practice = "wait 500\nkey Down x2\nkey Enter\nkey Enter\nwait 300\n";
 
 std::string words(int n) {
-  std::string s = "gap 20\n";
-  for (int i = 0; i < n; ++i) s += "type fj \n";
+  std::string s = "gap 10\n";
+  for (int i = 0; i < n; ++i) s += "type fj\nkey Space\n";
   return s;
 }
 
@@ -69,7 +70,7 @@ std::string scriptOf(const WaitPoint& p) {
   // Five keys at 300 ms: about 60 words a minute against an aim of 15.
   const std::string fast = std::string(lesson1) + "gap 300\ntype fj jf\nkey Enter\n";
   if (name == "between pages")
-    return "wait 500\nkey Down\nkey Enter\nkey Down\nkey Enter\nwait 300\n" + words(201);
+    return "wait 500\nkey Down\nkey Enter\nkey Down\nkey Enter\nwait 300\n" + words(337);
   if (name == "congratulation") return fast + "wait 500\n";
   if (name == "results page") return fast + "wait 500\nkey Esc\nwait 500\n";
   if (name == "retry question") return fast + "wait 500\nkey Esc\nwait 500\nkey Enter\nwait 300\n";
