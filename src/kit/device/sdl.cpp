@@ -475,29 +475,35 @@ void handleEvent(const SDL_Event& e) {
 // our own X calls), while a key waits for its text, and every eighth time, for the input
 // method's messages, which come by another socket.
 //
-// A wait without limit (the program is at rest) is always that poll(), on the server socket
-// and the signal pipe, after a pump has emptied Xlib's queue. It becomes a bounded wait
-// while something is due: a key's text, the closing of an idle audio device; and without X
-// (SDL's wait cannot see the signal pipe) it is bounded by the longest idle wait.
+// A wait without limit (the program is at rest), or longer than the longest idle wait, is
+// always that poll(), on the server socket and the signal pipe, after a pump has emptied
+// Xlib's queue. It becomes a short wait while something is due: a key's text, the closing of
+// an idle audio device; and without X (SDL's wait cannot see the signal pipe) it is bounded
+// by the longest idle wait.
 void waitForEvents(uint32_t timeoutMs) {
   bool forever = timeoutMs == kitWaitForever;
-  if (forever && dev.keys.pending) forever = false, timeoutMs = textWaitMs;
-  if (forever && dev.audio) {
+  auto cap = [&](uint32_t ms) {
+    if (forever || timeoutMs > ms) forever = false, timeoutMs = ms;
+  };
+  if (dev.keys.pending) cap(textWaitMs);
+  if (dev.audio) {
     uint32_t off = SDL_GetTicks() - dev.toneOffSince;
-    forever = false;
-    timeoutMs = dev.toneHz.load() != 0 || off >= audioIdleCloseMs ? kitIdleMaxMs
-                                                                  : audioIdleCloseMs - off + 1;
+    cap(dev.toneHz.load() != 0 || off >= audioIdleCloseMs ? kitIdleMaxMs
+                                                          : audioIdleCloseMs - off + 1);
   }
-  if (forever && dev.xConnection < 0) forever = false, timeoutMs = kitIdleMaxMs;
-  if (forever && dev.awaitingExpose) forever = false, timeoutMs = exposeWaitMs;
-  if (forever) {
-    // Always pumped first: a wait that may last must not sleep on an event Xlib has already
-    // read from the socket. At rest this happens once per event, so it costs nothing.
+  if (dev.xConnection < 0) cap(kitIdleMaxMs);
+  if (dev.awaitingExpose) cap(exposeWaitMs);
+  // A long wait (at rest, or until a far wake time) sleeps on the server socket and the
+  // signal pipe: SDL's own wait cannot see the pipe, so a signal there would wait for the
+  // next event. It is always pumped first, so that it does not sleep on an event Xlib has
+  // already read from the socket; at rest this happens once per event and costs nothing.
+  if (forever || timeoutMs > kitIdleMaxMs) {
     SDL_PumpEvents();
     dev.pumpFirst = false;
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
     pollfd p[2] = {{dev.xConnection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-    if (poll(p, wakePipe[0] >= 0 ? 2 : 1, -1) > 0 && (p[0].revents & POLLIN)) SDL_PumpEvents();
+    const int ms = forever ? -1 : static_cast<int>(timeoutMs);
+    if (poll(p, wakePipe[0] >= 0 ? 2 : 1, ms) > 0 && (p[0].revents & POLLIN)) SDL_PumpEvents();
     return;
   }
   bool direct = dev.xConnection >= 0 && !dev.pumpFirst && !dev.keys.pending &&
