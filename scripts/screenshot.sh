@@ -4,27 +4,27 @@
 #   scripts/screenshot.sh [options] OUT.png [OUT2.png ...]
 #     -b DIR       build folder holding ./quillkey (default: build)
 #     -s WxH       virtual screen size (default: 1920x1080)
-#     -t N         press Tab N times first (the demo steps through its display types)
-#     -k KEYS      then type KEYS (xdotool key names, space separated, e.g. "q u i l l")
+#     -k KEYS      press KEYS first (xdotool key names, space separated, 400 ms apart, e.g.
+#                  "Return Down Return Return" opens the first lesson)
 #     -r WxH       then resize the window to WxH
 #     -d SECONDS   wait before each shot (default: 1)
-# Each further OUT file is taken after one more Tab. Needs xvfb, xdotool, imagemagick.
+# Each further OUT file is taken DELAY seconds after the one before. Needs xvfb, xdotool,
+# imagemagick. The program runs in the build folder and keeps its files there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build="$here/build" screen=1920x1080 tabs=0 keys="" resize="" delay=1
-while getopts "b:s:t:k:r:d:" opt; do
+build="$here/build" screen=1920x1080 keys="" resize="" delay=1
+while getopts "b:s:k:r:d:" opt; do
   case $opt in
     b) build=$(cd "$OPTARG" && pwd) ;;
     s) screen=$OPTARG ;;
-    t) tabs=$OPTARG ;;
     k) keys=$OPTARG ;;
     r) resize=$OPTARG ;;
     d) delay=$OPTARG ;;
-    *) sed -n '2,11p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,12p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[[ $# -ge 1 ]] || { sed -n '2,11p' "$0" >&2; exit 2; }
+[[ $# -ge 1 ]] || { sed -n '2,12p' "$0" >&2; exit 2; }
 outs=()
 for f in "$@"; do outs+=("$(cd "$(dirname "$f")" && pwd)/$(basename "$f")"); done
 for tool in Xvfb xdotool import; do
@@ -58,16 +58,12 @@ done
 [[ -n "$win" ]] || { echo "screenshot.sh: no Quillkey window appeared" >&2; exit 1; }
 xdotool windowfocus --sync "$win"
 sleep "$delay"
-for _ in $(seq "$tabs"); do xdotool key Tab; sleep 0.3; done
-[[ -n "$keys" ]] && xdotool key --delay 30 $keys
+[[ -n "$keys" ]] && xdotool key --delay 400 $keys
 if [[ -n "$resize" ]]; then
   xdotool windowsize --sync "$win" "${resize%x*}" "${resize#*x}"
   xdotool windowmove "$win" 0 0
 fi
-first=1
 for out in "${outs[@]}"; do
-  if [[ $first -eq 0 ]]; then xdotool key Tab; fi
-  first=0
   sleep "$delay"
   import -window root "$out"
   echo "$out: $(xdotool getwindowgeometry "$win" | tr -s ' \n' ' ')"

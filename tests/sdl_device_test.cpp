@@ -184,3 +184,30 @@ TEST(SdlLetterbox, ScaleMapsTileTheBoxAndRoundTrip) {
 }
 
 }  // namespace
+
+// A signal must end every long wait: those go to the socket and pipe, never to SDL's wait.
+TEST(SdlWait, LongWaitsSleepOnTheSocketAndPipe) {
+  using sdlkeys::limitWait;
+  struct Case {
+    uint32_t timeout;
+    bool keyPending;
+    uint32_t audioDue;
+    bool haveX, awaitingExpose;
+    uint32_t ms;
+    bool onSocket;
+  } cases[] = {
+      {0xFFFFFFFFu, false, 0, true, false, 0xFFFFFFFFu, true},  // at rest
+      {3600000, false, 0, true, false, 3600000, true},          // a far wake time
+      {8, false, 0, true, false, 8, false},                     // a short idle poll
+      {3600000, true, 0, true, false, 50, false},               // a key waits for its text
+      {3600000, false, 2500, true, false, 2500, true},          // audio closes later
+      {3600000, false, 0, false, false, 100, false},            // no X: bounded
+      {0xFFFFFFFFu, false, 0, true, true, 250, true},           // first exposure due
+  };
+  for (const Case& c : cases) {
+    sdlkeys::WaitLimit w = limitWait(c.timeout, c.keyPending, c.audioDue, c.haveX,
+                                     c.awaitingExpose, 250, 100);
+    EXPECT_EQ(w.ms, c.ms) << c.timeout;
+    EXPECT_EQ(w.onSocket, c.onSocket) << c.timeout;
+  }
+}

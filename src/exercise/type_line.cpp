@@ -245,7 +245,10 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
     if (exitClicked(c)) key = keyEscape;
     if (key == keySpaceCode && l.length == lineLength) return finish(c, l);
     if (key == keyEscape) return keyEscape;
-    if (key != 0 && !handleKey(c, l, key)) {
+    const bool taken = key != 0 && handleKey(c, l, key);
+    // The echo goes out before the panel, the lit key and the finger dots are drawn.
+    if (taken) presentFrame();
+    if (key != 0 && !taken) {
       if (c.drill) {
         addTally(tallies, expectedAt(c, l.cursor));
         ++k.errorCount;

@@ -125,3 +125,8 @@ void kitPoll(uint32_t timeoutMs) {
   seenSerial = eventSerial;
   drawn = clockRead = false;
 }
+
+int16_t presentFrame() {
+  kitPresent();
+  return 0;
+}

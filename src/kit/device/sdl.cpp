@@ -229,6 +229,28 @@ inline int columnFor(int s, int dst, int src) {
   return b > a ? (a + b - 1) / 2 : a;
 }
 
+// How long a wait may last and how it waits. A wait is cut short while something is due (a
+// key's text, the closing of an idle audio device: audioDueMs, 0 when none; a new window's
+// first exposure), and is bounded by the longest idle wait without an X connection. A long
+// wait (without limit, or past the longest idle wait) sleeps on the server socket and the
+// signal pipe: SDL's own wait cannot see the pipe, so a signal there would wait for the next
+// event, however far off.
+struct WaitLimit {
+  uint32_t ms;    // kitWaitForever: without limit
+  bool onSocket;  // poll() on the socket and the pipe, not SDL's wait
+};
+inline WaitLimit limitWait(uint32_t timeoutMs, bool keyPending, uint32_t audioDueMs, bool haveX,
+                           bool awaitingExpose, uint32_t exposeMs, uint32_t idleMaxMs) {
+  auto cap = [&](uint32_t ms) {
+    if (timeoutMs > ms) timeoutMs = ms;
+  };
+  if (keyPending) cap(textWaitMs);
+  if (audioDueMs != 0) cap(audioDueMs);
+  if (!haveX) cap(idleMaxMs);
+  if (awaitingExpose) cap(exposeMs);
+  return WaitLimit{timeoutMs, haveX && timeoutMs > idleMaxMs};
+}
+
 }  // namespace sdlkeys
 
 #ifndef QK_SDL_RULES_ONLY
@@ -475,29 +497,27 @@ void handleEvent(const SDL_Event& e) {
 // our own X calls), while a key waits for its text, and every eighth time, for the input
 // method's messages, which come by another socket.
 //
-// A wait without limit (the program is at rest) is always that poll(), on the server socket
-// and the signal pipe, after a pump has emptied Xlib's queue. It becomes a bounded wait
-// while something is due: a key's text, the closing of an idle audio device; and without X
-// (SDL's wait cannot see the signal pipe) it is bounded by the longest idle wait.
+// Long waits sleep in poll() on the server socket and the signal pipe (limitWait says when).
 void waitForEvents(uint32_t timeoutMs) {
-  bool forever = timeoutMs == kitWaitForever;
-  if (forever && dev.keys.pending) forever = false, timeoutMs = textWaitMs;
-  if (forever && dev.audio) {
+  uint32_t audioDue = 0;
+  if (dev.audio) {
     uint32_t off = SDL_GetTicks() - dev.toneOffSince;
-    forever = false;
-    timeoutMs = dev.toneHz.load() != 0 || off >= audioIdleCloseMs ? kitIdleMaxMs
-                                                                  : audioIdleCloseMs - off + 1;
+    audioDue = dev.toneHz.load() != 0 || off >= audioIdleCloseMs ? kitIdleMaxMs
+                                                                 : audioIdleCloseMs - off + 1;
   }
-  if (forever && dev.xConnection < 0) forever = false, timeoutMs = kitIdleMaxMs;
-  if (forever && dev.awaitingExpose) forever = false, timeoutMs = exposeWaitMs;
-  if (forever) {
-    // Always pumped first: a wait that may last must not sleep on an event Xlib has already
-    // read from the socket. At rest this happens once per event, so it costs nothing.
+  const sdlkeys::WaitLimit limit =
+      sdlkeys::limitWait(timeoutMs, dev.keys.pending, audioDue, dev.xConnection >= 0,
+                         dev.awaitingExpose, exposeWaitMs, kitIdleMaxMs);
+  timeoutMs = limit.ms;
+  if (limit.onSocket) {
+    // Pumped first, so that it does not sleep on an event Xlib has already read from the
+    // socket; at rest this happens once per event and costs nothing.
     SDL_PumpEvents();
     dev.pumpFirst = false;
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
     pollfd p[2] = {{dev.xConnection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-    if (poll(p, wakePipe[0] >= 0 ? 2 : 1, -1) > 0 && (p[0].revents & POLLIN)) SDL_PumpEvents();
+    const int ms = timeoutMs == kitWaitForever ? -1 : static_cast<int>(timeoutMs);
+    if (poll(p, wakePipe[0] >= 0 ? 2 : 1, ms) > 0 && (p[0].revents & POLLIN)) SDL_PumpEvents();
     return;
   }
   bool direct = dev.xConnection >= 0 && !dev.pumpFirst && !dev.keys.pending &&
