@@ -25,14 +25,6 @@ namespace {
 
 using fixtures::TempDir;
 
-#define CHILD_CHECK(cond)                                                    \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
-      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-      std::exit(1);                                                          \
-    }                                                                        \
-  } while (0)
-
 // The context as the start-up leaves it for a display type, with the built libraries.
 void setUpContext(AppContext& ctx, int16_t type, uint8_t typeMode, const char* typingFont) {
   std::memset(&ctx, 0, sizeof ctx);

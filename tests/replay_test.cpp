@@ -149,14 +149,6 @@ TEST(Replay, FinishedScriptClosesTheWindow) {
 
 // In a child process: the scripted device as the program sees it. The child exits 0 when every
 // check held and prints the first one that did not.
-#define CHILD_CHECK(cond)                                                  \
-  do {                                                                     \
-    if (!(cond)) {                                                         \
-      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-      std::exit(1);                                                        \
-    }                                                                      \
-  } while (0)
-
 void startScript(const TempDir& dir, const std::string& script) {
   std::string path = dir.file("child.txt");
   std::ofstream(path, std::ios::binary) << script;

@@ -24,14 +24,6 @@ namespace {
 
 using fixtures::TempDir;
 
-#define CHILD_CHECK(cond)                                                    \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
-      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-      std::exit(1);                                                          \
-    }                                                                        \
-  } while (0)
-
 AppContext ctx;
 
 // The display set-up of the program for one mode, the font libraries of the build beside

@@ -55,14 +55,6 @@ TEST(ToolsReplay, AnUnreadableScriptEndsWithStatusTwo) {
   }
 }
 
-#define CHILD_CHECK(cond)                                                    \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
-      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-      std::exit(1);                                                          \
-    }                                                                        \
-  } while (0)
-
 void childRepeatsArePressedOneGapApart(const TempDir& dir) {
   std::string path = dir.file("child.txt");
   std::ofstream(path, std::ios::binary) << "gap 40\nkey a x3\nkey Down x2\ngap 0\nkey b\n";

@@ -32,14 +32,6 @@ namespace {
 
 using fixtures::TempDir;
 
-#define CHILD_CHECK(cond)                                                  \
-  do {                                                                     \
-    if (!(cond)) {                                                         \
-      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-      std::exit(1);                                                        \
-    }                                                                      \
-  } while (0)
-
 struct MenuSetup {
   int16_t mode = 37;
   std::vector<std::string> volumeTitles = {"First Volume"};
