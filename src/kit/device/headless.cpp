@@ -6,12 +6,9 @@
 // Without deviceInit (as in the unit tests) there is no script: polls just move the clock.
 #include "kit/device/headless.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "kit/device/close_signals.h"
 #include "kit/device/device.h"
 #include "kit/device/png_writer.h"
 #include "kit/device/replay_script.h"
@@ -62,40 +60,21 @@ struct Headless {
 };
 Headless dev;
 
-// A termination signal is a close request, as in the window program; the pipe ends a real-time
-// sleep at once.
-volatile sig_atomic_t signalled = 0;
-int wakePipe[2] = {-1, -1};
-
-void onSignal(int) {
-  int saved = errno;
-  signalled = 1;
-  if (wakePipe[1] >= 0) {
-    char b = 1;
-    ssize_t n = write(wakePipe[1], &b, 1);  // a full pipe already holds a wake-up
-    (void)n;
-  }
-  errno = saved;
-}
-
+// A termination signal is a close request, as in the window program.
 void takeSignal(uint32_t t) {
-  if (!signalled || dev.closePosted) return;
+  if (!closeSignalPending() || dev.closePosted) return;
   kitPostClose();
   dev.closePosted = true;
   dev.closeAt = t;
 }
 
 void sleepUntilSignal(uint32_t ms) {
-  if (wakePipe[0] < 0) {
+  if (closeSignalFd() < 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return;
   }
-  pollfd p = {wakePipe[0], POLLIN, 0};
-  if (!signalled && poll(&p, 1, static_cast<int>(ms)) > 0) {
-    char buf[16];
-    while (read(wakePipe[0], buf, sizeof buf) > 0) {
-    }
-  }
+  pollfd p = {closeSignalFd(), POLLIN, 0};
+  if (!closeSignalPending() && poll(&p, 1, static_cast<int>(ms)) > 0) drainCloseSignalPipe();
 }
 
 uint32_t now() {
@@ -277,14 +256,7 @@ int deviceInit(int argc, char** argv) {
   if (readReplayScript(dev.scriptPath, &text, &error) != 0) fail(2, error);
   if (parseReplayScript(text, &dev.steps, &error) != 0)
     fail(2, dev.scriptPath + ":" + error);
-  if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = wakePipe[1] = -1;
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sa.sa_flags = SA_RESTART;  // file writes carry on: a save is never cut short by a signal
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
+  installCloseSignals();
   dev.scripted = true;
   dev.start = std::chrono::steady_clock::now();
   dev.schedule = now();  // the script's times count from here

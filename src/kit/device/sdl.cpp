@@ -16,8 +16,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/device/close_signals.h"
 #include "kit/device/device.h"
 #include "kit/kit_internal.h"
 
@@ -295,30 +294,13 @@ struct SdlDevice {
   uint32_t phase = 0;            // audio thread only
 };
 SdlDevice dev;
-volatile std::sig_atomic_t signalled = 0;
-int wakePipe[2] = {-1, -1};  // the signal handler writes here to end a wait at once
 
 constexpr int toneAmplitude = 2400;        // about -23 dB: a beep, not a blast
 constexpr uint32_t audioIdleCloseMs = 3000;  // an open device keeps a thread awake
 constexpr uint32_t exposeWaitMs = 250;       // a new window not exposed by then is painted
 
-// Signals only raise a flag and wake the wait; the pump turns them into the kit's close
-// request. A wait may be unlimited, so a flag alone could be missed until the next event.
-void onSignal(int) {
-  int saved = errno;
-  signalled = 1;
-  if (wakePipe[1] >= 0) {
-    char b = 1;
-    ssize_t n = write(wakePipe[1], &b, 1);  // a full pipe already holds a wake-up
-    (void)n;
-  }
-  errno = saved;
-}
-
-void drainWakePipe() {
-  char buf[64];
-  while (wakePipe[0] >= 0 && read(wakePipe[0], buf, sizeof buf) > 0) {}
-}
+// Signals (close_signals.h) only raise a flag and wake the wait; the pump turns them into the
+// kit's close request.
 
 // Square wave from a 32-bit phase accumulator; silence while the tone is off.
 void fillAudio(void*, Uint8* stream, int len) {
@@ -515,9 +497,9 @@ void waitForEvents(uint32_t timeoutMs) {
     SDL_PumpEvents();
     dev.pumpFirst = false;
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-    pollfd p[2] = {{dev.xConnection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    pollfd p[2] = {{dev.xConnection, POLLIN, 0}, {closeSignalFd(), POLLIN, 0}};
     const int ms = timeoutMs == kitWaitForever ? -1 : static_cast<int>(timeoutMs);
-    if (poll(p, wakePipe[0] >= 0 ? 2 : 1, ms) > 0 && (p[0].revents & POLLIN)) SDL_PumpEvents();
+    if (poll(p, closeSignalFd() >= 0 ? 2 : 1, ms) > 0 && (p[0].revents & POLLIN)) SDL_PumpEvents();
     return;
   }
   bool direct = dev.xConnection >= 0 && !dev.pumpFirst && !dev.keys.pending &&
@@ -527,8 +509,8 @@ void waitForEvents(uint32_t timeoutMs) {
     dev.pumpFirst = false;
     return;
   }
-  pollfd p[2] = {{dev.xConnection, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-  if (poll(p, wakePipe[0] >= 0 ? 2 : 1, static_cast<int>(timeoutMs)) > 0 &&
+  pollfd p[2] = {{dev.xConnection, POLLIN, 0}, {closeSignalFd(), POLLIN, 0}};
+  if (poll(p, closeSignalFd() >= 0 ? 2 : 1, static_cast<int>(timeoutMs)) > 0 &&
       (p[0].revents & POLLIN))
     SDL_PumpEvents();
 }
@@ -574,15 +556,7 @@ void useAsciiComposeTable() {
 // methods and screen-saver inhibition, and without one libdbus forks a launcher), no
 // screen-saver inhibition (the learner types, which keeps the screen awake anyway).
 int deviceInit(int, char**) {
-  if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
-    wakePipe[0] = wakePipe[1] = -1;  // then a signal waits for the next event or poll
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sa.sa_flags = SA_RESTART;  // file reads carry on; the event wait ends within one poll anyway
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
+  installCloseSignals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
@@ -709,7 +683,7 @@ void devicePump(uint32_t timeoutMs) {
   // A hide put off by the last drawing takes effect before a wait that may last.
   if (dev.pointerChanged) applyPointer(true);
   // One pump per call: SDL_PollEvent would pump the window system again for every event.
-  if (timeoutMs > 0 && !signalled) {
+  if (timeoutMs > 0 && !closeSignalPending()) {
     waitForEvents(timeoutMs);
   } else {
     SDL_PumpEvents();
@@ -721,9 +695,8 @@ void devicePump(uint32_t timeoutMs) {
     for (int i = 0; i < n; ++i) handleEvent(batch[i]);
   KeyOut out[1];
   postKeys(out, pairExpire(dev.keys, SDL_GetTicks(), out));
-  if (signalled) {
-    signalled = 0;
-    drainWakePipe();
+  if (closeSignalPending()) {
+    clearCloseSignal();
     kitPostClose();
   }
   if (dev.pointerChanged) applyPointer(true);
