@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/device/device.h"
 #include "kit/kit_internal.h"
 
 namespace {
@@ -40,6 +41,7 @@ void reportError(const char* sourceFile, int line, int code) {
 
   ErrorBox box {};
   openErrorBox(message, &box);
+  deviceLogError(message);
   waitForKey(-1);
   closeErrorBox(&box);
 }

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/device/device.h"
+
 namespace {
 
 int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
@@ -240,6 +242,7 @@ int writeFileAtomic(const std::string& dir, const char* name, const void* bytes,
     }
     ::closedir(d);
   }
-  if (fileOps.fsyncDir(dir.c_str()) != 0) return -errno;
-  return 0;
+  const int synced = fileOps.fsyncDir(dir.c_str()) != 0 ? -errno : 0;
+  deviceFilesSaved();  // the new file is in place either way
+  return synced;
 }
