@@ -6,6 +6,7 @@ mergeInto(LibraryManager.library, {
     canvas: null,
     ctx: null,
     wake: null,        // ends the program's current wait
+    closed: false,     // the page asked the program to close
     resting: false,    // waiting without a timeout: nothing can change until an event
     presents: 0,
     channel: null,
@@ -117,9 +118,19 @@ mergeInto(LibraryManager.library, {
     "  window.addEventListener(t, function() { QK.gesture(); }, true); });" +
     // Closing or reloading the tab is the window's close: the program saves and ends inside
     // this event, before the page goes.
-    "window.addEventListener('pagehide', function() {" +
-    "  if (runtimeInitialized && !ABORT && Module['_qk_web_close_request']) Module['_qk_web_close_request'](); });" +
+    "['beforeunload', 'pagehide'].forEach(function(t) { window.addEventListener(t, function() {" +
+    "  if (runtimeInitialized && !ABORT && !QK.closed && Module['_qk_web_close_request']) {" +
+    "    QK.closed = true; Module['_qk_web_close_request'](); } }); });" +
     "Module['quillkeyState'] = function() { return { resting: QK.resting, presents: QK.presents }; };",
+
+  // fsync: the files of the learner's folder reach the browser's storage through qk_web_store
+  // after each save, in one committed transaction, so a sync has nothing to wait for. (The
+  // library's own fsync syncs the whole IndexedDB mount asynchronously: the program would return
+  // to the page in the middle of its save, which never resumes while the page is going away.)
+  fd_sync: function(fd) {
+    return SYSCALLS.getStreamFromFD(fd) ? 0 : {{{ cDefine('EBADF') }}};
+  },
+  fd_sync__deps: ['$SYSCALLS'],
 
   qk_web_open__deps: ['$QK'],
   qk_web_open: function(width, height) {
@@ -203,6 +214,12 @@ mergeInto(LibraryManager.library, {
   },
   qk_web_store__deps: ['$QK'],
   qk_web_store: function() { QK.store(); },
+  // The program has ended (main returned): the page says so.
+  qk_web_ended__deps: ['$QK'],
+  qk_web_ended: function() {
+    QK.resting = false;
+    if (Module['onExit']) Module['onExit'](0);
+  },
   qk_web_log: function(line) { console.error(UTF8ToString(line)); },
   qk_web_message__deps: ['$QK'],
   qk_web_message: function(text) { QK.message(UTF8ToString(text), 'error'); },

@@ -88,12 +88,21 @@ export async function openPage(browser) {
 }
 
 // Waits until the program waits without a timeout (nothing can change until an event) with
-// at least `presents` canvas updates made, then a little more to be sure it stays so.
-export async function resting(page, { presents = 1, timeout = 20000 } = {}) {
-  await page.waitForFunction(
-    (n) => window.Module && Module.quillkeyState && Module.quillkeyState().resting &&
-           Module.quillkeyState().presents >= n,
-    { timeout, polling: 20 }, presents);
+// at least `presents` canvas updates made, and stays so for `settleMs` (a screen can rest for a
+// moment on its way to the next one, whose menu would drop a key sent then).
+export async function resting(page, { presents = 1, timeout = 20000, settleMs = 250 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    await page.waitForFunction(
+      (n) => window.Module && Module.quillkeyState && Module.quillkeyState().resting &&
+             Module.quillkeyState().presents >= n,
+      { timeout: Math.max(1, end - Date.now()), polling: 20 }, presents);
+    const seen = await page.evaluate(() => Module.quillkeyState().presents);
+    await new Promise((r) => setTimeout(r, settleMs));
+    const now = await page.evaluate(() => Module.quillkeyState());
+    if (now.resting && now.presents === seen) return;
+    if (Date.now() > end) throw new Error('the program did not come to rest');
+  }
 }
 
 export async function presents(page) {

@@ -40,6 +40,7 @@ void qk_web_store();
 void qk_web_log(const char* line);
 void qk_web_message(const char* text);
 void qk_web_fullscreen();
+void qk_web_ended();
 void qk_web_canvas_box(double* box);  // left, top, width, height in CSS pixels
 void qk_web_layout(int x, int y, int width, int height);  // the canvas in the page
 int qk_web_page_width();
@@ -252,6 +253,7 @@ void deviceWarpPointer(int, int) {}  // a page cannot move the pointer
 void deviceShutdown() {
   deviceTone(0);
   deviceClose();
+  qk_web_ended();
 }
 
 void deviceShowMessage(const char* text) { qk_web_message(text); }
