@@ -11,6 +11,7 @@
 // and so on) of a face whose default figures are old-style; --fit N makes every cell the
 // glyph's ink plus N blank columns, for script faces whose advances do not fit their ink;
 // --dotted-zero puts a dot in a zero that the face draws like its capital O.
+// The hyphen and the underscore keep only their bar: a row under half its fullest is cleared.
 // The full stop, comma, colon, semicolon, apostrophe and double quote are small enough to
 // vanish: every mark of theirs is grown to at least 2x2 pixels.
 // Each character's cell is its advance wide, the ink slid inside it where it overhangs (a
@@ -274,6 +275,26 @@ struct Ink {
   int first = 0, end = 0;  // fitted columns of the ink box, [first, end)
 };
 
+// A bar's rows of less than half the ink of its fullest row are a ridge pixel or two caught at
+// its end, a tick that makes a hyphen or an underscore read as another mark: they are cleared,
+// and the cell is fitted to what is left.
+void dropStrayTicks(Glyph& g, Ink& ink) {
+  std::vector<int> perRow(static_cast<size_t>(g.rows), 0);
+  int fullest = 0;
+  for (int r = 0; r < g.rows; ++r) {
+    for (int c = 0; c < g.columns; ++c) perRow[r] += g.ink[static_cast<size_t>(r) * g.columns + c];
+    fullest = std::max(fullest, perRow[r]);
+  }
+  ink.first = g.columns;
+  ink.end = 0;
+  for (int r = 0; r < g.rows; ++r)
+    for (int c = 0; c < g.columns; ++c) {
+      uint8_t& pixel = g.ink[static_cast<size_t>(r) * g.columns + c];
+      if (perRow[r] * 2 < fullest) pixel = 0;
+      if (pixel) ink.first = std::min(ink.first, c), ink.end = std::max(ink.end, c + 1);
+    }
+}
+
 // Turns the slot's coverage into ink: a coverage of at least the threshold, and the ridge of a
 // thin stroke; a small mark too faint for both keeps its strongest pixels, and is then grown.
 Ink thresholdGlyph(const FT_GlyphSlot slot, const FontOptions& o, long code, Glyph& g) {
@@ -345,6 +366,7 @@ Ink thresholdGlyph(const FT_GlyphSlot slot, const FontOptions& o, long code, Gly
     ink.first = 0;  // the grown ink box is tight
     ink.end = g.columns;
   }
+  if (ink.any && (code == '-' || code == '_')) dropStrayTicks(g, ink);
   return ink;
 }
 
