@@ -190,7 +190,7 @@ async function main() {
     ['menu', 'lesson', 'results', 'statistic']);
   const fresh = runReplay(`${toMenu}${toStatistic}snap statistic.png\n`, ['statistic']);
 
-  const server = await h.serve(web);
+  const server = await h.serve(web, { '/blank.html': '<!doctype html><title>blank</title>' });
   let browser = await h.launch();
   try {
     // One lesson typed through with real key events.
@@ -260,6 +260,65 @@ async function main() {
     await h.resting(second, { timeout: 20000 });
     check(true, 'the second tab starts once the first has gone');
     await second.close();
+    await browser.close();
+
+    // A damaged settings file in the browser's storage: the line the desktop prints before
+    // the window opens goes to the console and to the page.
+    browser = await h.launch();
+    page = await load(browser, `${server.url}blank.html`);
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const req = indexedDB.open('/learner', 21);  // as the storage layer makes it
+      req.onupgradeneeded = () => {
+        req.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      req.onsuccess = () => {
+        const tx = req.result.transaction('FILE_DATA', 'readwrite');
+        tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100666,
+                                          contents: new Uint8Array([1, 2, 3, 4, 5]) }, '/learner/KEYRIX.DAT');
+        tx.oncomplete = resolve;
+        tx.onerror = reject;
+      };
+      req.onerror = reject;
+    }));
+    await page.goto(server.url);
+    await page.waitForFunction(() => /Error -6001 \[tp20:\d+\]/.test(document.getElementById('message').textContent),
+                               { timeout: 20000 });
+    const line = page.lines.find((l) => /^Error -6001 \[tp20:\d+\]$/.test(l));
+    check(line !== undefined, 'a damaged settings file: the error line on the console and the page', line);
+    await page.screenshot({ path: path.join(out, 'damaged-settings.png') });
+    await browser.close();
+
+    // A Practice and a Test in a 256-colour and a 16-colour mode, as screenshots to look at.
+    browser = await h.launch();
+    page = await load(browser, server.url);
+    await toMainMenu(page);
+    for (const mode of [{ name: '256-colour', keys: ['Space'] }, { name: '16-colour', keys: ['End', 'Space'] }]) {
+      await step(page, ['Enter']);
+      await step(page, ['ArrowDown', 'Enter']);
+      await step(page, [...mode.keys, 'Enter']);
+      await step(page, ['Escape']);  // the Option submenu stays open after the choice
+      await page.reload();  // the mode chosen is the mode of the next start
+      await toMainMenu(page);
+      for (const exercise of [{ name: 'practice', keys: ['ArrowDown', 'ArrowDown', 'Enter'], list: true },
+                              { name: 'test', keys: ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'] }]) {
+        await h.resting(page);
+        for (const k of exercise.keys) await key(page, k);
+        if (exercise.list) {
+          await new Promise((r) => setTimeout(r, 300));
+          await h.resting(page);
+          await key(page, 'Enter');
+        }
+        await new Promise((r) => setTimeout(r, 1500));
+        if (exercise.name === 'practice') await page.keyboard.type('Th');
+        await new Promise((r) => setTimeout(r, 500));
+        const { w, h: height } = await h.canvasRgb(page);
+        const file = path.join(out, `${exercise.name}-${mode.name}-${w}x${height}.png`);
+        await page.screenshot({ path: file });
+        check(true, `${exercise.name} in a ${mode.name} mode (${w}x${height}) shot`, file);
+        await page.reload();
+        await toMainMenu(page);
+      }
+    }
   } finally {
     await browser.close();
     await server.close();
