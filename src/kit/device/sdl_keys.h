@@ -1,6 +1,7 @@
 // The window and browser devices' pure rules: from a physical key (an SDL scan code, which is
 // the USB HID usage the browser's KeyboardEvent.code names too) to the PC scan code, the
-// pairing of a key press with the character it types, and the 4:3 letterbox geometry.
+// pairing of a key press with the character it types, the 4:3 letterbox geometry and the
+// clipping of the boxes a present sends.
 // Compiled on their own for tests; no SDL library call.
 #pragma once
 
@@ -234,6 +235,28 @@ inline WaitLimit limitWait(uint32_t timeoutMs, bool keyPending, uint32_t audioDu
   if (!haveX) cap(idleMaxMs);
   if (awaitingExpose) cap(exposeMs);
   return WaitLimit{timeoutMs, haveX && timeoutMs > idleMaxMs};
+}
+
+// The changed boxes of a present clipped to the frame, empty ones dropped, at most `max` of
+// them (beyond that the last box takes in the rest); returns how many.
+constexpr int maxPresentBoxes = 8;
+inline int clipBoxes(const KitRect* dirty, int count, int width, int height, KitRect* parts,
+                     int max) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    const KitRect& d = dirty[i];
+    KitRect r{d.x0 < 0 ? 0 : d.x0, d.y0 < 0 ? 0 : d.y0, d.x1 >= width ? width - 1 : d.x1,
+              d.y1 >= height ? height - 1 : d.y1};
+    if (r.x1 < r.x0 || r.y1 < r.y0) continue;
+    if (n == max) {  // more than the kit keeps: the last box takes the rest
+      KitRect& l = parts[n - 1];
+      l = KitRect{l.x0 < r.x0 ? l.x0 : r.x0, l.y0 < r.y0 ? l.y0 : r.y0,
+                  l.x1 > r.x1 ? l.x1 : r.x1, l.y1 > r.y1 ? l.y1 : r.y1};
+    } else {
+      parts[n++] = r;
+    }
+  }
+  return n;
 }
 
 }  // namespace sdlkeys
