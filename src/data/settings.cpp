@@ -106,7 +106,7 @@ int16_t decodeSettings(const uint8_t* bytes, size_t count, Settings& record) {
   if (count < sizeof(Settings)) return -1;
   std::memcpy(&record, bytes, sizeof(Settings));
   if (record.showIntro > 1) record.showIntro = 1;
-  if (record.typeMode > 1) record.typeMode = 1;
+  if (record.typeMode > typeDrill) record.typeMode = typeDrill;
   forEachName(record, [](char (&field)[nameField]) {
     decodeName(field, terminatedLength(field));
   });

@@ -131,7 +131,8 @@ int16_t loadFonts(Exercise& e) {
   int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font002.gft", &e.titleFont);
   if (rc >= 0) rc = loadLibraryFont(0, &ctx.libFont.handle, "font003.gft", &e.descriptionFont);
   if (rc >= 0) {
-    const bool chosen = ctx.typeMode == 1 && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
+    const bool chosen =
+        ctx.typeMode == typeDrill && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
     rc = chosen ? loadLibraryFont(0, &ctx.libFont.handle, ctx.typingFont, &e.typingFont)
                 : makeRomFont(0, ctx.romFontSize, &e.typingFont);
   }
@@ -289,11 +290,11 @@ void drawPage(const Exercise& e, const PageLayout& page, int16_t rowSpacing) {
   }
 }
 
-// The text typed line by line. 0 when it was typed to the end, 0x011B when the learner left,
+// The text typed line by line. 0 when it was typed to the end, kitKeyEscape when the learner left,
 // -1 after a failure.
 int16_t typeText(Exercise& e) {
   AppContext& ctx = *e.ctx;
-  const bool drill = ctx.typeMode == 1;
+  const bool drill = ctx.typeMode == typeDrill;
   selectFont(&e.typingFont);
   setTextFace(0);
   setTextColour(11, 1);
@@ -303,7 +304,7 @@ int16_t typeText(Exercise& e) {
   const int16_t textWidthPx = area.textWidthPx, layoutW = area.layoutW, windowH = area.windowH;
   if (findTooWideWord(e.text, exerciseHeaderSize, e.textSize, layoutW) >= 0) {
     reportError("tp30.c", __LINE__, refusedText);
-    return keyEscape;
+    return kitKeyEscape;
   }
   dropWaitingKeys();
   exerciseCounters.speedWpm = 0;
@@ -316,7 +317,7 @@ int16_t typeText(Exercise& e) {
       layoutPage(e.text, pos, e.textSize, layoutW, windowH, rowSpacing, page);
       if (page.rowCount == 0) {  // the window holds no row at all
         reportError("tp30.c", __LINE__, refusedText);
-        return keyEscape;
+        return kitKeyEscape;
       }
       drawPage(e, page, rowSpacing);
     }
@@ -350,7 +351,7 @@ int16_t typeText(Exercise& e) {
       drawRect(ctx.window[0], ctx.window[1], ctx.window[2], ctx.window[3], 2);
     }
     if (result == -1) return -1;
-    if (result == keyEscape) return keyEscape;
+    if (result == kitKeyEscape) return kitKeyEscape;
     if (!drill && !pageDone) drawText(line, 0, textY);
   }
   return 0;
@@ -379,11 +380,12 @@ int16_t endExercise(Exercise& e) {
   }
   int16_t page = 0;
   if (!isCloseRequested())
-    page = showPerformance(accuracy, e.kind == kindPractice ? 6 : 5, ctx, e.tallies);
+    page = showPerformance(accuracy, e.kind == kindPractice ? pagePractice : pageExercise, ctx,
+                           e.tallies);
   // A results page that failed has said why; the exercise was typed and still counts.
   accumulateExercise(userRecord, e.tallies, exerciseCounters);
   if (isCloseRequested()) return 0;
-  if (page == 6) return 6;
+  if (page == pageReinforcement) return outcomeReinforcement;
   drawBox(ctx);
   std::snprintf(text, sizeof text, "Do you want to try this %s again (Y/N) ?", kindName(e.kind));
   moveTo(C, M);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/error_report.h"
+#include "stats/performance.h"
 
 namespace {
 
@@ -151,6 +152,6 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
       return -1;
     }
   }
-  if (pageKind == 6 && weak != nullptr) *weak = findWeakLetter(heights);
+  if (pageKind == pagePractice && weak != nullptr) *weak = findWeakLetter(heights);
   return release(fonts.numbers);
 }

@@ -64,7 +64,7 @@ int16_t showOverallPerformance(AppContext& ctx) {
   }
   showPointer(ctx.mousePresent);
 
-  const int16_t result = showPerformance(0, 7, ctx, userRecord);
+  const int16_t result = showPerformance(0, pageOverall, ctx, userRecord);
   // The pointer is freed on a failure too: the run may go on after it.
   if (ctx.mousePresent) {
     setMouseBounds(worldToDisplayX(L), worldToDisplayY(T), worldToDisplayX(R),

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int16_t pagePractice = 6;
-constexpr int16_t pageOverall = 7;
-
 // The page's fonts: loaded together, each released once its last text is drawn.
 struct PageFonts {
   Font title, caption, numbers, vertical;
