@@ -91,19 +91,19 @@ int16_t readText(Exercise& e) {
   LibraryEntry entry{};
   int16_t rc = findLibraryMember(&lib.handle, e.fileName, &entry, 0);
   if (rc != 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     useLibrary(lib, 0);
     return -1;
   }
   // The member and the NUL after it must fit the buffer.
   if (entry.size >= static_cast<uint32_t>(exerciseBufferSize)) {
-    reportError("tp30.c", __LINE__, refusedText);
+    reportError(moduleExercise, __LINE__, refusedText);
     return useLibrary(lib, 0) < 0 ? -1 : 0;
   }
   const int32_t got = readLibraryMember(&lib.handle, e.fileName, 0,
                                         static_cast<uint16_t>(entry.size), e.text);
   if (got < 0) {
-    reportError("tp30.c", __LINE__, static_cast<int16_t>(got));
+    reportError(moduleExercise, __LINE__, static_cast<int16_t>(got));
     useLibrary(lib, 0);
     return -1;
   }
@@ -114,7 +114,7 @@ int16_t readText(Exercise& e) {
   for (int16_t i = exerciseHeaderSize; i < e.textSize; ++i) {
     const uint8_t b = static_cast<uint8_t>(e.text[i]);
     if (b < 32 || b > 126) {
-      reportError("tp30.c", __LINE__, refusedText);
+      reportError(moduleExercise, __LINE__, refusedText);
       return 0;
     }
   }
@@ -137,7 +137,7 @@ int16_t loadFonts(Exercise& e) {
                 : makeRomFont(0, ctx.romFontSize, &e.typingFont);
   }
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     useLibrary(ctx.libFont, 0);
     return -1;
   }
@@ -183,7 +183,7 @@ int16_t drawHeading(Exercise& e) {
     rc = freeFont(&e.descriptionFont);
   }
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   return 0;
@@ -240,14 +240,14 @@ int16_t drawExerciseScreen(Exercise& e) {
                              worldToDisplayY(static_cast<int16_t>(T + h + 150)), 0);
     }
     if (rc < 0) {
-      reportError("tp30.c", __LINE__, rc);
+      reportError(moduleExercise, __LINE__, rc);
       freePictures(e);
       return -1;
     }
     e.hasHands = false;
     rc = freePicture(&e.hands);
     if (rc < 0) {
-      reportError("tp30.c", __LINE__, rc);
+      reportError(moduleExercise, __LINE__, rc);
       freePictures(e);
       return -1;
     }
@@ -265,7 +265,7 @@ int16_t drawExerciseScreen(Exercise& e) {
     const int16_t freed = freePicture(&e.photo);
     if (rc >= 0) rc = freed;
     if (rc < 0) {
-      reportError("tp30.c", __LINE__, rc);
+      reportError(moduleExercise, __LINE__, rc);
       return -1;
     }
   }
@@ -303,7 +303,7 @@ int16_t typeText(Exercise& e) {
   const int16_t lineHeight = area.lineHeight, rowSpacing = area.rowSpacing;
   const int16_t textWidthPx = area.textWidthPx, layoutW = area.layoutW, windowH = area.windowH;
   if (findTooWideWord(e.text, exerciseHeaderSize, e.textSize, layoutW) >= 0) {
-    reportError("tp30.c", __LINE__, refusedText);
+    reportError(moduleExercise, __LINE__, refusedText);
     return kitKeyEscape;
   }
   dropWaitingKeys();
@@ -316,7 +316,7 @@ int16_t typeText(Exercise& e) {
     if (lineOnPage == 0) {
       layoutPage(e.text, pos, e.textSize, layoutW, windowH, rowSpacing, page);
       if (page.rowCount == 0) {  // the window holds no row at all
-        reportError("tp30.c", __LINE__, refusedText);
+        reportError(moduleExercise, __LINE__, refusedText);
         return kitKeyEscape;
       }
       drawPage(e, page, rowSpacing);
@@ -449,7 +449,7 @@ int16_t runExercise(const char* fileName, int16_t kind, AppContext& ctx) {
   }
   const int16_t rc = freeFont(&e.typingFont);
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   setFillStyle(0, 1, 0);
