@@ -146,6 +146,20 @@ TEST(ShellMenu, ClicksHighlightThenChooseAndRightClicksDoNothing) {
             shell::Bytes(unchanged, unchanged + sizeof unchanged));
 }
 
+// The About box reads no clicks: those made while it is up are dropped with it, so none of
+// them moves the highlight or leaves once the menu is back.
+TEST(ShellMenu, ClicksOnTheAboutBoxDoNotActOnTheMenuAfterIt) {
+  Install app;
+  app.writeSettingsFile(quiet());
+  const std::string lesson = std::to_string(itemX) + " " + std::to_string(itemY(1));
+  const std::string exit = std::to_string(itemX) + " " + std::to_string(itemY(6));
+  shell::Run r = app.run(std::string(menuUp) + "key Down x5\nsnap lit.png\nkey Enter\nclick " +
+                         lesson + "\nclick " + exit + "\nclick " + exit + "\nclick " + exit +
+                         "\nkey Enter\nsnap after.png\nwait 100000\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(samePixels(app.snap("lit.png"), app.snap("after.png")));
+}
+
 TEST(ShellMenu, AnUnreadableTitleIndexIsReportedAndEndsTheRun) {
   Install app;
   app.writeSettingsFile(quiet());
@@ -160,6 +174,14 @@ TEST(ShellMenu, AnUnreadableTitleIndexIsReportedAndEndsTheRun) {
   encodeSettings(quiet(), unchanged);
   EXPECT_EQ(shell::readBytes(app.file("KEYRIX.DAT")),
             shell::Bytes(unchanged, unchanged + sizeof unchanged));
+  // It ends as a leave that failed: both files are saved, the box is the only report.
+  std::filesystem::remove(app.file("KEYRIX.DAT"));
+  std::filesystem::remove(app.file("USER.DAT"));
+  r = app.run("snap error.png\nkey Enter\nwait 100000\n");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(app.exists("USER.DAT"));
+  EXPECT_TRUE(app.exists("KEYRIX.DAT"));
 }
 
 TEST(ShellMenu, ClosedDialogsLeaveTheScreenAsItWas) {

@@ -346,6 +346,25 @@ TEST(UiMenuRun, MouseRules) {
   }
 }
 
+// Every practice of the volume can be the Test's, each as often, over every seed the clock
+// can give the generator.
+TEST(UiMenu, TheTestDrawsEveryPracticeAlike) {
+  for (const int16_t n : {1, 2, 3, 7, 20, 100}) {
+    std::vector<int> hits(static_cast<size_t>(n) + 1, 0);
+    for (uint32_t seed = 0; seed <= 0xFFFF; ++seed) {
+      seedRandom(static_cast<uint16_t>(seed));
+      const int16_t pick = pickTestPractice(n);
+      ASSERT_GE(pick, 1) << n;
+      ASSERT_LE(pick, n) << n;
+      ++hits[static_cast<size_t>(pick)];
+    }
+    const double even = 65536.0 / n;
+    for (int16_t i = 1; i <= n; ++i)
+      EXPECT_NEAR(hits[static_cast<size_t>(i)], even, even * 0.1 + 10) << i << " of " << n;
+  }
+  EXPECT_EQ(pickTestPractice(0), 0);
+}
+
 TEST(UiMenuRun, EmptyListsAndTheTestDraw) {
   struct Case {
     std::vector<std::string> lessons, practices;
@@ -381,13 +400,14 @@ TEST(UiMenuRun, EmptyListsAndTheTestDraw) {
 }
 
 TEST(UiMenuRun, FailedIndexAndOutOfMemory) {
-  // The index cannot be read: the reader reports it (a key closes the box), the call fails.
+  // The index cannot be read: the reader reports it (a key closes the box), the run leaves
+  // as by Exit and then fails.
   {
     TempDir dir;
     MenuSetup s;
     s.lessonLibrary = false;
     Result r = runMenu(dir, s, "wait 200\nkey a\n");
-    EXPECT_EQ(r["code"], "-1");
+    EXPECT_EQ(r["code"], std::to_string(menuLeaveAfterFailure));
     EXPECT_EQ(r["restored"], "1");
   }
   // Out of memory at any point of the builders: leave at once (3), the preferences as they

@@ -18,7 +18,8 @@
 
 namespace {
 
-enum class Ending { Leave, Failure };
+// Leave and LeaveFailed save both files; LeaveFailed then ends with status 1.
+enum class Ending { Leave, LeaveFailed, Failure };
 
 // Start-up; false after the first failure (already reported), when nothing may be written.
 bool startUp(AppContext& ctx) {
@@ -72,6 +73,7 @@ Ending mainLoop(AppContext& ctx) {
     if (showMainScreen(ctx) != 0) return Ending::Failure;
     int16_t choice = chooseActivity(ctx, pass);
     if (choice == -1) return Ending::Failure;
+    if (choice == menuLeaveAfterFailure) return Ending::LeaveFailed;
     if (choice >= 0) {
       Ending ending = Ending::Leave;
       if (!runActivity(ctx, choice, ending)) return ending;
@@ -86,7 +88,8 @@ int runProgram() {
   bool failed = false;
   if (!startUp(ctx)) {
     failed = true;
-  } else if (mainLoop(ctx) == Ending::Leave) {
+  } else if (const Ending ending = mainLoop(ctx); ending != Ending::Failure) {
+    failed = ending == Ending::LeaveFailed;
     copyContextToSettings();
     failed |= settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
     failed |= userRecordReadable && writeUserRecord("USER.DAT") != 0;

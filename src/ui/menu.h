@@ -13,8 +13,15 @@
 #include "ui/input.h"
 
 // Menu result codes: 3 leave, 4 Lesson, 5 Practice, 6 Test, 7 Statistic (exerciseFile set for
-// 4 to 6), -1 failure; any other value: nothing to start.
+// 4 to 6), -1 failure, menuLeaveAfterFailure; any other value: nothing to start.
 int16_t chooseActivity(AppContext& ctx, int16_t pass);
+// The title index could not be read (already reported): leave as by Exit, saving both files,
+// and end the run as failed.
+constexpr int16_t menuLeaveAfterFailure = -2;
+
+// The Test's practice out of n titles (1 to n, each as likely, from the random generator's
+// current state); 0 when there is none.
+int16_t pickTestPractice(int16_t n);
 
 constexpr int16_t menuCapacity = 10;  // a menu holds fewer items than this
 
