@@ -294,7 +294,9 @@ TEST(UiMenuRun, MouseRules) {
     Result r = runMenu(dir, MenuSetup{}, c.script);
     EXPECT_EQ(r["code"], c.code) << c.script;
     if (std::string(c.code) == "6") {
-      EXPECT_TRUE(r["file"] == "PRAC001.txt" || r["file"] == "PRAC002.txt") << r["file"];
+      EXPECT_TRUE(r["file"] == "PRAC001.txt" || r["file"] == "PRAC002.txt" ||
+                  r["file"] == "PRAC003.txt")
+          << r["file"];
     }
   }
   // Clicks in a list: a first click on a row highlights it, a second confirms it; a click

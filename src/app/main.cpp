@@ -24,6 +24,9 @@ enum class Ending { Leave, LeaveFailed, Failure };
 // Start-up; false after the first failure (already reported), when nothing may be written.
 bool startUp(AppContext& ctx) {
   if (readSettings("keyrix.dat", settings) != 0) return false;
+  // A "USER.DAT" that cannot be read is said before the screen changes, and the run ends
+  // before it could lose anything; it is read again under the lock below.
+  if (readUserRecord("USER.DAT") != 0) return false;
   videoModeCandidates[0] = static_cast<int8_t>(settings.videoMode);
   if (setUpDisplay(ctx, videoModeCandidates) != 0) return false;
   copySettingsToContext();
@@ -34,6 +37,7 @@ bool startUp(AppContext& ctx) {
   if (showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
   checkVolumeNumber(ctx, countVolumes(volumes));
+  // Another instance may have saved since the first read and before it gave up the lock.
   return readUserRecord("USER.DAT") == 0;
 }
 
@@ -91,13 +95,15 @@ int runProgram() {
   } else if (const Ending ending = mainLoop(ctx); ending != Ending::Failure) {
     failed = ending == Ending::LeaveFailed;
     copyContextToSettings();
-    failed |= settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
-    failed |= userRecordReadable && writeUserRecord("USER.DAT") != 0;
+    // In a read-only folder the start has said once that nothing is saved.
+    const bool saving = !learnerFolderReadOnly;
+    failed |= saving && settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
+    failed |= saving && userRecordReadable && writeUserRecord("USER.DAT") != 0;
   } else {
     // The exercises finished in this run are kept; the preferences are not, since the
     // failure may have left them half changed.
     failed = true;
-    if (userRecordReadable) writeUserRecord("USER.DAT");
+    if (!learnerFolderReadOnly && userRecordReadable) writeUserRecord("USER.DAT");
   }
   unlockInstance();
   const int16_t shutdown = shutDownDisplay(ctx);

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "kit/input_file.h"
 #include "kit/kit.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool readExact(std::FILE* f, void* buf, size_t n) {
 // been made in another case: try the name as given, then any file of that directory whose
 // name differs only in case.
 std::FILE* openNoCase(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = openInputStream(path);
   if (f != nullptr || errno != ENOENT) return f;
   std::string p(path);
   size_t slash = p.find_last_of('/');
@@ -65,7 +66,7 @@ std::FILE* openNoCase(const char* path) {
     if (strcasecmp(e->d_name, base.c_str()) == 0) {
       std::string full = slash == std::string::npos ? std::string(e->d_name)
                                                     : p.substr(0, slash + 1) + e->d_name;
-      f = std::fopen(full.c_str(), "rb");
+      f = openInputStream(full.c_str());
       if (f != nullptr) break;
     }
   }
@@ -219,7 +220,7 @@ int16_t openMember(LibraryHandle* h, const char* name, LibraryEntry* entry) {
     int16_t rc = searchPlainFiles(pattern, 0, &found, &real, entry);
     if (rc < 0) return rc;
     if (h->file != nullptr) std::fclose(h->file);
-    h->file = std::fopen(real.c_str(), "rb");
+    h->file = openInputStream(real.c_str());
     return h->file != nullptr ? int16_t{0} : kitErrOpen;
   }
   if (!isOpenKind(h)) return kitErrNotLibrary;
