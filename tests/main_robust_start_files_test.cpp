@@ -7,7 +7,7 @@
 
 #include <regex>
 
-#include "robust_replay.h"
+#include "support/robust_replay.h"
 
 namespace {
 

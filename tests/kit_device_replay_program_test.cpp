@@ -3,7 +3,7 @@
 // script that fails after the start ends the program as a close does.
 #include <regex>
 
-#include "robust_replay.h"
+#include "support/robust_replay.h"
 
 namespace {
 

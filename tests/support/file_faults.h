@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/files.h"
-#include "fixtures.h"
 #include "kit/kit.h"
+#include "support/fixtures.h"
 
 namespace datatest {
 
