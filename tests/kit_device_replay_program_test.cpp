@@ -1,6 +1,8 @@
 // The replay tool on the program itself: a snapshot changes nothing the program sees, the
 // first one with the introduction on shows the first screen that waits for the learner, and a
 // script that fails after the start ends the program as a close does.
+#include <sys/stat.h>
+
 #include <regex>
 
 #include "support/robust_replay.h"
@@ -70,4 +72,18 @@ TEST(ReplayProgram, AScriptErrorAfterTheStartEndsAsACloseThenGivesTwo) {
   EXPECT_TRUE(app.exists("USER.DAT"));
   EXPECT_FALSE(app.exists("QUILLKEY.LCK"));
   EXPECT_EQ(app.leftovers(), std::vector<std::string>{});
+}
+
+// A snapshot into a FIFO that nobody reads waits for a reader, but not past a close request:
+// SIGTERM gives the snapshot up, and the program then ends as on a close.
+TEST(ReplayProgram, ASnapshotIntoAFifoNobodyReadsEndsOnAClose) {
+  Course app;
+  app.writeSettingsFile(withIntro(false));
+  const std::string fifo = app.dir.file("fifo.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const robust::Guarded g = robust::runGuarded(app, "wait 500\nsnap " + fifo + "\n", 1500);
+  ASSERT_TRUE(g.ended) << "still waiting for a reader after 10 s";
+  EXPECT_EQ(g.status, 2);
+  EXPECT_TRUE(app.exists("USER.DAT"));
+  EXPECT_FALSE(app.exists("QUILLKEY.LCK"));
 }

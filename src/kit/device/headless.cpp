@@ -18,6 +18,7 @@
 
 #include "kit/device/close_signals.h"
 #include "kit/device/device.h"
+#include "kit/device/output_file.h"
 #include "kit/device/png_writer.h"
 #include "kit/device/replay_script.h"
 #include "kit/kit_internal.h"
@@ -316,6 +317,8 @@ int deviceInit(int argc, char** argv) {
   if (parseReplayScript(text, &dev.steps, &error) != 0)
     fail(2, dev.scriptPath + ":" + error);
   installCloseSignals();
+  // A snapshot into a FIFO that nobody reads must not outlast a close request.
+  outputWaitGivenUp = closeSignalPending;
   dev.scripted = true;
   dev.start = std::chrono::steady_clock::now();
   dev.schedule = now();  // the script's times count from here
