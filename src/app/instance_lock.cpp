@@ -83,20 +83,20 @@ void unlockInstance() {
 
 int16_t claimLearnerFiles() {
   // Said once, and the run goes on: the files are still kept, only not where they belong.
-  if (dataDirectoryFellBack()) reportError("tp10.c", __LINE__, -6007);
+  if (dataDirectoryFellBack()) reportError(moduleProgram, __LINE__, -6007);
   switch (lockInstance(dataDirectory())) {
     case lockHeld:
       return 0;
     case lockReadOnly:
       // The learner may still type; the box says once that this run keeps nothing.
       learnerFolderReadOnly = true;
-      reportError("tp10.c", __LINE__, -6006);
+      reportError(moduleProgram, __LINE__, -6006);
       return 0;
     case lockTaken:
-      reportError("tp10.c", __LINE__, -6004);
+      reportError(moduleProgram, __LINE__, -6004);
       return -1;
     default:
-      reportError("tp10.c", __LINE__, -6005);
+      reportError(moduleProgram, __LINE__, -6005);
       return -1;
   }
 }

@@ -75,7 +75,7 @@ int16_t readUserRecord(const char* fileName) {
   if (f == nullptr || !userRecordReadable) {
     userRecordReadable = false;
     userRecord.aimWpm = minimumAim;
-    reportError("tp20.c", __LINE__, -6003);
+    reportError(moduleData, __LINE__, -6003);
     return -1;
   }
   // A short file fills the start of the record; the tag is not checked.
@@ -90,7 +90,7 @@ int16_t writeUserRecord(const char* fileName) {
   encodeUserRecord(userRecord, bytes);
   const std::string dir = dataFolderOf(fileName);
   if (writeFileAtomic(dir, baseNameOf(fileName), bytes, sizeof(bytes)) != 0) {
-    reportError("tp20.c", __LINE__, -6003);
+    reportError(moduleData, __LINE__, -6003);
     return -1;
   }
   return 0;
