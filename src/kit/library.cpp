@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kit/file_case.h"
+#include "kit/input_file.h"
 #include "kit/kit.h"
 
 namespace {
@@ -62,7 +63,7 @@ std::FILE* openNoCase(const char* path) {
     errno = ENOENT;
     return nullptr;
   }
-  return std::fopen(found.c_str(), "rb");
+  return openInputStream(found.c_str());
 }
 
 // The 12-character search pattern of a name: base padded to 8, a full stop, extension padded
@@ -211,7 +212,7 @@ int16_t openMember(LibraryHandle* h, const char* name, LibraryEntry* entry) {
     int16_t rc = searchPlainFiles(pattern, 0, &found, &real, entry);
     if (rc < 0) return rc;
     if (h->file != nullptr) std::fclose(h->file);
-    h->file = std::fopen(real.c_str(), "rb");
+    h->file = openInputStream(real.c_str());
     return h->file != nullptr ? int16_t{0} : kitErrOpen;
   }
   if (!isOpenKind(h)) return kitErrNotLibrary;
