@@ -39,8 +39,8 @@ TEST(WebKeys, PressesGiveTheWindowDevicesKeystrokes) {
       {"a virtual keyboard's character", "", "j", false, false, false, 1, 0x24, 'j', 0},
   };
   for (const Press& p : presses) {
-    sdlkeys::KeyPairing k;
-    sdlkeys::KeyOut out[2];
+    sdlrules::KeyPairing k;
+    sdlrules::KeyOut out[2];
     const int n = webkeys::keyDown(k, p.code, p.key, p.shift, p.ctrl, p.alt, out);
     ASSERT_EQ(n, p.count) << p.what;
     EXPECT_FALSE(k.pending) << p.what;

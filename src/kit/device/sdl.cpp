@@ -25,10 +25,9 @@
 
 #include "kit/device/close_signals.h"
 #include "kit/device/device.h"
-#include "kit/device/sdl_keys.h"
+#include "kit/device/sdl_rules.h"
 #include "kit/kit_internal.h"
 
-#ifndef QK_SDL_RULES_ONLY
 // ---- the device ------------------------------------------------------------------------------
 // Xlib names a type Font, as the kit does; only the socket of the connection is needed here.
 #define Font XlibFont
@@ -38,7 +37,7 @@
 
 namespace {
 
-using namespace sdlkeys;
+using namespace sdlrules;
 
 struct SdlDevice {
   bool videoReady = false;
@@ -263,8 +262,8 @@ void waitForEvents(uint32_t timeoutMs) {
     audioDue = dev.toneHz.load() != 0 || off >= audioIdleCloseMs ? kitIdleMaxMs
                                                                  : audioIdleCloseMs - off + 1;
   }
-  const sdlkeys::WaitLimit limit =
-      sdlkeys::limitWait(timeoutMs, dev.keys.pending, audioDue, dev.xConnection >= 0,
+  const sdlrules::WaitLimit limit =
+      sdlrules::limitWait(timeoutMs, dev.keys.pending, audioDue, dev.xConnection >= 0,
                          dev.awaitingExpose, exposeWaitMs, kitIdleMaxMs);
   timeoutMs = limit.ms;
   if (limit.onSocket) {
@@ -413,7 +412,7 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
   if (!s || s->w <= 0 || s->h <= 0) return;
   bool all = dev.repaintAll || paletteChanged || width != dev.fbW || height != dev.fbH ||
              s->w != dev.surfW || s->h != dev.surfH || s->format->format != dev.surfFormat;
-  constexpr int maxRects = sdlkeys::maxPresentBoxes;
+  constexpr int maxRects = sdlrules::maxPresentBoxes;
   KitRect parts[maxRects];
   int n = 0;
   if (all) {
@@ -422,7 +421,7 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     parts[n++] = KitRect{0, 0, width - 1, height - 1};
   } else {
-    n = sdlkeys::clipBoxes(dirty, count, width, height, parts, maxRects);
+    n = sdlrules::clipBoxes(dirty, count, width, height, parts, maxRects);
     if (n == 0) return;
   }
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
@@ -540,4 +539,3 @@ void deviceShowMessage(const char* text) {
 void deviceLogError(const char*) {}
 void deviceFilesSaved() {}
 
-#endif  // QK_SDL_RULES_ONLY

@@ -49,7 +49,7 @@ int qk_web_page_height();
 
 namespace {
 
-using sdlkeys::KeyOut;
+using sdlrules::KeyOut;
 
 struct WebDevice {
   int modeW = 0, modeH = 0;
@@ -60,7 +60,7 @@ struct WebDevice {
   double lastYield = 0;
   uint32_t colours[256] = {};
   std::vector<uint32_t> rgba;
-  sdlkeys::KeyPairing keys;
+  sdlrules::KeyPairing keys;
   int shownShape = -1, shownVisible = -1;
 };
 WebDevice dev;
@@ -96,8 +96,8 @@ void postMotion(double clientX, double clientY) {
   const int w = static_cast<int>(std::lround(box[2])), h = static_cast<int>(std::lround(box[3]));
   if (w <= 0 || h <= 0) return;
   kitPostMouseMotion(
-      sdlkeys::sourceOf(static_cast<int>(std::floor(clientX - box[0])), w, dev.modeW),
-      sdlkeys::sourceOf(static_cast<int>(std::floor(clientY - box[1])), h, dev.modeH));
+      sdlrules::sourceOf(static_cast<int>(std::floor(clientX - box[0])), w, dev.modeW),
+      sdlrules::sourceOf(static_cast<int>(std::floor(clientY - box[1])), h, dev.modeH));
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
@@ -113,7 +113,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 
 // The canvas in the centred 4:3 box of the page, as the window device fills its window.
 void layout() {
-  const sdlkeys::Box b = sdlkeys::fitBox(qk_web_page_width(), qk_web_page_height());
+  const sdlrules::Box b = sdlrules::fitBox(qk_web_page_width(), qk_web_page_height());
   qk_web_layout(b.x, b.y, b.w, b.h);
 }
 
@@ -172,7 +172,7 @@ int deviceOpen(int width, int height) {
 void deviceClose() {
   if (!dev.open) return;
   dev.open = false;
-  dev.keys = sdlkeys::KeyPairing{};
+  dev.keys = sdlrules::KeyPairing{};
   qk_web_close();
 }
 
@@ -182,7 +182,7 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
                    const KitRect* dirty, int count, bool paletteChanged) {
   if (!dev.open || !pixels || width <= 0 || height <= 0) return;
   const bool all = dev.repaintAll || paletteChanged || width != dev.modeW || height != dev.modeH;
-  constexpr int maxRects = sdlkeys::maxPresentBoxes;
+  constexpr int maxRects = sdlrules::maxPresentBoxes;
   KitRect parts[maxRects];
   int n = 0;
   if (all) {
@@ -192,7 +192,7 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
                        static_cast<uint32_t>(palette[3 * i + 1]) << 8 | palette[3 * i];
     parts[n++] = KitRect{0, 0, width - 1, height - 1};
   } else {
-    n = sdlkeys::clipBoxes(dirty, count, width, height, parts, maxRects);
+    n = sdlrules::clipBoxes(dirty, count, width, height, parts, maxRects);
   }
   for (int i = 0; i < n; ++i) {
     const KitRect& r = parts[i];

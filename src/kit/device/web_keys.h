@@ -1,13 +1,14 @@
 // The browser device's key rules. KeyboardEvent.code names the physical key by the USB HID
 // usage that SDL's scan codes number, so a press goes through the window device's table
-// (sdl_keys.h) to the same PC scan code; KeyboardEvent.key carries the layout's character in
+// (sdl_rules.h) to the same PC scan code; KeyboardEvent.key carries the layout's character in
 // the press itself, where SDL sends it as a text event after it. Compiled on their own for
 // tests.
 #pragma once
 
 #include <cstring>
 
-#include "kit/device/sdl_keys.h"
+#include "kit/device/sdl_rules.h"
+#include "kit/kit.h"
 
 namespace webkeys {
 
@@ -74,18 +75,18 @@ inline bool isCharacter(const char* key) {
 
 // One key-down: the keystrokes to post (at most 2), as the window device posts them for the
 // same press and its text.
-inline int keyDown(sdlkeys::KeyPairing& k, const char* code, const char* key, bool shift,
-                   bool ctrl, bool alt, sdlkeys::KeyOut* out) {
+inline int keyDown(sdlrules::KeyPairing& k, const char* code, const char* key, bool shift,
+                   bool ctrl, bool alt, sdlrules::KeyOut* out) {
   const SDL_Scancode sc = scancodeOf(code);
   const bool character = isCharacter(key);
   uint16_t mods = (shift ? KMOD_LSHIFT : 0) | (ctrl ? KMOD_LCTRL : 0) | (alt ? KMOD_LALT : 0);
   // A keypad key types its digit only with Num Lock on, and the key it gives says which.
   if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_PERIOD && character) mods |= KMOD_NUM;
-  int n = sdlkeys::pairKeyDown(k, sc, mods, 0, 0, out);
+  int n = sdlrules::pairKeyDown(k, sc, mods, 0, 0, out);
   if (k.pending) {
-    n += character ? sdlkeys::pairText(k, key, out + n, 2 - n) : sdlkeys::resolvePending(k, out + n);
-  } else if (sdlkeys::pcScanCode(sc) == 0 && character && !ctrl && !alt) {
-    n += sdlkeys::pairText(k, key, out + n, 2 - n);  // no physical key: the US key that types it
+    n += character ? sdlrules::pairText(k, key, out + n, 2 - n) : sdlrules::pairExpire(k, k.since + sdlrules::textWaitMs, out + n);
+  } else if (sdlrules::pcScanCode(sc) == 0 && character && !ctrl && !alt) {
+    n += sdlrules::pairText(k, key, out + n, 2 - n);  // no physical key: the US key that types it
   }
   k.swallowText = false;  // no text event follows a press in a browser
   return n;
@@ -98,9 +99,9 @@ inline int keyDown(sdlkeys::KeyPairing& k, const char* code, const char* key, bo
 inline bool preventsDefault(const char* code, bool ctrl, bool meta) {
   if (meta) return false;
   const SDL_Scancode sc = scancodeOf(code);
-  if (sdlkeys::pcScanCode(sc) == 0) return false;
+  if (sdlrules::pcScanCode(sc) == 0) return false;
   if (!ctrl) return true;
-  return !sdlkeys::isTypingKey(sc);  // Ctrl with a grey key (Ctrl+Home...) is the program's
+  return !sdlrules::isTypingKey(sc);  // Ctrl with a grey key (Ctrl+Home...) is the program's
 }
 
 }  // namespace webkeys

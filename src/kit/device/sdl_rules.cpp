@@ -1,25 +1,59 @@
-// The window and browser devices' pure rules: from a physical key (an SDL scan code, which is
-// the USB HID usage the browser's KeyboardEvent.code names too) to the PC scan code, the
-// pairing of a key press with the character it types, the 4:3 letterbox geometry and the
-// clipping of the boxes a present sends.
-// Compiled on their own for tests; no SDL library call.
-#pragma once
+// The SDL device's pure rules: no window, no event queue, only SDL's key and modifier names.
+#include "kit/device/sdl_rules.h"
 
-#ifdef __EMSCRIPTEN__
-#include <SDL/SDL_keycode.h>  // the enums alone, from the compiler's own headers
-#else
-#include <SDL2/SDL_keycode.h>
-#endif
-
-#include <cstdint>
-
+#include "kit/kit.h"
 #include "kit/kit_internal.h"
 
-namespace sdlkeys {
+namespace sdlrules {
+
+namespace {
+
+constexpr uint8_t unrepresentable = 0xFE;  // a character the program's code page lacks
+
+
+// Whether the press will be followed by a text event: typing keys and the keypad's
+// characters, unless Ctrl or the left Alt makes it a combination.
+bool expectsText(SDL_Scancode sc, uint16_t sdlMods) {
+  if (sdlMods & (KMOD_CTRL | KMOD_LALT)) return false;
+  if (isTypingKey(sc)) return true;
+  if (sc >= SDL_SCANCODE_KP_DIVIDE && sc <= SDL_SCANCODE_KP_PLUS) return true;
+  return sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_PERIOD && (sdlMods & KMOD_NUM);
+}
+
+uint16_t kitMods(uint16_t sdlMods) {
+  uint16_t m = 0;
+  if (sdlMods & KMOD_SHIFT) m |= kitModShift;
+  if (sdlMods & KMOD_CTRL) m |= kitModCtrl;
+  if (sdlMods & KMOD_ALT) m |= kitModAlt;
+  return m;
+}
+
+// A pending press that got no text: a dead key gives nothing; a right Alt on a layout
+// without AltGr, or a keypad key with Num Lock off, is a key of its own.
+int resolvePending(KeyPairing& k, KeyOut* out) {
+  if (!k.pending) return 0;
+  k.pending = false;
+  if (isTypingKey(k.sc) && !k.rightAlt) return 0;
+  out[0] = {k.scan, k.mods, 0};
+  return 1;
+}
+
+int floorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  return static_cast<int>((a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q);
+}
+
+}  // namespace
+
+bool isTypingKey(SDL_Scancode sc) {
+  return (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_0) ||
+         (sc >= SDL_SCANCODE_SPACE && sc <= SDL_SCANCODE_SLASH) ||
+         sc == SDL_SCANCODE_NONUSBACKSLASH;
+}
 
 // PC set-1 make code of a physical key (the byte after 0xE0 for the grey keys); 0 for keys
 // that give no keystroke of their own (modifiers, locks).
-inline uint8_t pcScanCode(SDL_Scancode sc) {
+uint8_t pcScanCode(SDL_Scancode sc) {
   static constexpr uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
                                           0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                           0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
@@ -62,65 +96,8 @@ inline uint8_t pcScanCode(SDL_Scancode sc) {
   }
 }
 
-// Keys of the typing block: the layout decides their character.
-inline bool isTypingKey(SDL_Scancode sc) {
-  return (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_0) ||
-         (sc >= SDL_SCANCODE_SPACE && sc <= SDL_SCANCODE_SLASH) ||
-         sc == SDL_SCANCODE_NONUSBACKSLASH;
-}
-
-// Whether the press will be followed by a text event: typing keys and the keypad's
-// characters, unless Ctrl or the left Alt makes it a combination.
-inline bool expectsText(SDL_Scancode sc, uint16_t sdlMods) {
-  if (sdlMods & (KMOD_CTRL | KMOD_LALT)) return false;
-  if (isTypingKey(sc)) return true;
-  if (sc >= SDL_SCANCODE_KP_DIVIDE && sc <= SDL_SCANCODE_KP_PLUS) return true;
-  return sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_PERIOD && (sdlMods & KMOD_NUM);
-}
-
-inline uint16_t kitMods(uint16_t sdlMods) {
-  uint16_t m = 0;
-  if (sdlMods & KMOD_SHIFT) m |= kitModShift;
-  if (sdlMods & KMOD_CTRL) m |= kitModCtrl;
-  if (sdlMods & KMOD_ALT) m |= kitModAlt;
-  return m;
-}
-
-// One keystroke for the kit: kitPostKey(scan, mods, ch).
-struct KeyOut {
-  uint8_t scan;
-  uint16_t mods;
-  uint8_t ch;
-};
-
-// A key-down waits here for the text event that follows it, so one press is one keystroke
-// with the physical key's scan code and the layout's character.
-struct KeyPairing {
-  bool pending = false;
-  SDL_Scancode sc = SDL_SCANCODE_UNKNOWN;
-  uint8_t scan = 0;
-  uint16_t mods = 0;     // kit modifiers at the press
-  bool rightAlt = false;
-  SDL_Keycode key = 0;   // the layout's unshifted key, to tell AltGr from a plain Alt
-  uint32_t since = 0;
-  bool swallowText = false;  // a combination was posted; its stray text is not a keystroke
-};
-
-constexpr uint32_t textWaitMs = 50;    // an input method may answer a little later
-constexpr uint8_t unrepresentable = 0xFE;  // a character the program's code page lacks
-
-// A pending press that got no text: a dead key gives nothing; a right Alt on a layout
-// without AltGr, or a keypad key with Num Lock off, is a key of its own.
-inline int resolvePending(KeyPairing& k, KeyOut* out) {
-  if (!k.pending) return 0;
-  k.pending = false;
-  if (isTypingKey(k.sc) && !k.rightAlt) return 0;
-  out[0] = {k.scan, k.mods, 0};
-  return 1;
-}
-
 // A key-down; returns the keystrokes to post now (at most 2).
-inline int pairKeyDown(KeyPairing& k, SDL_Scancode sc, uint16_t sdlMods, SDL_Keycode key,
+int pairKeyDown(KeyPairing& k, SDL_Scancode sc, uint16_t sdlMods, SDL_Keycode key,
                        uint32_t now, KeyOut* out) {
   uint8_t scan = pcScanCode(sc);
   if (scan == 0) return 0;  // a modifier going down leaves a waiting press alone
@@ -141,7 +118,7 @@ inline int pairKeyDown(KeyPairing& k, SDL_Scancode sc, uint16_t sdlMods, SDL_Key
 }
 
 // A text event (UTF-8); returns the keystrokes to post (at most max).
-inline int pairText(KeyPairing& k, const char* utf8, KeyOut* out, int max) {
+int pairText(KeyPairing& k, const char* utf8, KeyOut* out, int max) {
   if (k.swallowText) {
     k.swallowText = false;
     return 0;
@@ -170,16 +147,12 @@ inline int pairText(KeyPairing& k, const char* utf8, KeyOut* out, int max) {
 }
 
 // Called after each pump: a press whose text is overdue is resolved without it.
-inline int pairExpire(KeyPairing& k, uint32_t now, KeyOut* out) {
+int pairExpire(KeyPairing& k, uint32_t now, KeyOut* out) {
   if (!k.pending || now - k.since < textWaitMs) return 0;
   return resolvePending(k, out);
 }
 
-// The centred 4:3 box the frame fills in a window of the given size.
-struct Box {
-  int x, y, w, h;
-};
-inline Box fitBox(int winW, int winH) {
+Box fitBox(int winW, int winH) {
   Box b{0, 0, winW, winW * 3 / 4};
   if (b.h > winH) b.h = winH, b.w = winH * 4 / 3;
   if (b.w < 1) b.w = 1;
@@ -189,43 +162,28 @@ inline Box fitBox(int winW, int winH) {
   return b;
 }
 
-inline int floorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  return static_cast<int>((a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q);
-}
-
 // Framebuffer column (or row) of `src` shown at box column d of `dst`: nearest, sampled at
 // the centre of the window pixel. Unclamped outside the box.
-inline int sourceOf(int d, int dst, int src) {
+int sourceOf(int d, int dst, int src) {
   return floorDiv((2 * static_cast<int64_t>(d) + 1) * src, 2 * static_cast<int64_t>(dst));
 }
 
 // First box column that shows framebuffer column s (s = src gives dst).
-inline int firstShowing(int s, int dst, int src) {
+int firstShowing(int s, int dst, int src) {
   int64_t num = 2 * static_cast<int64_t>(s) * dst - src, den = 2 * static_cast<int64_t>(src);
   int d = num <= 0 ? 0 : static_cast<int>((num + den - 1) / den);
   return d > dst ? dst : d;
 }
 
 // The box column to put the pointer on for framebuffer column s: the middle of its run.
-inline int columnFor(int s, int dst, int src) {
+int columnFor(int s, int dst, int src) {
   if (s < 0) s = 0;
   if (s > src - 1) s = src - 1;
   int a = firstShowing(s, dst, src), b = firstShowing(s + 1, dst, src);
   return b > a ? (a + b - 1) / 2 : a;
 }
 
-// How long a wait may last and how it waits. A wait is cut short while something is due (a
-// key's text, the closing of an idle audio device: audioDueMs, 0 when none; a new window's
-// first exposure), and is bounded by the longest idle wait without an X connection. A long
-// wait (without limit, or past the longest idle wait) sleeps on the server socket and the
-// signal pipe: SDL's own wait cannot see the pipe, so a signal there would wait for the next
-// event, however far off.
-struct WaitLimit {
-  uint32_t ms;    // kitWaitForever: without limit
-  bool onSocket;  // poll() on the socket and the pipe, not SDL's wait
-};
-inline WaitLimit limitWait(uint32_t timeoutMs, bool keyPending, uint32_t audioDueMs, bool haveX,
+WaitLimit limitWait(uint32_t timeoutMs, bool keyPending, uint32_t audioDueMs, bool haveX,
                            bool awaitingExpose, uint32_t exposeMs, uint32_t idleMaxMs) {
   auto cap = [&](uint32_t ms) {
     if (timeoutMs > ms) timeoutMs = ms;
@@ -237,11 +195,7 @@ inline WaitLimit limitWait(uint32_t timeoutMs, bool keyPending, uint32_t audioDu
   return WaitLimit{timeoutMs, haveX && timeoutMs > idleMaxMs};
 }
 
-// The changed boxes of a present clipped to the frame, empty ones dropped, at most `max` of
-// them (beyond that the last box takes in the rest); returns how many.
-constexpr int maxPresentBoxes = 8;
-inline int clipBoxes(const KitRect* dirty, int count, int width, int height, KitRect* parts,
-                     int max) {
+int clipBoxes(const KitRect* dirty, int count, int width, int height, KitRect* parts, int max) {
   int n = 0;
   for (int i = 0; i < count; ++i) {
     const KitRect& d = dirty[i];
@@ -259,4 +213,4 @@ inline int clipBoxes(const KitRect* dirty, int count, int width, int height, Kit
   return n;
 }
 
-}  // namespace sdlkeys
+}  // namespace sdlrules
