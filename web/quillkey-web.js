@@ -9,6 +9,8 @@ mergeInto(LibraryManager.library, {
     closed: false,     // the page asked the program to close
     resting: false,    // waiting without a timeout: nothing can change until an event
     presents: 0,
+    tones: 0,          // tones started, and the last one's pitch
+    lastHz: 0,
     channel: null,
     audio: null,
     osc: null,
@@ -121,7 +123,8 @@ mergeInto(LibraryManager.library, {
     "['beforeunload', 'pagehide'].forEach(function(t) { window.addEventListener(t, function() {" +
     "  if (runtimeInitialized && !ABORT && !QK.closed && Module['_qk_web_close_request']) {" +
     "    QK.closed = true; Module['_qk_web_close_request'](); } }); });" +
-    "Module['quillkeyState'] = function() { return { resting: QK.resting, presents: QK.presents }; };",
+    "Module['quillkeyState'] = function() { return { resting: QK.resting, presents: QK.presents," +
+    "  tones: QK.tones, lastHz: QK.lastHz, audio: QK.audio ? QK.audio.state : 'none' }; };",
 
   // fsync: the files of the learner's folder reach the browser's storage through qk_web_store
   // after each save, in one committed transaction, so a sync has nothing to wait for. (The
@@ -205,6 +208,7 @@ mergeInto(LibraryManager.library, {
 
   qk_web_tone__deps: ['$QK'],
   qk_web_tone: function(hertz) {
+    if (hertz) QK.tones++, QK.lastHz = hertz;
     QK.hz = hertz;
     QK.sound();
   },

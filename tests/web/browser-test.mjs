@@ -188,6 +188,8 @@ async function main() {
     `${toMenu}snap menu.png\n${toLesson}snap lesson.png\n${typeLesson}snap results.png\n` +
     `key Esc\nwait 500\nkey n\nwait 1000\n${toStatistic}snap statistic.png\n`,
     ['menu', 'lesson', 'results', 'statistic']);
+  // A click on "Lesson" (frame pixel 70,52 of 640x480: world 112,84) selects it.
+  expected.clicked = runReplay(`${toMenu}click 112 84\nwait 500\nsnap clicked.png\n`, ['clicked']).clicked;
   const fresh = runReplay(`${toMenu}${toStatistic}snap statistic.png\n`, ['statistic']);
 
   const server = await h.serve(web, { '/blank.html': '<!doctype html><title>blank</title>' });
@@ -229,7 +231,11 @@ async function main() {
     await toMainMenu(page);
     await startLesson(page);
     await page.keyboard.type(lessonText.slice(0, 40));
+    await page.keyboard.press('KeyX');  // refused: the beep
     await new Promise((r) => setTimeout(r, 300));
+    const sound = await page.evaluate(() => Module.quillkeyState());
+    check(sound.tones === 1 && sound.lastHz === 650 && sound.audio !== 'none',
+          'a refused key beeps at 650 Hz through Web Audio', JSON.stringify(sound));
     await page.close();
     page = await load(browser, server.url);
     await toMainMenu(page);
@@ -292,6 +298,21 @@ async function main() {
     browser = await h.launch();
     page = await load(browser, server.url);
     await toMainMenu(page);
+    // A click through the letterbox (bars above and below the canvas) selects "Lesson" in the
+    // main menu, as the replay's click on the same pixel does.
+    await page.setViewport({ width: 1000, height: 860 });
+    await h.resting(page);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    const before = await h.presents(page);
+    await page.mouse.click(box.left + (70 + 0.5) * box.width / 640, box.top + (52 + 0.5) * box.height / 480);
+    await h.resting(page, { presents: before + 1 });
+    compare(page, await h.canvasRgb(page), expected.clicked, 'a click through the letterbox selects the replay\'s item',
+            { within: mainMenuParts });
+    await step(page, ['ArrowUp']);
+    await page.setViewport({ width: 1100, height: 860 });
     for (const mode of [{ name: '256-colour', keys: ['Space'] }, { name: '16-colour', keys: ['End', 'Space'] }]) {
       await step(page, ['Enter']);
       await step(page, ['ArrowDown', 'Enter']);
