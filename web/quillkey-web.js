@@ -9,6 +9,7 @@ mergeInto(LibraryManager.library, {
     closed: false,     // the page asked the program to close
     resting: false,    // waiting without a timeout: nothing can change until an event
     presents: 0,
+    waits: 0,          // waits begun (each ends in one wake-up of the program)
     tones: 0,          // tones started, and the last one's pitch
     lastHz: 0,
     channel: null,
@@ -124,7 +125,7 @@ mergeInto(LibraryManager.library, {
     "  if (runtimeInitialized && !ABORT && !QK.closed && Module['_qk_web_close_request']) {" +
     "    QK.closed = true; Module['_qk_web_close_request'](); } }); });" +
     "Module['quillkeyState'] = function() { return { resting: QK.resting, presents: QK.presents," +
-    "  tones: QK.tones, lastHz: QK.lastHz, audio: QK.audio ? QK.audio.state : 'none' }; };",
+    "  waits: QK.waits, tones: QK.tones, lastHz: QK.lastHz, audio: QK.audio ? QK.audio.state : 'none' }; };",
 
   // fsync: the files of the learner's folder reach the browser's storage through qk_web_store
   // after each save, in one committed transaction, so a sync has nothing to wait for. (The
@@ -178,6 +179,7 @@ mergeInto(LibraryManager.library, {
   // page run (a message to ourselves, without the clamp of a zero timeout).
   qk_web_wait__deps: ['$QK'],
   qk_web_wait: function(ms) {
+    QK.waits++;
     Asyncify.handleSleep(function(wakeUp) {
       var timer = 0, done = false;
       QK.wake = function() {

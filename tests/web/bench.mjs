@@ -53,10 +53,11 @@ async function latency(page, text) {
 }
 
 async function idle(page, ms = 10000) {
-  const a = await page.metrics();
+  const a = await page.metrics(), wa = await page.evaluate(() => Module.quillkeyState().waits);
   await new Promise((r) => setTimeout(r, ms));
-  const b = await page.metrics();
-  return { taskMs: (b.TaskDuration - a.TaskDuration) * 1000, scriptMs: (b.ScriptDuration - a.ScriptDuration) * 1000 };
+  const b = await page.metrics(), wb = await page.evaluate(() => Module.quillkeyState().waits);
+  return { taskMs: (b.TaskDuration - a.TaskDuration) * 1000, scriptMs: (b.ScriptDuration - a.ScriptDuration) * 1000,
+           wakes: (wb - wa) / (ms / 1000) };
 }
 
 const server = await h.serve(web, { '/bare.html': bare });
@@ -99,12 +100,34 @@ try {
   await new Promise((r) => setTimeout(r, 1000));
   const paused = await idle(page);
 
+  // With the introduction turned off (Option, StartUp, Don't Display), the first frame is the
+  // main screen itself.
+  await page.reload();
+  await h.resting(page);
+  await page.keyboard.press('Enter');
+  await h.resting(page);
+  await page.keyboard.press('Enter');
+  await h.resting(page);
+  await page.keyboard.press('Enter');
+  await h.resting(page);
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Enter');
+  await h.resting(page);
+  const mainFirst = [];
+  for (let i = 0; i < 5; ++i) {
+    await page.reload();
+    await h.resting(page);
+    mainFirst.push(await page.evaluate(() => window.__first));
+  }
+  const mainScreen = stats(mainFirst);
+
   const f = (x) => x.toFixed(2);
   console.log(`key to echo on the canvas, 200 keys: median ${f(program.median)} ms, p95 ${f(program.p95)} ms, max ${f(program.max)} ms`);
   console.log(`bare page (the floor):               median ${f(floor.median)} ms, p95 ${f(floor.p95)} ms, max ${f(floor.max)} ms`);
-  console.log(`idle 10 s at rest on the main menu:  ${f(atRest.taskMs)} ms of tasks, ${f(atRest.scriptMs)} ms of script`);
-  console.log(`idle 10 s paused mid-Practice:       ${f(paused.taskMs)} ms of tasks, ${f(paused.scriptMs)} ms of script`);
-  console.log(`first frame on the canvas:           ${f(firstFrame)} ms after the page started loading`);
+  console.log(`idle 10 s at rest on the main menu:  ${f(atRest.taskMs)} ms of tasks, ${f(atRest.scriptMs)} ms of script, ${f(atRest.wakes)} wake-ups a second`);
+  console.log(`idle 10 s paused mid-Practice:       ${f(paused.taskMs)} ms of tasks, ${f(paused.scriptMs)} ms of script, ${f(paused.wakes)} wake-ups a second`);
+  console.log(`first frame on the canvas:           ${f(firstFrame)} ms after the page started loading (the introduction)`);
+  console.log(`main screen, introduction off:       median ${f(mainScreen.median)} ms, max ${f(mainScreen.max)} ms of 5 loads`);
   console.log(`downloaded (gzip):                   ${(downloaded / 1e6).toFixed(2)} MB`);
   for (const n of ['quillkey.wasm', 'quillkey.js', 'quillkey.data', 'index.html'])
     console.log(`  ${n}: ${(fs.statSync(path.join(web, n)).size / 1e6).toFixed(2)} MB uncompressed`);
