@@ -10,7 +10,9 @@
 // whose hairlines vanish at small sizes; --lining takes the lining figures (glyphs "zero.lnum"
 // and so on) of a face whose default figures are old-style; --fit N makes every cell the
 // glyph's ink plus N blank columns, for script faces whose advances do not fit their ink;
-// --dotted-zero puts a dot in a zero that the face draws like its capital O.
+// --dotted-zero puts a dot in a zero that the face draws like its capital O. --serif-i,
+// --tailed-l, --bare-one, --drawn-grave, --drawn-tilde, --comma-tail and
+// --quote-gap N mend the glyphs a learner could take for others (see mendGlyph).
 // The hyphen and the underscore keep only their bar: a row under half its fullest is cleared.
 // The full stop, comma, colon, semicolon, apostrophe and double quote are small enough to
 // vanish: every mark of theirs is grown to at least 2x2 pixels.
@@ -174,14 +176,13 @@ struct FontOptions {
   std::string source, out, size;
   long pixelsX = 0, pixelsY = 0, first = 32, last = 126, threshold = 128, boldX = 0, boldY = 0;
   long fit = -1, quoteGap = -1;
-  bool lining = false, dottedZero = false, serifI = false, tailedL = false, footedOne = false,
-       bareOne = false, drawnGrave = false, drawnTilde = false, commaTail = false;
+  bool lining = false, dottedZero = false, serifI = false, tailedL = false, bareOne = false,
+       drawnGrave = false, drawnTilde = false, commaTail = false;
 };
 
 const char* const fontUsage =
     "usage: font SOURCE PIXELS|WxH OUT.gft [--first N] [--last N] [--threshold N] "
-    "[--bold X[,Y]] [--lining] [--dotted-zero] [--fit N] [--serif-i] [--tailed-l] [--footed-one] "
-    "[--bare-one] "
+    "[--bold X[,Y]] [--lining] [--dotted-zero] [--fit N] [--serif-i] [--tailed-l] [--bare-one] "
     "[--drawn-grave] [--drawn-tilde] [--comma-tail] [--quote-gap N]";
 
 // Reads the arguments into `o`; an empty string, or the message to fail with.
@@ -202,7 +203,7 @@ std::string parseFontOptions(int argc, char** argv, FontOptions& o) {
     const std::pair<const char*, bool*> flags[] = {
         {"--lining", &o.lining},         {"--dotted-zero", &o.dottedZero},
         {"--serif-i", &o.serifI},        {"--tailed-l", &o.tailedL},
-        {"--footed-one", &o.footedOne},   {"--bare-one", &o.bareOne},
+        {"--bare-one", &o.bareOne},
         {"--drawn-grave", &o.drawnGrave}, {"--drawn-tilde", &o.drawnTilde},
         {"--comma-tail", &o.commaTail}};
     bool* flag = nullptr;
@@ -461,7 +462,7 @@ std::vector<std::set<Point>> marksOf(const std::set<Point>& points) {
 
 // Mends for typing faces whose glyphs a learner could take for others (see the font table):
 // bars two pixels beyond the capital I's stem at its top and foot; on the l, a tail turning up
-// to the right instead of a foot serif; a foot bar under the 1, or its foot serif taken away; the grave accent drawn as a stroke down to the right from the apostrophe's
+// to the right instead of a foot serif; the 1 without its foot serif; the grave accent drawn as a stroke down to the right from the apostrophe's
 // top; the tilde drawn as a wave on the hyphen's row; a tail under the comma and the
 // semicolon; the two marks of the double quote set N columns apart.
 void mendGlyph(long code, const FontOptions& o, const std::vector<Glyph>& glyphs, Glyph& g, Ink& ink) {
@@ -471,7 +472,7 @@ void mendGlyph(long code, const FontOptions& o, const std::vector<Glyph>& glyphs
   if (code == 'I' && o.serifI && !points.empty()) {
     const Box b = boxOf(points);
     for (int x = b.left - 2; x <= b.right + 2; ++x) points.insert({b.top, x}), points.insert({b.bottom, x});
-  } else if ((code == 'l' && o.tailedL) || (code == '1' && (o.footedOne || o.bareOne))) {
+  } else if ((code == 'l' && o.tailedL) || (code == '1' && o.bareOne)) {
     if (points.empty()) return;
     const Box b = boxOf(points);
     const int middle = (b.top + b.bottom) / 2;
@@ -485,8 +486,6 @@ void mendGlyph(long code, const FontOptions& o, const std::vector<Glyph>& glyphs
       points.insert({b.bottom, stemRight + 1});
       points.insert({b.bottom, stemRight + 2});
       points.insert({b.bottom - 1, stemRight + 2});
-    } else if (o.footedOne) {
-      for (int x = stemLeft - 2; x <= stemRight + 2; ++x) points.insert({b.bottom, x});
     } else {
       // A bare one: its foot serif goes, the stem stands alone under its flag.
       for (auto it = points.begin(); it != points.end();)
