@@ -386,16 +386,28 @@ Ink thresholdGlyph(const FT_GlyphSlot slot, const FontOptions& o, long code, Gly
   return ink;
 }
 
-// A 2x2 dot in the middle of the ink box tells the zero from the capital O.
+// A dot in the zero's counter tells it from the capital O: 2x2 in the middle of the counter on
+// the middle row, or, in a counter too narrow to leave a blank column on each side, one column
+// wide and three rows high, so that it never merges with the ring.
 void dotZero(Glyph& g, const Ink& ink) {
   int top = g.rows, bottom = 0;
   for (int r = 0; r < g.rows; ++r)
     for (int c = ink.first; c < ink.end; ++c)
       if (g.ink[static_cast<size_t>(r) * g.columns + c]) top = std::min(top, r), bottom = std::max(bottom, r);
-  const int r = (top + bottom) / 2, c = (ink.first + ink.end) / 2 - 1;
-  for (int dr = 0; dr < 2; ++dr)
-    for (int dc = 0; dc < 2; ++dc)
-      if (r + dr < g.rows && c + dc >= 0 && c + dc < g.columns) g.ink[static_cast<size_t>(r + dr) * g.columns + c + dc] = 1;
+  auto at = [&](int r, int c) -> uint8_t& { return g.ink[static_cast<size_t>(r) * g.columns + c]; };
+  int r = (top + bottom) / 2, c = (ink.first + ink.end) / 2 - 1, width = 2, height = 2;
+  // The counter on the middle row: the blank run between the ink left and right of the dot.
+  int wallLeft = c, wallRight = c + 1;
+  while (wallLeft >= ink.first && !at(r, wallLeft)) --wallLeft;
+  while (wallRight < ink.end && !at(r, wallRight)) ++wallRight;
+  if (wallLeft >= ink.first && wallRight < ink.end) {
+    const int counter = wallRight - wallLeft - 1;
+    if (counter < 4) width = 1, height = 3, r -= 1;
+    c = wallLeft + 1 + (counter - width) / 2;
+  }
+  for (int dr = 0; dr < height; ++dr)
+    for (int dc = 0; dc < width; ++dc)
+      if (r + dr >= 0 && r + dr < g.rows && c + dc >= 0 && c + dc < g.columns) at(r + dr, c + dc) = 1;
 }
 
 // Glyph ink as points (row from the baseline downwards, column from the pen origin), for the
