@@ -11,8 +11,10 @@
 // and so on) of a face whose default figures are old-style; --fit N makes every cell the
 // glyph's ink plus N blank columns, for script faces whose advances do not fit their ink;
 // --dotted-zero puts a dot in a zero that the face draws like its capital O. --serif-i,
-// --tailed-l, --bare-one, --drawn-grave, --drawn-tilde, --comma-tail and
-// --quote-gap N mend the glyphs a learner could take for others (see mendGlyph).
+// --tailed-l, --bare-one, --drawn-grave, --drawn-tilde and --comma-tail mend the glyphs a
+// learner could take for others (see mendGlyph);
+// --apostrophe-space N widens the apostrophe's cell by N blank columns, so that two of them
+// in a row stand apart from a double quote.
 // The hyphen and the underscore keep only their bar: a row under half its fullest is cleared.
 // The full stop, comma, colon, semicolon, apostrophe and double quote are small enough to
 // vanish: every mark of theirs is grown to at least 2x2 pixels.
@@ -175,7 +177,7 @@ void growSmallMarks(Glyph& g) {
 struct FontOptions {
   std::string source, out, size;
   long pixelsX = 0, pixelsY = 0, first = 32, last = 126, threshold = 128, boldX = 0, boldY = 0;
-  long fit = -1, quoteGap = -1;
+  long fit = -1, apostropheSpace = 0;
   bool lining = false, dottedZero = false, serifI = false, tailedL = false, bareOne = false,
        drawnGrave = false, drawnTilde = false, commaTail = false;
 };
@@ -183,7 +185,7 @@ struct FontOptions {
 const char* const fontUsage =
     "usage: font SOURCE PIXELS|WxH OUT.gft [--first N] [--last N] [--threshold N] "
     "[--bold X[,Y]] [--lining] [--dotted-zero] [--fit N] [--serif-i] [--tailed-l] [--bare-one] "
-    "[--drawn-grave] [--drawn-tilde] [--comma-tail] [--quote-gap N]";
+    "[--drawn-grave] [--drawn-tilde] [--comma-tail] [--apostrophe-space N]";
 
 // Reads the arguments into `o`; an empty string, or the message to fail with.
 std::string parseFontOptions(int argc, char** argv, FontOptions& o) {
@@ -222,8 +224,8 @@ std::string parseFontOptions(int argc, char** argv, FontOptions& o) {
       ok = parseInt(value, 1, 255, o.threshold);
     } else if (option == "--fit") {
       ok = parseInt(value, 0, 8, o.fit);
-    } else if (option == "--quote-gap") {
-      ok = parseInt(value, 1, 8, o.quoteGap);
+    } else if (option == "--apostrophe-space") {
+      ok = parseInt(value, 1, 8, o.apostropheSpace);
     } else if (option == "--bold") {
       const size_t comma = value.find(',');
       ok = comma == std::string::npos
@@ -476,7 +478,7 @@ std::vector<std::set<Point>> marksOf(const std::set<Point>& points) {
 // bars two pixels beyond the capital I's stem at its top and foot; on the l, a tail turning up
 // to the right instead of a foot serif; the 1 without its foot serif; the grave accent drawn as a stroke down to the right from the apostrophe's
 // top; the tilde drawn as a wave on the hyphen's row; a tail under the comma and the
-// semicolon; the two marks of the double quote set N columns apart.
+// semicolon.
 void mendGlyph(long code, const FontOptions& o, const std::vector<Glyph>& glyphs, Glyph& g, Ink& ink) {
   auto done = [&](long c) { return c >= o.first && c < code && glyphs[static_cast<size_t>(c - o.first)].rows > 0; };
   auto pointsOfCode = [&](long c) { return pointsOf(glyphs[static_cast<size_t>(c - o.first)]); };
@@ -528,28 +530,10 @@ void mendGlyph(long code, const FontOptions& o, const std::vector<Glyph>& glyphs
     points.insert({low.bottom + 1, low.left});
     points.insert({low.bottom + 2, low.left});
     points.insert({low.bottom + 2, low.left - 1});
-  } else if (code == '"' && o.quoteGap > 0) {
-    // Two marks, or, where a script face joins them, the two halves of the ink box.
-    std::vector<std::set<Point>> marks = marksOf(points);
-    if (marks.size() != 2 && !points.empty()) {
-      const Box b = boxOf(points);
-      marks.assign(2, {});
-      for (const Point& p : points) marks[p.second * 2 < b.left + b.right + 1 ? 0 : 1].insert(p);
-    }
-    if (marks.size() == 2 && !marks[0].empty() && !marks[1].empty()) {
-      const int shift = boxOf(marks[0]).right + 1 + static_cast<int>(o.quoteGap) - boxOf(marks[1]).left;
-      points = marks[0];
-      for (auto [y, x] : marks[1]) points.insert({y, x + shift});
-    }
   } else {
     return;
   }
   setPoints(g, ink, points);
-  if (code == '"') {
-    growSmallMarks(g);  // halves of a joined quote may each need their 2x2
-    ink.first = 0;
-    ink.end = g.columns;
-  }
 }
 
 // The format has no separate advance: a cell's width is also its step. Keep the face's advance
@@ -661,6 +645,11 @@ int packFont(int argc, char** argv) {
     if (ink.any && o.dottedZero && code == '0') dotZero(g, ink);
     mendGlyph(code, o, glyphs, g, ink);
     placeInCell(g, ink, advance, o.fit);
+    if (code == '\'' && o.apostropheSpace > 0 && g.width > 0) {
+      // Blank columns on both sides: two apostrophes in a row then stand apart from a double quote.
+      g.width += static_cast<int>(o.apostropheSpace);
+      g.originX += static_cast<int>(o.apostropheSpace / 2);
+    }
     if (ink.any) {
       ascent = std::max(ascent, g.top);
       descent = std::max(descent, g.rows - g.top);
