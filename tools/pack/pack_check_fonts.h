@@ -10,7 +10,8 @@
 // or a good font. Characters 32..126 must all have different bitmaps (a missing or merged
 // glyph cannot be told from its twin), and every mark of the full stop, comma, colon,
 // semicolon, apostrophe and double quote must hold a solid 2x2 block of ink, and no row of the
-// hyphen or the underscore may hold less than half the ink of its fullest row (a stray tick).
+// hyphen or the underscore may hold less than half the ink of its fullest row (a stray tick);
+// the confusable pairs and the shapes of '~' and '`' are held to the rules below.
 std::vector<std::string> typingFontFaults(const std::string& member, const Bytes& gft);
 
 // How far two glyphs differ in shape rather than in width: both are cut to the columns that

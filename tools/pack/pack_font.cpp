@@ -476,9 +476,10 @@ std::vector<std::set<Point>> marksOf(const std::set<Point>& points) {
 
 // Mends for typing faces whose glyphs a learner could take for others (see the font table):
 // bars two pixels beyond the capital I's stem at its top and foot; on the l, a tail turning up
-// to the right instead of a foot serif; the 1 without its foot serif; the grave accent drawn as a stroke down to the right from the apostrophe's
-// top; the tilde drawn as a wave on the hyphen's row; a tail under the comma and the
-// semicolon.
+// to the right instead of a foot serif; the 1 without its foot serif; the grave accent drawn
+// as a stroke down to the right from the apostrophe's top; the tilde drawn as a wave on the
+// hyphen's row; a tail under the comma and the semicolon. Each works on the glyph's ink as it
+// was thresholded, and the ones drawn anew take their place and size from glyphs cut before.
 void mendGlyph(long code, const FontOptions& o, const std::vector<Glyph>& glyphs, Glyph& g, Ink& ink) {
   auto done = [&](long c) { return c >= o.first && c < code && glyphs[static_cast<size_t>(c - o.first)].rows > 0; };
   auto pointsOfCode = [&](long c) { return pointsOf(glyphs[static_cast<size_t>(c - o.first)]); };
