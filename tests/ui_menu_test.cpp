@@ -125,6 +125,7 @@ void childRunMenu(const TempDir& dir, const MenuSetup& s, const std::string& scr
   out << "code=" << code << "\n"
       << "file=" << exerciseFile << "\n"
       << "typeMode=" << int(ctx.typeMode) << "\n"
+      << "guidance=" << int(ctx.guidance) << "\n"
       << "showIntro=" << int(ctx.showIntro) << "\n"
       << "font=" << ctx.typingFont << "\n"
       << "nextVideoMode=" << ctx.nextVideoMode << "\n"
@@ -218,12 +219,19 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
       {"wait 200\nkey Enter\nkey Down x2\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
        "key Esc\n",
        "typeMode", "0"},
-      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey Down x3\nkey Space\nkey Enter\nkey Esc\n"
-       "key Esc\n",
+      {"wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey Down x3\nkey Space\nkey Enter\n"
+       "key Esc\nkey Esc\n",
        "font", "FONT013.GFT"},
-      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n"
+      {"wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n"
        "key Esc\n",
        "font", ""},
+      // Guidance, the last item: Classic until Guided is ticked and confirmed.
+      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+       "key Esc\n",
+       "guidance", "1"},
+      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
+       "key Esc\n",
+       "guidance", "0"},
       {"wait 200\nkey Enter\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n", "showIntro",
        "0"},
       // A new video mode is stored for the next start; the mode in use stays.
@@ -422,7 +430,8 @@ TEST(UiMenuRun, ACloseEndsTheMenuCallWhereverItWaits) {
   // A font ticked before the close is stored all the same.
   TempDir dir;
   Result r = runMenu(dir, MenuSetup{},
-                     "wait 200\nkey Enter\nkey End\nkey Enter\nkey End\nkey Space\nkey Enter\n");
+                     "wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey End\nkey Space\n"
+                     "key Enter\n");
   EXPECT_EQ(r["code"], "3");
   EXPECT_EQ(r["font"], "");
 }

@@ -40,7 +40,11 @@ struct AppContext {
   ResourceLibrary libDisplay, libFont, libLesson, libPractice, libPhoto;
   uint8_t showIntro;
   uint8_t typeMode;  // 0 Normal, 1 Drill
+  uint8_t guidance;  // 0 Classic (the rules as they always were), 1 Guided
 };
+
+// Guided: help while typing (a wrong key shown, forgiving lines, pause, the leave question).
+inline bool isGuided(const AppContext& ctx) { return ctx.guidance == 1; }
 
 // The one context of the program, zero at load.
 extern AppContext appContext;

@@ -34,11 +34,13 @@ const MenuText mainItems[7] = {
     {"  About", "About \"Quillkey\""},
     {"  Exit", "Exit \"Quillkey\""},
 };
-const MenuText optionItems[4] = {
+constexpr int16_t optionCount = 5;
+const MenuText optionItems[optionCount] = {
     {"  StartUp", "Select desired preference for displaying of Introduction Screen"},
     {"  Video Mode", "Select desired preference for video mode"},
     {"  Type Mode", "Select desired typing mode"},
     {"  Font", "Select desired font for typing"},
+    {"  Guidance", "Classic rules, or help while you type"},
 };
 
 enum MainItem : int16_t { itemOption, itemLesson, itemPractice, itemTest, itemStatistic,
@@ -135,10 +137,10 @@ int16_t buildMenus() {
   for (int16_t i = 0; i < 3; ++i) mainMenu.hasIndicator[i] = 1;
   mainMenu.x = 20;
   mainMenu.y = 20;
-  rc = createMenu(4, optionMenu);
+  rc = createMenu(optionCount, optionMenu);
   if (rc != 0) return rc;
-  fillMenu(optionMenu, optionItems, 4);
-  for (int16_t i = 0; i < 4; ++i) optionMenu.hasIndicator[i] = 1;
+  fillMenu(optionMenu, optionItems, optionCount);
+  for (int16_t i = 0; i < optionCount; ++i) optionMenu.hasIndicator[i] = 1;
   return 0;
 }
 
@@ -324,7 +326,8 @@ int16_t runOptionMenu(AppContext& ctx) {
   placeSubmenu(mainMenu, m);
   drawMenu(m, 1);
   int16_t shown = m.current;
-  SelectionList* lists[4] = {&introList, &videoModeList, &typeModeList, &fontList};
+  SelectionList* lists[optionCount] = {&introList, &videoModeList, &typeModeList, &fontList,
+                                       &guidanceList};
   bool close = false;
   while (!close) {
     int16_t index = -1;

@@ -11,6 +11,7 @@ SelectionList introList;
 SelectionList videoModeList;
 SelectionList typeModeList;
 SelectionList fontList;
+SelectionList guidanceList;
 
 namespace {
 
@@ -103,6 +104,9 @@ int16_t buildPreferenceLists(AppContext& ctx) {
   rc = makeYesNoList(typeModeList, "Type Mode", " Normal ", " Drill ", ctx.typeMode);
   if (rc != 0) return rc;
 
+  rc = makeYesNoList(guidanceList, "Guidance", " Classic ", " Guided ", ctx.guidance);
+  if (rc != 0) return rc;
+
   rc = makeChoiceList(fontList, 11, "Typing Font", choicePrompt);
   if (rc != 0) return rc;
   for (int16_t i = 0; i < 11; ++i) setListItem(fontList, i, fontItems[i]);
@@ -132,6 +136,7 @@ void storePreferences(AppContext& ctx) {
   if (built(videoModeList) && videoModeList.chosen >= 0 && videoModeList.chosen < 30)
     ctx.nextVideoMode = ctx.videoModes[videoModeList.chosen].displayType;
   if (built(typeModeList)) ctx.typeMode = static_cast<uint8_t>(typeModeList.chosen & 0xFF);
+  if (built(guidanceList)) ctx.guidance = guidanceList.chosen == 1 ? 1 : 0;
   if (built(fontList)) {
     const int font = fontList.chosen + 10;
     if (font >= 20) {
@@ -144,6 +149,6 @@ void storePreferences(AppContext& ctx) {
   }
   if (built(volumeList)) nameVolumeLibraries(ctx, volumeList.chosen);
   SelectionList* all[] = {&volumeList, &introList, &videoModeList, &typeModeList,
-                          &fontList,   &lessonList, &practiceList};
+                          &fontList,   &guidanceList, &lessonList, &practiceList};
   for (SelectionList* l : all) freeList(*l);
 }
