@@ -9,20 +9,18 @@
 #include <sstream>
 #include <string>
 
-#include "fixtures.h"
+#include "support/fixtures.h"
+
+#include "support/child.h"
 
 namespace {
 
 using fixtures::TempDir;
 
 std::string runPack(const TempDir& dir, const std::string& args) {
-  const std::string out = dir.file(".out");
-  const std::string cmd = "cd '" + dir.path + "' && '" + QK_PACK_PATH + "' " + args + " >'" + out + "' 2>&1";
-  EXPECT_NE(std::system(cmd.c_str()), -1);
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const support::ChildRun r = support::runCommand("'" QK_PACK_PATH "' " + args + " 2>&1", dir.path);
+  EXPECT_NE(r.status, -1);
+  return r.out;
 }
 
 // Every character 32..126 gets its own pattern (its code's bits), except that the zero is
