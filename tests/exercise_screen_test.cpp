@@ -439,13 +439,21 @@ TEST(ExerciseGuided, LookAtTheScreens) {
     lesson.type = type;
     lesson.typeMode = 1;
     lesson.guidance = 1;
-    Result r = runInChild(dir, lesson, "wait 500\ntype fff\nkey x\nsnap " +
-                                           dir.file("wrong" + t + ".png") + "\nkey Space\nsnap " +
-                                           dir.file("gone" + t + ".png") + "\nkey Esc\nkey y\n");
+    Result r = runInChild(dir, lesson, "wait 500\nsnap " + dir.file("ready" + t + ".png") +
+                                           "\ntype fff\nkey x\nsnap " + dir.file("wrong" + t + ".png") +
+                                           "\nkey Space\nsnap " + dir.file("gone" + t + ".png") +
+                                           "\ntype jjj\nkey Enter\nsnap " +
+                                           dir.file("enter" + t + ".png") + "\nkey Esc\nkey y\n");
     EXPECT_EQ(r.outcome, 0);
     // Light red only on the typed row while the wrong key shows.
-    EXPECT_GT(countColour(snapshot(dir, "wrong" + t + ".png"), 12, 450, 748), 0u);
+    const IndexedPng wrong = snapshot(dir, "wrong" + t + ".png");
+    EXPECT_GT(countColour(wrong, 12, 450, 748), 0u);
     EXPECT_EQ(countColour(snapshot(dir, "gone" + t + ".png"), 12, 450, 748), 0u);
+    // The yellow hint at the foot: before the first key, gone with it, back when Enter is
+    // refused mid-line.
+    EXPECT_GT(countColour(snapshot(dir, "ready" + t + ".png"), 14, 749, 768), 30u);
+    EXPECT_EQ(countColour(wrong, 14, 749, 768), 0u);
+    EXPECT_GT(countColour(snapshot(dir, "enter" + t + ".png"), 14, 749, 768), 30u);
 
     // "The sun is up. " then a capital T: the left index finger and the right little finger.
     ExerciseRun capitals = lesson;

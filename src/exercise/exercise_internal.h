@@ -50,8 +50,6 @@ constexpr uint8_t guidedDotColour = 14;
 void showGuidedFingerDots(char digit, char shiftDigit, int16_t kind, AppContext& ctx);
 
 // ---- Guided ----------------------------------------------------------------------------------
-// The hint line under the text window; an empty text clears it.
-void showTypingHint(const AppContext& ctx, const char* text);
 // F2: the text covered by "Paused - press any key" until a key, the clock held meanwhile.
 // false when a close request ended the pause.
 bool pauseExercise(AppContext& ctx);

@@ -1,35 +1,14 @@
-// What Guided mode adds around the typing loop: the hint line under the text, the pause cover
-// and the question before leaving. Classic never calls these.
+// What Guided mode adds around the typing loop: the pause cover and the question before
+// leaving. Classic never calls these.
 #include <cstdio>
 
+#include "app/pointer.h"
 #include "exercise/exercise_internal.h"
 #include "ui/buttons.h"
+#include "ui/hint_line.h"
 #include "ui/input.h"
 
 namespace {
-
-// Pen, fill and justification as the typing loop left them, put back after a drawing here.
-struct PenState {
-  int16_t colour, back, pattern, fill, transparent, justifyH, justifyV, romSize, romTransparent;
-};
-
-PenState savePen() {
-  PenState p{};
-  p.colour = getColour();
-  p.back = getBackColour();
-  getFillStyle(&p.pattern, &p.fill, &p.transparent);
-  getTextJustify(&p.justifyH, &p.justifyV);
-  getRomFont(&p.romSize, &p.romTransparent);
-  return p;
-}
-
-void restorePen(const PenState& p) {
-  setColour(p.colour);
-  setBackColour(p.back);
-  setFillStyle(p.pattern, p.fill, p.transparent);
-  setTextJustify(p.justifyH, p.justifyV);
-  setRomFont(p.romSize, p.romTransparent);
-}
 
 // The screen under a notice, kept here rather than on the menus' save stack, which belongs to
 // the menu call that has ended.
@@ -82,25 +61,6 @@ uint16_t keyWithClockHeld() {
 }
 
 }  // namespace
-
-void showTypingHint(const AppContext& ctx, const char* text) {
-  const PenState pen = savePen();
-  const int16_t L = ctx.world[0], R = ctx.world[2], B = ctx.world[3];
-  hidePointer(ctx.mousePresent);
-  // The strip under the text window, in the small ROM font so that it fits every mode.
-  setFillStyle(0, 1, 0);
-  drawRect(static_cast<int16_t>(L + 40), static_cast<int16_t>(B - 19),
-           static_cast<int16_t>(R - 40), static_cast<int16_t>(B - 1), 2);
-  if (text[0] != '\0') {
-    setTextJustify(2, 2);
-    setRomFont(kitRom8x8, 1);
-    setColour(14);
-    moveTo(static_cast<int16_t>((L + R) / 2), static_cast<int16_t>(B - 10));
-    drawRomText(text);
-  }
-  showPointer(ctx.mousePresent);
-  restorePen(pen);
-}
 
 bool pauseExercise(AppContext& ctx) {
   const PenState pen = savePen();

@@ -6,6 +6,7 @@
 #include "exercise/exercise_internal.h"
 #include "exercise/line_alignment.h"
 #include "keyboard/keyboard.h"
+#include "ui/hint_line.h"
 #include "ui/input.h"
 
 namespace {
@@ -285,7 +286,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
   if (linePosition == 1) k = ExerciseCounters{};
   cursor(c, l, 1);
   if (c.guided && linePosition == 1) {
-    showTypingHint(ctx, "Start typing when you are ready");
+    showHintLine(ctx, "Start typing when you are ready");
     l.hintShown = true;
   }
   if (refresh(c, l) < 0) return -1;
@@ -302,10 +303,10 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
       // Normal mode forgives a short line: Enter ends it at any length.
       if (key == keyEnterCode && !c.drill) return finish(c, l);
       if (key == keyEnterCode && l.length < lineLength) {
-        showTypingHint(ctx, "Enter ends a line once it is typed to its end");
+        showHintLine(ctx, "Enter ends a line once it is typed to its end");
         l.hintShown = true;
       } else if (l.hintShown && (linePosition != 1 || l.clockRunning)) {
-        showTypingHint(ctx, "");
+        showHintLine(ctx, "");
         l.hintShown = false;
       }
     }
@@ -318,7 +319,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
       if (linePosition == 1 && !l.clockRunning) {
         initTimer(1);
         l.clockRunning = true;
-        if (l.hintShown) showTypingHint(ctx, "");
+        if (l.hintShown) showHintLine(ctx, "");
         l.hintShown = false;
       }
     }
