@@ -79,6 +79,7 @@ struct ExerciseRun {
   int16_t kind = kindLesson;
   bool ownLibraries = false;  // the test's own LESSON.GXL in its folder, the built rest
   uint8_t guidance = 0;       // 1: Guided
+  uint8_t testMinutes = 0;    // a timed Test (Guided)
 };
 
 // In the child: the script runs against one exercise; its outcome and the learner's totals
@@ -93,6 +94,7 @@ struct ExerciseRun {
   AppContext& ctx = appContext;
   setUpContext(ctx, run.type, run.typeMode, run.typingFont);
   ctx.guidance = run.guidance;
+  ctx.testMinutes = run.testMinutes;
   userRecord = UserRecord{};
   std::snprintf(exerciseFile, sizeof exerciseFile, "-");
   userRecord.aimWpm = 15;
@@ -488,5 +490,32 @@ TEST(ExerciseGuided, LookAtTheScreens) {
     EXPECT_TRUE(samePixels(typed, snapshot(dir, "resumed" + t + ".png")));
     EXPECT_FALSE(samePixels(typed, snapshot(dir, "leave" + t + ".png")));
     EXPECT_TRUE(samePixels(typed, snapshot(dir, "stayed" + t + ".png")));
+  }
+}
+
+// A timed Test ends after the line in which its time ran out, with the figures of what was
+// typed; the whole-passage Test (and a timed one in Classic) goes on to the next line.
+TEST(ExerciseGuided, ATimedTestEndsAfterTheLineWhenTimeIsUp) {
+  TempDir dir;
+  std::string body;
+  for (int i = 0; i < 100; ++i) body += "fj dk ";
+  ownLibraries(dir, {}, {{"PRAC001.TXT", fixtures::bytesOf(member("Passage", "", body))}});
+  ExerciseRun run = guidedOwnLesson();
+  run.kind = kindTest;
+  run.file = "PRAC001.TXT";
+  run.testMinutes = 1;
+  const std::string script = std::string("wait 500\ntype fj\nwait 61000\nkey Enter\n") + finishTail;
+  Result r = runInChild(dir, run, script);
+  EXPECT_EQ(r.outcome, 0);
+  EXPECT_EQ(r.closed, 0);
+  EXPECT_EQ(r.keys, 2u);
+  EXPECT_EQ(r.seconds, 61u);
+  EXPECT_GT(r.errors, 0u);  // the rest of the first line, not typed
+  for (uint8_t minutes : {uint8_t{0}, uint8_t{1}}) {
+    run.testMinutes = minutes;
+    run.guidance = minutes == 0 ? 1 : 0;
+    r = runInChild(dir, run, script);
+    EXPECT_EQ(r.keys, 0u) << "still typing at the close: nothing counted";
+    EXPECT_EQ(r.closed, 1);
   }
 }

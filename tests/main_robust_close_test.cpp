@@ -47,6 +47,8 @@ const std::vector<WaitPoint>& waitPoints() {
       {"Type Mode list", false, false, "wait 500\nkey Enter\nkey Down x2\nkey Enter\n", Saved::Menu},
       {"Font list", false, false, "wait 500\nkey Enter\nkey Down x3\nkey Enter\n", Saved::Menu},
       {"Guidance list", false, false, "wait 500\nkey Enter\nkey End\nkey Enter\n", Saved::Menu},
+      {"Test length list (Guided)", false, false, "wait 500\nkey Down x3\nkey Enter\n",
+       Saved::Menu, true},
       {"lesson list", false, false, "wait 500\nkey Down\nkey Enter\n", Saved::Menu},
       {"practice list", false, false, "wait 500\nkey Down x2\nkey Enter\n", Saved::Menu},
       {"About box", false, false, "wait 500\nkey Down x5\nkey Enter\n", Saved::Menu},

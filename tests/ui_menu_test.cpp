@@ -48,6 +48,7 @@ struct MenuSetup {
   std::vector<std::string> practices = {"Practice One", "Practice Two", "Practice Three"};
   bool lessonLibrary = true;  // false: a broken one
   uint8_t typeMode = 0;
+  uint8_t guidance = 0;
   const char* typingFont = "FONT011.GFT";
   std::vector<int32_t> allocationLimits;  // runs out of memory with these first
 };
@@ -108,6 +109,7 @@ void childRunMenu(const TempDir& dir, const MenuSetup& s, const std::string& scr
   nameLibraries(ctx);
   ctx.showIntro = 1;
   ctx.typeMode = s.typeMode;
+  ctx.guidance = s.guidance;
   std::strcpy(ctx.typingFont, s.typingFont);
   std::memset(volumes, 0, sizeof(VolumeEntry) * volumeTableSize);
   for (size_t v = 0; v < s.volumeTitles.size(); ++v)
@@ -135,6 +137,7 @@ void childRunMenu(const TempDir& dir, const MenuSetup& s, const std::string& scr
       << "file=" << exerciseFile << "\n"
       << "typeMode=" << int(ctx.typeMode) << "\n"
       << "guidance=" << int(ctx.guidance) << "\n"
+      << "testMinutes=" << int(ctx.testMinutes) << "\n"
       << "showIntro=" << int(ctx.showIntro) << "\n"
       << "font=" << ctx.typingFont << "\n"
       << "nextVideoMode=" << ctx.nextVideoMode << "\n"
@@ -254,6 +257,27 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
     Result r = runMenu(dir, MenuSetup{}, c.script);
     EXPECT_EQ(r["code"], "3") << c.script;
     EXPECT_EQ(r[c.key], c.value) << c.script;
+  }
+}
+
+// Guided: the Test asks for its length first (the whole passage ticked); Cancel starts nothing.
+TEST(UiMenuRun, GuidedTestAsksForItsLength) {
+  const struct {
+    const char* script;
+    const char* code;
+    const char* minutes;
+  } cases[] = {
+      {"wait 200\nkey Down x3\nkey Enter\nkey Enter\n", "6", "0"},
+      {"wait 200\nkey Down x3\nkey Enter\nkey Down\nkey Space\nkey Enter\n", "6", "3"},
+      {"wait 200\nkey Down x3\nkey Enter\nkey Home\nkey Space\nkey Esc\nkey Esc\n", "3", "0"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    MenuSetup s;
+    s.guidance = 1;
+    Result r = runMenu(dir, s, c.script);
+    EXPECT_EQ(r["code"], c.code) << c.script;
+    EXPECT_EQ(r["testMinutes"], c.minutes) << c.script;
   }
 }
 

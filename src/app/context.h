@@ -41,6 +41,7 @@ struct AppContext {
   uint8_t showIntro;
   uint8_t typeMode;  // 0 Normal, 1 Drill
   uint8_t guidance;  // 0 Classic (the rules as they always were), 1 Guided
+  uint8_t testMinutes;  // a timed Test (Guided): 1, 3 or 5; 0 the whole passage
 };
 
 // Guided: help while typing (a wrong key shown, forgiving lines, pause, the leave question).

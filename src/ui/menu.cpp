@@ -379,6 +379,11 @@ int16_t runMainMenu(AppContext& ctx) {
         case itemTest: {
           const int16_t practice = drawTestPractice();
           if (practice <= 0) break;  // no practice to test on: the menu stays
+          // Guided asks how long; a cancelled choice starts nothing.
+          if (isGuided(ctx)) {
+            placeListBeside(m, testLengthList);
+            if (runListDialog(testLengthList) != 1) break;
+          }
           popSaveUnder();
           setExerciseFile("PRAC%-3.3d.txt", practice);
           code = 6;
