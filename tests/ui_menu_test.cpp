@@ -469,27 +469,38 @@ TEST(UiMenuRun, ACloseEndsTheMenuCallWhereverItWaits) {
   EXPECT_EQ(r["font"], "");
 }
 
-// Opening and closing the submenu, a list and the About box leaves the screen as it was, in a
-// 16-colour and a 256-colour mode.
+// Opening and closing the submenu, a list, the About box and the help pages (F1 in the menu,
+// the submenu and a list; Left and Right turn the pages, any other key goes back) leaves the
+// screen as it was, in a 16-colour and a 256-colour mode.
 TEST(UiMenuRun, ClosingPutsBackEveryPixel) {
   for (int16_t mode : {int16_t{7}, int16_t{40}, int16_t{5}}) {
     TempDir dir;
     MenuSetup s;
     s.mode = mode;
     Result r = runMenu(dir, s,
-                       "wait 200\nsnap m0.png\nkey Enter\nsnap sub.png\nkey Esc\nsnap m1.png\n"
-                       "key Down\nsnap l0.png\nkey Enter\nsnap list.png\nkey Esc\nsnap l1.png\n"
+                       "wait 200\nsnap m0.png\nkey F1\nsnap p1.png\nkey Right\nsnap p2.png\n"
+                       "key Left\nsnap p1b.png\nkey x\nsnap h1.png\n"
+                       "key Enter\nsnap sub.png\nkey F1\nkey End\nsnap sub1.png\nkey Esc\n"
+                       "snap m1.png\nkey Down\nsnap l0.png\nkey Enter\nsnap list.png\nkey F1\n"
+                       "key Right x9\nsnap p5.png\nkey Esc\nsnap list1.png\nkey Esc\nsnap l1.png\n"
                        "key End\nkey Up\nsnap a0.png\nkey Enter\nsnap about.png\nkey x\n"
                        "snap a1.png\nkey Enter\nkey Enter\nkey Space\nkey Enter\nsnap t1.png\n"
                        "key Esc\nkey Esc\n");
     EXPECT_EQ(r["code"], "3") << mode;
     EXPECT_EQ(r["restored"], "1") << mode;
-    EXPECT_TRUE(samePixels(dir, "m0.png", "m1.png")) << mode;
-    EXPECT_TRUE(samePixels(dir, "l0.png", "l1.png")) << mode;
-    EXPECT_TRUE(samePixels(dir, "a0.png", "a1.png")) << mode;
-    EXPECT_FALSE(samePixels(dir, "m0.png", "sub.png")) << mode;
-    EXPECT_FALSE(samePixels(dir, "l0.png", "list.png")) << mode;
-    EXPECT_FALSE(samePixels(dir, "a0.png", "about.png")) << mode;
+    // Put back as it was, and changed while it was up.
+    const struct {
+      const char *a, *b;
+      bool same;
+    } pairs[] = {
+        {"m0.png", "m1.png", true},    {"l0.png", "l1.png", true},     {"a0.png", "a1.png", true},
+        {"m0.png", "h1.png", true},    {"sub.png", "sub1.png", true},  {"list.png", "list1.png", true},
+        {"p1.png", "p1b.png", true},   {"m0.png", "sub.png", false},   {"l0.png", "list.png", false},
+        {"a0.png", "about.png", false}, {"m0.png", "p1.png", false},   {"p1.png", "p2.png", false},
+        {"p2.png", "p5.png", false},
+    };
+    for (const auto& p : pairs)
+      EXPECT_EQ(samePixels(dir, p.a, p.b), p.same) << mode << " " << p.a << " " << p.b;
   }
 }
 

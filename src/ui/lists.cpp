@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/pointer.h"
+#include "ui/help_pages.h"
 #include "ui/menu_column.h"
 
 SelectionList lessonList;
@@ -449,7 +450,9 @@ int16_t listStep(SelectionList& l, int16_t& choice, int16_t& index) {
   if (inputState.lastInputWasMouse == 0) {
     const InputEvent e = inputEvent;
     int16_t pageChanged = 0;
-    if (e.navKey == navEnter) {
+    if (isHelpKey(e)) {
+      showHelpPages();
+    } else if (e.navKey == navEnter) {
       index = l.current;
       result = 1;
     } else if (e.navKey == navEscape) {

@@ -9,6 +9,7 @@
 #include "data/title_index.h"
 #include "data/volumes.h"
 #include "ui/about.h"
+#include "ui/help_pages.h"
 #include "ui/lists.h"
 #include "ui/preferences.h"
 
@@ -269,7 +270,9 @@ int16_t menuStep(Menu& m, int16_t& index) {
   if (inputState.lastInputWasMouse == 0) {
     const InputEvent e = inputEvent;
     const int16_t old = m.current;
-    if (e.navKey == navEnter) {
+    if (isHelpKey(e)) {
+      showHelpPages();
+    } else if (e.navKey == navEnter) {
       index = m.current;
       result = 1;
     } else if (e.navKey == navEscape) {
