@@ -9,6 +9,7 @@
 #include "app/instance_lock.h"
 #include "data/settings.h"
 #include "data/user_record.h"
+#include "data/own_texts.h"
 #include "data/volumes.h"
 #include "exercise/exercise.h"
 #include "kit/device/device.h"
@@ -32,6 +33,7 @@ bool startUp(AppContext& ctx) {
   nameLibraries(ctx);
   if (showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
+  addOwnTexts(volumes);  // the learner's TEXTS folder, when there is one: "My Texts"
   checkVolumeNumber(ctx, countVolumes(volumes));
   return readUserRecord("USER.DAT") == 0;
 }

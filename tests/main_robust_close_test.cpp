@@ -21,6 +21,7 @@ struct WaitPoint {
   const char* script;  // brings the program to the wait point
   Saved saved;
   bool guided = false;  // Guidance set to Guided
+  bool emptyText = false;  // TEXTS holds a file with nothing to type
 };
 
 // Keys from the start; the menu is up after "wait 500". Lesson 1 and the practice are
@@ -48,6 +49,7 @@ const std::vector<WaitPoint>& waitPoints() {
       {"Font list", false, false, "wait 500\nkey Enter\nkey Down x3\nkey Enter\n", Saved::Menu},
       {"Guidance list", false, false, "wait 500\nkey Enter\nkey End\nkey Enter\n", Saved::Menu},
       {"help pages", false, false, "wait 500\nkey F1\n", Saved::Menu},
+      {"own texts left out", false, false, "wait 500\n", Saved::Menu, false, true},
       {"help pages from a list", false, false, "wait 500\nkey Down\nkey Enter\nkey F1\n",
        Saved::Menu},
       {"Test length list (Guided)", false, false, "wait 500\nkey Down x3\nkey Enter\n",
@@ -97,6 +99,10 @@ void prepare(Course& app, const WaitPoint& p) {
   Settings s = shell::defaults();
   s.showIntro = p.intro ? 1 : 0;
   s.guidance = p.guided ? 1 : 0;
+  if (p.emptyText) {
+    std::filesystem::create_directories(app.file("TEXTS"));
+    fixtures::writeFile(app.file("TEXTS/empty.txt"), {});
+  }
   app.writeSettingsFile(s);
   if (p.twoVolumes) app.secondVolume();
 }

@@ -15,7 +15,8 @@
 // choice does not depend on the folder's order). Empty when there is none.
 std::string findFileAnyCase(const std::string& dir, const char* name);
 // A library (or "VOLUME.DAT"): the working directory, then the executable's folder, then
-// ../share/quillkey beside it. Empty when none has it.
+// ../share/quillkey beside it, then the learner's folder (the library of their own texts).
+// Empty when none has it.
 std::string findResourceFile(const char* name);
 // The folder where the learner's files (settings, "USER.DAT") live: "" (the working
 // directory), or $XDG_DATA_HOME/quillkey when the desktop entry started the program

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // ---- result codes ------------------------------------------------------------------------
 // Library codes (resource library reader)
@@ -305,6 +306,21 @@ int16_t openLibraryMember(LibraryHandle* handle, const char* name, LibraryEntry*
 // Bytes read (0..count), or a negative code.
 int32_t readLibraryMember(LibraryHandle* handle, const char* name, uint32_t offset,
                           uint16_t count, void* buffer);
+
+// Writing a library (the content tool's packer and the learner's own texts). A member: its
+// 12-character stored name ("INFO    .INI"), its bytes, its DOS date and time.
+struct LibraryMemberSource {
+  char stored[12];
+  const uint8_t* bytes;
+  uint32_t size;
+  uint16_t date, time;
+};
+// The whole library file in out: 0, or kitErrBadArg for more than 65535 members or a file
+// that would pass 4 GiB.
+int16_t buildLibrary(const LibraryMemberSource* members, size_t count, std::vector<uint8_t>& out);
+// A file time (seconds since 1970) as DOS packs a local date ((year - 1980) << 9 | month << 5
+// | day) and time (hour << 11 | minute << 5 | seconds / 2); clamped to 1980..2107.
+void dosDateTime(int64_t mtime, uint16_t* date, uint16_t* time);
 
 // ---- bitmap fonts ----------------------------------------------------------------------
 constexpr uint16_t kitFontMagic = 0xCA10;

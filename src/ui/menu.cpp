@@ -1,11 +1,16 @@
 // The main menu, the Option submenu and chooseActivity, the one entry of the main loop.
 #include "ui/menu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/error_report.h"
 #include "app/pointer.h"
+#include "data/own_texts.h"
 #include "data/title_index.h"
 #include "data/volumes.h"
 #include "ui/about.h"
@@ -100,6 +105,36 @@ int16_t drawTestPractice() {
   do v = randomBelow(static_cast<uint16_t>(n));
   while (v < 1);
   return static_cast<int16_t>(v);
+}
+
+// The files of TEXTS that gave nothing to type, named once, at the first menu of the run.
+void showSkippedTexts() {
+  if (ownTextsSkipped.empty()) return;
+  const UiState& ui = uiState;
+  std::vector<std::string> lines = {"These files in TEXTS have no text to type", "and were left out:", ""};
+  for (size_t i = 0; i < ownTextsSkipped.size() && i < 6; ++i)
+    lines.push_back(ownTextsSkipped[i].substr(0, 50));
+  if (ownTextsSkipped.size() > 6)
+    lines.push_back("... and " + std::to_string(ownTextsSkipped.size() - 6) + " more");
+  ownTextsSkipped.clear();
+  int16_t width = 0;
+  for (const std::string& l : lines) width = std::max(width, stringWidth(l.c_str()));
+  Rect box;
+  setRect(box, 0, 0, s16(width + 80), s16((lines.size() + 2) * ui.charHeight + 40));
+  centreRect(ui.screen, box);
+  pushSaveUnder(ui.screen);
+  drawButton(box, buttonRaised);
+  setTextJustify(2, 1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    moveTo(s16((box.x0 + box.x1) / 2), s16(box.y0 + 20 + (i + 1) * ui.charHeight));
+    drawTextIn(lines[i].c_str(), 0);
+  }
+  setTextJustify(1, 2);
+  clearHelpBand();
+  moveTo(ui.helpX, ui.helpY);
+  drawTextIn("Press any key to continue...", 7);
+  waitForKey(-1);  // a close request ends it too
+  popSaveUnder();
 }
 
 }  // namespace
@@ -459,6 +494,7 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
   bool failed = false;
   if (buildPreferenceLists(ctx) != 0) ready = false;
   if (ready && pass == 0) {
+    showSkippedTexts();
     if (countVolumes(volumes) > 1) selectVolume(ctx);
     // The reader has reported what failed; main ends as after any failure.
     if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) failed = true;
