@@ -7,7 +7,7 @@
 #include "data/figures.h"
 #include "data/journal.h"
 #include "data/settings.h"
-#include "robust_replay.h"
+#include "support/robust_replay.h"
 
 namespace {
 

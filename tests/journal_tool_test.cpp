@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "data/journal.h"
-#include "fixtures.h"
-#include "shell_replay.h"
+#include "support/fixtures.h"
+#include "support/shell_replay.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "data/journal.h"
 #include "data/settings.h"
-#include "robust_replay.h"
+#include "support/robust_replay.h"
 
 namespace {
 
