@@ -190,6 +190,27 @@ TEST(DataJournal, KeyErrorRateIsOverTheNewestThousandKeystrokes) {
   EXPECT_EQ(keys[0].typedInstead, 'w');
 }
 
+// The program's journal before its file is made has no exercises; after a failure it says so.
+TEST(DataJournal, AJournalNotMadeYetIsEmptyAndAFailedOneIsAFailure) {
+  Journal none;
+  std::vector<JournalDay> days(3);
+  std::vector<JournalExercise> recent(2);
+  std::vector<JournalKeyStat> keys(1);
+  std::vector<JournalMemberBest> best(1);
+  int total = 9;
+  EXPECT_EQ(journalDays(none, 30, days), 0);
+  EXPECT_EQ(journalRecent(none, 0, 10, recent, &total), 0);
+  EXPECT_EQ(journalWeakestKeys(none, 5, keys), 0);
+  EXPECT_EQ(journalMemberBests(none, best), 0);
+  EXPECT_TRUE(days.empty() && recent.empty() && keys.empty() && best.empty());
+  EXPECT_EQ(total, 0);
+  EXPECT_EQ(journalFirstUnfinishedLesson(none, {"les001.txt"}), 0);
+  none.failed = true;
+  EXPECT_EQ(journalDays(none, 30, days), journalError);
+  EXPECT_EQ(journalKeyStats(none, keys), journalError);
+  EXPECT_EQ(journalFirstUnfinishedLesson(none, {"les001.txt"}), -1);
+}
+
 TEST(DataJournal, AVersionOneFileMigratesAndKeepsItsRows) {
   fixtures::TempDir dir;
   const std::string path = dir.file("JOURNAL.DB");
