@@ -182,7 +182,7 @@ namespace {
 void reportOnce(int line, int16_t code) {
   if (journal.reported) return;
   journal.reported = true;
-  reportError("journal.cpp", line, code);
+  reportError(moduleJournal, line, code);
 }
 
 }  // namespace
