@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +79,9 @@ struct OpenJournal {
 }  // namespace
 
 TEST(DataJournal, RecordedExercisesAnswerTheProgressQueries) {
+  // The days are local calendar days: the test's are those of UTC, wherever it runs.
+  setenv("TZ", "UTC", 1);
+  tzset();
   OpenJournal o;
   Journal& j = o.j;
   EXPECT_EQ(j.fileVersion, 0);
