@@ -7,6 +7,7 @@
 #include "app/display.h"
 #include "app/error_report.h"
 #include "app/instance_lock.h"
+#include "data/journal.h"
 #include "data/settings.h"
 #include "data/user_record.h"
 #include "data/own_texts.h"
@@ -35,25 +36,30 @@ bool startUp(AppContext& ctx) {
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
   addOwnTexts(volumes);  // the learner's TEXTS folder, when there is one: "My Texts"
   checkVolumeNumber(ctx, countVolumes(volumes));
-  return readUserRecord("USER.DAT") == 0;
+  if (readUserRecord("USER.DAT") != 0) return false;
+  // Only opened (and brought to this program's schema): nothing of it is read at start-up.
+  // One that cannot be used is said once, and the program goes on without it.
+  openProgramJournal();
+  return true;
 }
 
 // Runs the chosen activity and the repeats its outcome asks for. Leave when the learner
 // closed the program during it, Failure on an outcome main does not know.
 bool runActivity(AppContext& ctx, int16_t& choice, Ending& ending) {
   for (;;) {
-    int16_t outcome = 0;
-    const bool started = choice >= 4 && choice <= 7;
-    if (choice >= 4 && choice <= 6) {
-      outcome = runExercise(exerciseFile, static_cast<int16_t>(choice - 3), ctx);
-    } else if (choice == 7) {
-      outcome = showOverallPerformance(ctx);
+    int16_t outcome = outcomeMenu;
+    const bool started = choice >= menuLesson && choice <= menuStatistic;
+    if (choice >= menuLesson && choice <= menuTest) {
+      const int16_t kind = static_cast<int16_t>(choice - menuLesson + kindLesson);
+      outcome = runExercise(exerciseFile, kind, ctx);
+    } else if (choice == menuStatistic) {
+      outcome = showOverallPerformance(ctx) == pageLeft ? outcomeMenu : outcomeFailed;
     }
     switch (outcome) {
-      case 0: break;
-      case 1: case 6: choice = 4; break;
-      case 2: choice = 5; break;
-      case 3: choice = 6; break;
+      case outcomeMenu: break;
+      case outcomeLessonAgain: case outcomeReinforcement: choice = menuLesson; break;
+      case outcomePracticeAgain: choice = menuPractice; break;
+      case outcomeTestAgain: choice = menuTest; break;
       default:
         ending = Ending::Failure;
         return false;
@@ -63,7 +69,7 @@ bool runActivity(AppContext& ctx, int16_t& choice, Ending& ending) {
       ending = Ending::Leave;
       return false;
     }
-    if (outcome == 0) return true;
+    if (outcome == outcomeMenu) return true;
   }
 }
 
@@ -72,14 +78,15 @@ Ending mainLoop(AppContext& ctx) {
   for (;;) {
     if (isCloseRequested() == 1) return Ending::Leave;
     if (showMainScreen(ctx) != 0) return Ending::Failure;
+    reportJournalProblem();  // a journal that could not be opened, said over the main screen
     int16_t choice = chooseActivity(ctx, pass);
-    if (choice == -1) return Ending::Failure;
+    if (choice == menuFailed) return Ending::Failure;
     if (choice >= 0) {
       Ending ending = Ending::Leave;
       if (!runActivity(ctx, choice, ending)) return ending;
     }
     ++pass;
-    if (choice == 2 || choice == 3) return Ending::Leave;
+    if (choice == menuLeave) return Ending::Leave;
   }
 }
 
@@ -98,6 +105,7 @@ int runProgram() {
     failed = true;
     if (userRecordReadable) writeUserRecord("USER.DAT");
   }
+  closeJournal(journal);
   unlockInstance();
   const int16_t shutdown = shutDownDisplay(ctx);
   return failed || shutdown != 0 ? 1 : 0;

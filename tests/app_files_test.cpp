@@ -106,19 +106,6 @@ using fixtures::Bytes;
 using fixtures::bytesOf;
 using Names = std::vector<std::string>;
 
-TEST(FindFileAnyCase, WrittenSpellingFirstThenExactThenAnyCase) {
-  fixtures::TempDir dir;
-  EXPECT_EQ(findFileAnyCase(dir.path, "keyrix.dat"), "");
-  fixtures::writeFile(dir.file("KeyRix.Dat"), bytesOf("a"));
-  fixtures::writeFile(dir.file("kEYRIX.DAT"), bytesOf("b"));
-  EXPECT_EQ(findFileAnyCase(dir.path, "keyrix.dat"), dir.file("KeyRix.Dat"));  // lowest in order
-  fixtures::writeFile(dir.file("keyrix.dat"), bytesOf("c"));
-  EXPECT_EQ(findFileAnyCase(dir.path, "keyrix.dat"), dir.file("keyrix.dat"));
-  fixtures::writeFile(dir.file("KEYRIX.DAT"), bytesOf("d"));
-  EXPECT_EQ(findFileAnyCase(dir.path, "keyrix.dat"), dir.file("KEYRIX.DAT"));
-  EXPECT_EQ(findFileAnyCase(dir.path + "/missing", "keyrix.dat"), "");
-}
-
 TEST(FindResourceFile, WorkingDirectoryThenTheProgramsFolder) {
   fixtures::TempDir dir;
   char oldDir[PATH_MAX];

@@ -9,11 +9,8 @@
 #include <cstdint>
 #include <string>
 
-// The path of `name` in folder `dir` ("" or "." for the working directory) as it is spelt on
-// disk. The spelling the program writes (upper case) comes first, then the name exactly as
-// given, then any other entry equal to it ignoring case (the lowest in byte order, so the
-// choice does not depend on the folder's order). Empty when there is none.
-std::string findFileAnyCase(const std::string& dir, const char* name);
+#include "kit/file_case.h"
+
 // A library (or "VOLUME.DAT"): the working directory, then the executable's folder, then
 // ../share/quillkey beside it, then the learner's folder (the library of their own texts).
 // Empty when none has it.
@@ -30,8 +27,6 @@ const char* baseNameOf(const char* fileName);
 // Where a learner's file of this name lives: its own folder when it names one, else
 // dataDirectory().
 std::string dataFolderOf(const char* fileName);
-// `name` in folder `dir`, "" meaning the working directory.
-std::string joinPath(const std::string& dir, const char* name);
 
 // Writes `size` bytes to a temporary file in `dir` (created exclusively), fsyncs it, renames
 // it over `dir`/`name`, removes any other spelling of `name` found there (so no second file

@@ -60,6 +60,6 @@ void unlockInstance() {
 
 int16_t claimLearnerFiles() {
   if (lockInstance(dataDirectory()) == 0) return 0;
-  reportError("tp10.c", __LINE__, -6004);
+  reportError(moduleProgram, __LINE__, -6004);
   return -1;
 }

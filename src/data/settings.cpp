@@ -110,7 +110,7 @@ int16_t decodeSettings(const uint8_t* bytes, size_t count, Settings& record) {
   if (count < sizeof(Settings)) return -1;
   std::memcpy(&record, bytes, sizeof(Settings));
   if (record.showIntro > 1) record.showIntro = 1;
-  if (record.typeMode > 1) record.typeMode = 1;
+  if (record.typeMode > typeDrill) record.typeMode = typeDrill;
   forEachName(record, [](auto& field) { decodeName(field, terminatedLength(field)); });
   if (record.guidance > 1) record.guidance = 0;
   // A value that every later start would stumble on is taken as absent.
@@ -156,13 +156,13 @@ int16_t readSettings(const char* fileName, Settings& record) {
     std::fclose(f);
     settingsReadable = false;
     decodeSettings(bytes, n, record);
-    reportError("tp20.c", __LINE__, -6001);
+    reportError(moduleData, __LINE__, -6001);
     return -1;
   }
   decodeSettings(bytes, n, record);
   if (std::fclose(f) != 0) {
     settingsReadable = false;
-    reportError("tp20.c", __LINE__, -6001);
+    reportError(moduleData, __LINE__, -6001);
     return -1;
   }
   return 0;
@@ -173,7 +173,7 @@ int16_t writeSettings(const char* fileName, const Settings& record) {
   encodeSettings(record, bytes);
   const std::string dir = dataFolderOf(fileName);
   if (writeFileAtomic(dir, baseNameOf(fileName), bytes, sizeof(bytes)) != 0) {
-    reportError("tp20.c", __LINE__, -6002);
+    reportError(moduleData, __LINE__, -6002);
     return -1;
   }
   return 0;

@@ -81,7 +81,7 @@ int16_t writeUserRecord(const char* fileName) {
   encodeUserRecord(userRecord, bytes);
   const std::string dir = dataFolderOf(fileName);
   if (writeFileAtomic(dir, baseNameOf(fileName), bytes, sizeof(bytes)) != 0) {
-    reportError("tp20.c", __LINE__, -6003);
+    reportError(moduleData, __LINE__, -6003);
     return -1;
   }
   return 0;

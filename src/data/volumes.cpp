@@ -28,7 +28,7 @@ int16_t createDefaultCatalogue(const std::string& dir, const char* name, VolumeE
   uint8_t record[volumeEntryFileSize];
   encodeVolumeEntry(table[0], record);
   if (writeFileAtomic(dir, name, record, sizeof(record)) != 0) {
-    reportError("tp20.c", __LINE__, -6003);
+    reportError(moduleData, __LINE__, -6003);
     return -1;
   }
   return 0;
@@ -90,7 +90,7 @@ int16_t readVolumeCatalogue(const char* fileName, VolumeEntry* table) {
 
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
-    reportError("tp20.c", __LINE__, -6003);
+    reportError(moduleData, __LINE__, -6003);
     return -1;
   }
   uint8_t bytes[volumeTableSize * volumeEntryFileSize];

@@ -10,6 +10,7 @@
 #include "app/libraries.h"
 #include "app/pointer.h"
 #include "data/figures.h"
+#include "data/journal.h"
 #include "data/user_record.h"
 #include "exercise/exercise_internal.h"
 #include "keyboard/keyboard.h"
@@ -48,6 +49,7 @@ struct Exercise {
   KitImage hands, photo;
   int16_t handsW, handsH, photoW, photoH;
   bool hasHands, hasPhoto;
+  int64_t startedMs;  // the calendar as the exercise screen came up
 };
 
 void freePictures(Exercise& e) {
@@ -91,19 +93,19 @@ int16_t readText(Exercise& e) {
   LibraryEntry entry{};
   int16_t rc = findLibraryMember(&lib.handle, e.fileName, &entry, 0);
   if (rc != 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     useLibrary(lib, 0);
     return -1;
   }
   // The member and the NUL after it must fit the buffer.
   if (entry.size >= static_cast<uint32_t>(exerciseBufferSize)) {
-    reportError("tp30.c", __LINE__, refusedText);
+    reportError(moduleExercise, __LINE__, refusedText);
     return useLibrary(lib, 0) < 0 ? -1 : 0;
   }
   const int32_t got = readLibraryMember(&lib.handle, e.fileName, 0,
                                         static_cast<uint16_t>(entry.size), e.text);
   if (got < 0) {
-    reportError("tp30.c", __LINE__, static_cast<int16_t>(got));
+    reportError(moduleExercise, __LINE__, static_cast<int16_t>(got));
     useLibrary(lib, 0);
     return -1;
   }
@@ -114,7 +116,7 @@ int16_t readText(Exercise& e) {
   for (int16_t i = exerciseHeaderSize; i < e.textSize; ++i) {
     const uint8_t b = static_cast<uint8_t>(e.text[i]);
     if (b < 32 || b > 126) {
-      reportError("tp30.c", __LINE__, refusedText);
+      reportError(moduleExercise, __LINE__, refusedText);
       return 0;
     }
   }
@@ -131,12 +133,13 @@ int16_t loadFonts(Exercise& e) {
   int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font002.gft", &e.titleFont);
   if (rc >= 0) rc = loadLibraryFont(0, &ctx.libFont.handle, "font003.gft", &e.descriptionFont);
   if (rc >= 0) {
-    const bool chosen = ctx.typeMode == 1 && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
+    const bool chosen =
+        ctx.typeMode == typeDrill && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
     rc = chosen ? loadLibraryFont(0, &ctx.libFont.handle, ctx.typingFont, &e.typingFont)
                 : makeRomFont(0, ctx.romFontSize, &e.typingFont);
   }
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     useLibrary(ctx.libFont, 0);
     return -1;
   }
@@ -182,7 +185,7 @@ int16_t drawHeading(Exercise& e) {
     rc = freeFont(&e.descriptionFont);
   }
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   return 0;
@@ -239,14 +242,14 @@ int16_t drawExerciseScreen(Exercise& e) {
                              worldToDisplayY(static_cast<int16_t>(T + h + 150)), 0);
     }
     if (rc < 0) {
-      reportError("tp30.c", __LINE__, rc);
+      reportError(moduleExercise, __LINE__, rc);
       freePictures(e);
       return -1;
     }
     e.hasHands = false;
     rc = freePicture(&e.hands);
     if (rc < 0) {
-      reportError("tp30.c", __LINE__, rc);
+      reportError(moduleExercise, __LINE__, rc);
       freePictures(e);
       return -1;
     }
@@ -264,7 +267,7 @@ int16_t drawExerciseScreen(Exercise& e) {
     const int16_t freed = freePicture(&e.photo);
     if (rc >= 0) rc = freed;
     if (rc < 0) {
-      reportError("tp30.c", __LINE__, rc);
+      reportError(moduleExercise, __LINE__, rc);
       return -1;
     }
   }
@@ -296,11 +299,11 @@ bool timedTestOver(const Exercise& e) {
          readTimer() >= ctx.testMinutes * 60000u;
 }
 
-// The text typed line by line. 0 when it was typed to the end, 0x011B when the learner left,
+// The text typed line by line. 0 when it was typed to the end, kitKeyEscape when the learner left,
 // -1 after a failure.
 int16_t typeText(Exercise& e) {
   AppContext& ctx = *e.ctx;
-  const bool drill = ctx.typeMode == 1;
+  const bool drill = ctx.typeMode == typeDrill;
   selectFont(&e.typingFont);
   setTextFace(0);
   setTextColour(11, 1);
@@ -309,8 +312,8 @@ int16_t typeText(Exercise& e) {
   const int16_t lineHeight = area.lineHeight, rowSpacing = area.rowSpacing;
   const int16_t textWidthPx = area.textWidthPx, layoutW = area.layoutW, windowH = area.windowH;
   if (findTooWideWord(e.text, exerciseHeaderSize, e.textSize, layoutW) >= 0) {
-    reportError("tp30.c", __LINE__, refusedText);
-    return keyEscape;
+    reportError(moduleExercise, __LINE__, refusedText);
+    return kitKeyEscape;
   }
   dropWaitingKeys();
   exerciseCounters.speedWpm = 0;
@@ -322,8 +325,8 @@ int16_t typeText(Exercise& e) {
     if (lineOnPage == 0) {
       layoutPage(e.text, pos, e.textSize, layoutW, windowH, rowSpacing, page);
       if (page.rowCount == 0) {  // the window holds no row at all
-        reportError("tp30.c", __LINE__, refusedText);
-        return keyEscape;
+        reportError(moduleExercise, __LINE__, refusedText);
+        return kitKeyEscape;
       }
       drawPage(e, page, rowSpacing);
     }
@@ -357,12 +360,52 @@ int16_t typeText(Exercise& e) {
       drawRect(ctx.window[0], ctx.window[1], ctx.window[2], ctx.window[3], 2);
     }
     if (result == -1) return -1;
-    if (result == keyEscape) return keyEscape;
+    if (result == kitKeyEscape) return kitKeyEscape;
     // A timed Test ends after the line in which its time ran out, as if the text ended there.
     if (timedTestOver(e)) return 0;
     if (!drill && !pageDone) drawText(line, 0, textY);
   }
   return 0;
+}
+
+// The practice volume of the library in use: the number in "PRACnnn.GXL".
+int volumeNumber(const AppContext& ctx) {
+  int n = 0;
+  for (const char* p = ctx.libPractice.fileName; *p != '\0'; ++p)
+    if (*p >= '0' && *p <= '9') n = n * 10 + (*p - '0');
+  return n;
+}
+
+// Into the journal the moment the typing ends, before the results page waits for the learner:
+// a crash or a power cut later in the run keeps it. An exercise left before its first key
+// leaves nothing to record.
+void recordInJournal(const Exercise& e, bool finished) {
+  const ExerciseCounters& k = exerciseCounters;
+  if (k.keyCount == 0) return;
+  AppContext& ctx = *e.ctx;
+  JournalExercise j;
+  j.started = isoUtc(e.startedMs);
+  j.ended = isoUtc(readCalendarMs());
+  j.kind = e.kind;
+  j.member = e.fileName;
+  j.title = e.title;
+  j.volume = e.kind == kindLesson ? 0 : volumeNumber(ctx);
+  j.typeMode = ctx.typeMode;
+  const bool chosenFont =
+      ctx.typeMode == 1 && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
+  j.typingFont = chosenFont ? ctx.typingFont : "";
+  j.seconds = k.elapsed;
+  j.keys = k.keyCount;
+  j.errors = k.errorCount;
+  j.speedWpm = k.speedWpm;
+  j.accuracy = accuracyPercent(k.keyCount, k.errorCount);
+  j.aimBefore = userRecord.aimWpm;
+  // The aim as the record will have it once this exercise is counted (a left one is not).
+  UserRecord after = userRecord;
+  if (finished) accumulateExercise(after, e.tallies, k);
+  j.aimAfter = after.aimWpm;
+  j.finished = finished;
+  recordInProgramJournal(j, &exerciseKeys.tally);
 }
 
 // The end of a typed exercise: congratulation, results page, the learner's totals and the
@@ -388,11 +431,12 @@ int16_t endExercise(Exercise& e) {
   }
   int16_t page = 0;
   if (!isCloseRequested())
-    page = showPerformance(accuracy, e.kind == kindPractice ? 6 : 5, ctx, e.tallies);
+    page = showPerformance(accuracy, e.kind == kindPractice ? pagePractice : pageExercise, ctx,
+                           e.tallies);
   // A results page that failed has said why; the exercise was typed and still counts.
   accumulateExercise(userRecord, e.tallies, exerciseCounters);
   if (isCloseRequested()) return 0;
-  if (page == 6) return 6;
+  if (page == pageReinforcement) return outcomeReinforcement;
   drawBox(ctx);
   std::snprintf(text, sizeof text, "Do you want to try this %s again (Y/N) ?", kindName(e.kind));
   moveTo(C, M);
@@ -446,6 +490,9 @@ int16_t runExercise(const char* fileName, int16_t kind, AppContext& ctx) {
   if (drawExerciseScreen(e) < 0) return -1;
   forgetShownState();
 
+  e.startedMs = readCalendarMs();
+  exerciseCounters = ExerciseCounters{};  // a text refused before its first line counts nothing
+  clearKeyTally(exerciseKeys.tally);
   const int16_t typed = typeText(e);
   if (typed == -1) return -1;
   if (typed == 0) {
@@ -454,9 +501,10 @@ int16_t runExercise(const char* fileName, int16_t kind, AppContext& ctx) {
     k.elapsed = readTimer() / 1000;
     updateStatusPanel(1, ctx);
   }
+  recordInJournal(e, typed == 0);
   const int16_t rc = freeFont(&e.typingFont);
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   setFillStyle(0, 1, 0);

@@ -91,7 +91,7 @@ bool confirmLeave(AppContext& ctx) {
     const uint16_t key = keyWithClockHeld();
     const int ch = key & 0xFF;
     if (key == 0 || ch == 'y' || ch == 'Y') break;  // a close leaves as Y does
-    if (ch == 'n' || ch == 'N' || key == keyEscape) {
+    if (ch == 'n' || ch == 'N' || key == kitKeyEscape) {
       leave = false;
       break;
     }

@@ -34,7 +34,7 @@ struct Call {
   bool guided;
 };
 
-constexpr uint16_t keyPause = 0x3C00;  // F2, Guided
+constexpr uint16_t keyPause = kitKeyF2;  // Guided
 constexpr int16_t lightRed = 12;
 
 uint8_t expectedAt(const Call& c, int16_t i) {
@@ -77,15 +77,15 @@ void addTally(UserRecord& tallies, uint8_t expected) {
 
 bool isEditingKey(uint16_t key) {
   switch (key) {
-    case keyEscape:
-    case keyInsert:
-    case keyBackspace:
-    case keyLeft:
-    case keyRight:
-    case keyEnd:
-    case keyHome:
-    case keyDelete:
-    case keyEnterCode: return true;
+    case kitKeyEscape:
+    case kitKeyInsert:
+    case kitKeyBackspace:
+    case kitKeyLeft:
+    case kitKeyRight:
+    case kitKeyEnd:
+    case kitKeyHome:
+    case kitKeyDelete:
+    case kitKeyEnter: return true;
     default: return false;
   }
 }
@@ -184,7 +184,9 @@ int16_t finish(const Call& c, Line& l) {
   } else if (!c.drill) {
     for (int16_t i = 0; i < c.lineLength; ++i) {
       const uint8_t want = expectedAt(c, i);
-      if (i < l.length && static_cast<uint8_t>(l.text[i]) == want) continue;
+      const uint8_t typed = i < l.length ? static_cast<uint8_t>(l.text[i]) : 0;
+      tallyKey(exerciseKeys.tally, want, typed);
+      if (typed == want) continue;
       ++exerciseCounters.errorCount;
       addTally(*c.tallies, want);
     }
@@ -203,7 +205,7 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
   if (c.drill && static_cast<uint8_t>(ch) != expectedAt(c, l.cursor)) ch = -1;
   const bool accepted = isAcceptedChar(ch) == 1;
 
-  if (!c.drill && key == keyInsert) {
+  if (!c.drill && key == kitKeyInsert) {
     l.insertMode = !l.insertMode;
     return true;
   }
@@ -233,7 +235,7 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
     return true;
   }
   if (c.drill) return false;
-  if (key == keyBackspace && l.length > 0) {
+  if (key == kitKeyBackspace && l.length > 0) {
     // At the start of the line there is nothing before the cursor to remove.
     if (l.cursor == 0) return true;
     cursor(c, l, 0);
@@ -244,7 +246,7 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
     cursor(c, l, 1);
     return true;
   }
-  if (key == keyDelete && l.length > 0 && l.cursor < l.length) {
+  if (key == kitKeyDelete && l.length > 0 && l.cursor < l.length) {
     cursor(c, l, 0);
     for (int16_t j = l.cursor; j < l.length - 1; ++j) l.text[j] = l.text[j + 1];
     l.text[--l.length] = '\0';
@@ -253,10 +255,10 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
     return true;
   }
   int16_t to = -1;
-  if (key == keyLeft && l.length > 0 && l.cursor > 0) to = static_cast<int16_t>(l.cursor - 1);
-  if (key == keyRight && l.cursor < l.length) to = static_cast<int16_t>(l.cursor + 1);
-  if (key == keyHome && l.length > 0) to = 0;
-  if (key == keyEnd && l.length > 0) to = l.length;
+  if (key == kitKeyLeft && l.length > 0 && l.cursor > 0) to = static_cast<int16_t>(l.cursor - 1);
+  if (key == kitKeyRight && l.cursor < l.length) to = static_cast<int16_t>(l.cursor + 1);
+  if (key == kitKeyHome && l.length > 0) to = 0;
+  if (key == kitKeyEnd && l.length > 0) to = l.length;
   if (to < 0) return false;
   cursor(c, l, 0);
   l.cursor = to;
@@ -265,6 +267,8 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
 }
 
 }  // namespace
+
+KeyCollection exerciseKeys;
 
 void dropWaitingKeys() {
   while (isKeyWaiting() == 1) readKey();
@@ -280,10 +284,15 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
   if (lineLength <= 0 || lineLength > maxTypedLine) return -1;
   if (maxWidth == 0) maxWidth = ctx.world[2];
   const Call c{x, y, lineLength, kind, linePosition, maxWidth, expected, &ctx, &tallies,
-               ctx.typeMode == 1, isGuided(ctx)};
+               ctx.typeMode == typeDrill, isGuided(ctx)};
   ExerciseCounters& k = exerciseCounters;
+  KeyCollection& keys = exerciseKeys;
   l.clockRunning = linePosition != 1;
-  if (linePosition == 1) k = ExerciseCounters{};
+  if (linePosition == 1) {
+    k = ExerciseCounters{};
+    clearKeyTally(keys.tally);
+    keys.timed = false;
+  }
   cursor(c, l, 1);
   if (c.guided && linePosition == 1) {
     showHintLine(ctx, "Start typing when you are ready");
@@ -292,17 +301,17 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
   if (refresh(c, l) < 0) return -1;
 
   for (;;) {
-    if (isCloseRequested()) return keyEscape;
+    if (isCloseRequested()) return kitKeyEscape;
     uint16_t key = nextKey(c, l);
     if (c.guided && key != 0) {
       if (l.wrongShown != 0) eraseWrongKey(c, l);
       if (key == keyPause) {
-        if (!pauseExercise(ctx)) return keyEscape;
+        if (!pauseExercise(ctx)) return kitKeyEscape;
         continue;
       }
       // Normal mode forgives a short line: Enter ends it at any length.
-      if (key == keyEnterCode && !c.drill) return finish(c, l);
-      if (key == keyEnterCode && l.length < lineLength) {
+      if (key == kitKeyEnter && !c.drill) return finish(c, l);
+      if (key == kitKeyEnter && l.length < lineLength) {
         showHintLine(ctx, "Enter ends a line once it is typed to its end");
         l.hintShown = true;
       } else if (l.hintShown && (linePosition != 1 || l.clockRunning)) {
@@ -310,7 +319,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
         l.hintShown = false;
       }
     }
-    if (key == keyEnterCode && l.length >= lineLength &&
+    if (key == kitKeyEnter && l.length >= lineLength &&
         (!c.drill || std::strncmp(l.text, expected, static_cast<size_t>(lineLength)) == 0))
       return finish(c, l);
     if (key != 0 && !isEditingKey(key)) {
@@ -322,12 +331,20 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
         if (l.hintShown) showHintLine(ctx, "");
         l.hintShown = false;
       }
+      // For the journal: each character's time, and in Drill mode each key against the
+      // character it was meant for (Normal mode judges the line when it is finished).
+      const uint8_t typed = static_cast<uint8_t>(key & 0xFF), want = expectedAt(c, l.cursor);
+      const uint32_t at = readTimer();
+      if (typed == want && keys.timed) timeKey(keys.tally, want, at - keys.lastKeyAt);
+      if (c.drill) tallyKey(keys.tally, want, typed);
+      keys.timed = true;
+      keys.lastKeyAt = at;
     }
-    if (exitClicked(c)) key = keyEscape;
-    if (key == keySpaceCode && l.length == lineLength) return finish(c, l);
+    if (exitClicked(c)) key = kitKeyEscape;
+    if (key == kitKeySpace && l.length == lineLength) return finish(c, l);
     // Guided asks first; the question holds the clock.
-    if (key == keyEscape && (!c.guided || confirmLeave(ctx))) return keyEscape;
-    if (key == keyEscape) continue;
+    if (key == kitKeyEscape && (!c.guided || confirmLeave(ctx))) return kitKeyEscape;
+    if (key == kitKeyEscape) continue;
     const bool taken = key != 0 && handleKey(c, l, key);
     if (taken && c.guided && !c.drill) recolour(c, l);
     // The echo goes out before the panel, the lit key and the finger dots are drawn.

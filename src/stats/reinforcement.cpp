@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "stats/performance.h"
+
 int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   const int16_t middleX = static_cast<int16_t>((R - L) / 2);
@@ -28,7 +30,7 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
     if (ch == 'Y') {
       std::snprintf(exerciseFile, sizeof(exerciseFile), "CLES%-3.3d.TXT",
                     static_cast<uint8_t>(weakestLetter));
-      return 6;
+      return pageReinforcement;
     }
     if (ch == 'N') return 0;
   }

@@ -380,13 +380,13 @@ int16_t runMainMenu(AppContext& ctx) {
   drawMenu(m, 1);
   int16_t shown = m.current;
   bool leave = false;
-  int16_t code = 3;
+  int16_t code = menuLeave;
   for (;;) {
     int16_t index = -1;
     const int16_t r = menuStep(m, index);
     if (r == 3) {
       leave = true;
-      code = 3;
+      code = menuLeave;
     }
     followHelpLine(m, shown);
     if (index >= 0 && r == 1) {
@@ -409,7 +409,7 @@ int16_t runMainMenu(AppContext& ctx) {
           if (runListDialog(list) == 1) {
             setExerciseFile(index == itemLesson ? "les%-3.3d.txt" : "PRAC%-3.3d.TXT",
                             list.current + 1);
-            code = index == itemLesson ? 4 : 5;
+            code = index == itemLesson ? menuLesson : menuPractice;
             finished = true;
           }
           break;
@@ -424,20 +424,20 @@ int16_t runMainMenu(AppContext& ctx) {
           }
           popSaveUnder();
           setExerciseFile("PRAC%-3.3d.txt", practice);
-          code = 6;
+          code = menuTest;
           finished = true;
           break;
         }
         case itemStatistic:
           popSaveUnder();
-          code = 7;
+          code = menuStatistic;
           finished = true;
           break;
         case itemAbout:
           showAboutBox();
           break;
         case itemExit:
-          code = 3;
+          code = menuLeave;
           leave = true;
           break;
         default:
@@ -500,7 +500,9 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
     if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) failed = true;
   }
   if (ready && !failed && buildTitleLists(ctx) != 0) ready = false;
-  const int16_t code = failed ? -1 : (ready ? runMainMenu(ctx) : 3);
+  int16_t code = menuLeave;
+  if (failed) code = menuFailed;
+  else if (ready) code = runMainMenu(ctx);
   storePreferences(ctx);
   freeMenus();
   endUi();

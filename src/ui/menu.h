@@ -13,8 +13,16 @@
 #include "ui/input.h"
 #include "ui/menu_column.h"
 
-// Menu result codes: 3 leave, 4 Lesson, 5 Practice, 6 Test, 7 Statistic (exerciseFile set for
-// 4 to 6), -1 failure; any other value: nothing to start.
+// What the main menu was left with (exerciseFile is set for a Lesson, a Practice and a Test).
+enum MenuChoice : int16_t {
+  menuFailed = -1,
+  menuLeave = 3,
+  menuLesson = 4,
+  menuPractice = 5,
+  menuTest = 6,
+  menuStatistic = 7,
+};
+// A MenuChoice.
 int16_t chooseActivity(AppContext& ctx, int16_t pass);
 
 extern Menu mainMenu;
