@@ -10,6 +10,7 @@
 
 #include "app/error_report.h"
 #include "app/pointer.h"
+#include "data/journal.h"
 #include "data/own_texts.h"
 #include "data/title_index.h"
 #include "data/volumes.h"
@@ -49,6 +50,9 @@ const MenuText optionItems[optionCount] = {
     {"  Font", "Select desired font for typing"},
     {"  Guidance", "Classic rules, or help while you type"},
 };
+
+// The main menu's item that started the last exercise or page of the run.
+int16_t lastStartedItem = 0;
 
 enum MainItem : int16_t { itemOption, itemLesson, itemPractice, itemTest, itemStatistic,
                           itemAbout, itemExit };
@@ -137,6 +141,24 @@ void showSkippedTexts() {
   popSaveUnder();
 }
 
+// Guided: a tick on every lesson the journal has seen finished, and the list opening on the
+// first one that is not. Nothing without a journal (none yet, or one that failed).
+void markFinishedLessons(SelectionList& list) {
+  std::vector<std::string> lessons, finished;
+  for (int16_t i = 0; i < list.count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "les%03d.txt", i + 1);
+    lessons.push_back(name);
+  }
+  if (journalFinishedLessons(journal, finished) != 0) return;
+  for (std::string& f : finished)
+    for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (int16_t i = 0; i < list.count; ++i)
+    list.marked[i] = std::find(finished.begin(), finished.end(), lessons[i]) != finished.end();
+  const int first = journalFirstUnfinishedLesson(journal, lessons);
+  list.startRow = first > 0 && first < list.count ? static_cast<int16_t>(first) : 0;
+}
+
 }  // namespace
 
 int16_t createMenu(int16_t n, Menu& menu) {
@@ -153,6 +175,7 @@ int16_t createMenu(int16_t n, Menu& menu) {
   }
   menu.count = n;
   menu.current = 0;
+  menu.start = 0;
   menu.frame = Rect{};
   menu.highlight = Rect{};
   return 0;
@@ -219,12 +242,13 @@ int16_t drawMenu(Menu& m, int16_t saveUnder) {
     drawIndicator(m, i, 0);
     moveTo(m.x, s16(r.y0 + (h + 2) / 2 + pixelsDown(1)));
     drawTextIn(m.labels[i], m.enabled[i] ? 0 : 8);
-    if (i == 0) {
-      m.current = 0;
+    const int16_t first = m.start >= 0 && m.start < m.count ? m.start : 0;
+    if (i == first) {
+      m.current = first;
       m.highlight = r;
       toggleHighlight(m.highlight);
-      drawIndicator(m, 0, 0);
-      drawHelpLine(m, 0);
+      drawIndicator(m, first, 0);
+      drawHelpLine(m, first);
     }
   }
   pointerToItem(m, 0);
@@ -377,6 +401,8 @@ int16_t runOptionMenu(AppContext& ctx) {
 
 int16_t runMainMenu(AppContext& ctx) {
   Menu& m = mainMenu;
+  // Guided comes back on the item that started the last activity.
+  if (isGuided(ctx)) m.start = lastStartedItem;
   drawMenu(m, 1);
   int16_t shown = m.current;
   bool leave = false;
@@ -443,7 +469,10 @@ int16_t runMainMenu(AppContext& ctx) {
         default:
           break;
       }
-      if (finished) break;
+      if (finished) {
+        lastStartedItem = index;
+        break;
+      }
       drawIndicator(m, m.current, 0);
       pointerToItem(m, inputState.lastInputWasMouse);
       popSaveUnder();
@@ -461,13 +490,13 @@ int16_t runMainMenu(AppContext& ctx) {
 }
 
 int16_t buildTitleLists(AppContext& ctx) {
-  (void)ctx;
   int16_t rc = createList(countTitles(lessonTitles), 10, lessonList);
   if (rc != 0) return rc;
   std::strcpy(lessonList.title, "Lesson");
   setListPrompt(lessonList, "ENTER to select lesson, ESC to cancel");
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
+  if (isGuided(ctx)) markFinishedLessons(lessonList);
   fitListWidth(lessonList);
 
   rc = createList(countTitles(practiceTitles), 10, practiceList);
