@@ -111,8 +111,9 @@ TEST(RobustJournal, ADamagedOrNewerJournalIsSaidOnceAndLeftAsItWas) {
 }
 
 // A full disk and a read-only folder: the journal's failure is said once, at the end of the
-// first lesson, and the program goes on; at Exit the saves fail as they did before the journal
-// existed, with the old "USER.DAT" whole.
+// first lesson, and the program goes on; at Exit the saves on the full disk fail as they did
+// before the journal existed (the read-only folder, said at the start, is not tried), with the
+// old "USER.DAT" whole.
 TEST(RobustJournal, AFullDiskOrAReadOnlyFolderIsSaidOnceAndKeepsUserDat) {
   if (std::system("unshare -m true 2>/dev/null") != 0)
     GTEST_SKIP() << "no private mount namespace here";
@@ -142,17 +143,30 @@ TEST(RobustJournal, AFullDiskOrAReadOnlyFolderIsSaidOnceAndKeepsUserDat) {
                                                    "'\necho $? > '" + after + "/status'\nls -A '" +
                                                    app.work + "' > '" + after + "/files'\ncp '" +
                                                    app.work + "'/USER.DAT '" + after + "'/\n"));
-    const shell::Run r = app.run(twoLessons(true), "unshare -m sh '" + wrapper + "'");
+    // A read-only folder is said at the start (-6006), and nothing is tried at Exit, which
+    // ends the program at once with 0.
+    std::string script = twoLessons(true);
+    if (!c.tmpfs) {
+      script = "wait 500\nsnap start.png\nkey Enter\n" +
+               script.substr(0, script.find("snap exit1.png\n"));
+    }
+    const shell::Run r = app.run(script, "unshare -m sh '" + wrapper + "'");
     ASSERT_EQ(r.status, 0) << "the namespace could not be set up";
-    EXPECT_EQ(shell::readText(after + "/status"), "1\n") << r.out << r.err;
+    EXPECT_EQ(shell::readText(after + "/status"), c.tmpfs ? "1\n" : "0\n") << r.out << r.err;
+    if (!c.tmpfs) {
+      EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("start.png")),
+                                   std::regex("Error -6006 \\[tp10:[0-9]+\\]")));
+    }
     const std::string box = shell::errorBoxText(app.snap("box.png"));
     EXPECT_TRUE(std::regex_match(box, journalBox)) << box;
     for (const char* snap : {"results1.png", "results2.png"})
       EXPECT_EQ(shell::errorBoxText(app.snap(snap)), "") << snap;
-    EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("exit1.png")),
-                                 std::regex("Error -6002 \\[tp20:[0-9]+\\]")));
-    EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("exit2.png")),
-                                 std::regex("Error -6003 \\[tp20:[0-9]+\\]")));
+    if (c.tmpfs) {
+      EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("exit1.png")),
+                                   std::regex("Error -6002 \\[tp20:[0-9]+\\]")));
+      EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("exit2.png")),
+                                   std::regex("Error -6003 \\[tp20:[0-9]+\\]")));
+    }
     EXPECT_EQ(shell::readBytes(after + "/USER.DAT"), user);
     const std::string files = shell::readText(after + "/files");
     EXPECT_EQ(files.find(".tmp"), std::string::npos) << files;
