@@ -121,7 +121,8 @@ int16_t openJournal(Journal& j, const std::string& path, bool readOnly) {
     return version > journalSchemaVersion ? journalNewerError : 0;
   }
   if (!journalExec(db, "PRAGMA journal_mode = WAL") ||
-      !journalExec(db, "PRAGMA synchronous = FULL") || !migrate(db)) {
+      !journalExec(db, "PRAGMA synchronous = FULL") ||
+      (version < journalSchemaVersion && !migrate(db))) {
     sqlite3_close(db);
     return journalError;
   }
