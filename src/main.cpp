@@ -19,11 +19,15 @@
 
 namespace {
 
-enum class Ending { Leave, Failure };
+// Leave and LeaveFailed save both files; LeaveFailed then ends with status 1.
+enum class Ending { Leave, LeaveFailed, Failure };
 
 // Start-up; false after the first failure (already reported), when nothing may be written.
 bool startUp(AppContext& ctx) {
   if (readSettings("keyrix.dat", settings) != 0) return false;
+  // A "USER.DAT" that cannot be read is said before the screen changes, and the run ends
+  // before it could lose anything; it is read again under the lock below.
+  if (readUserRecord("USER.DAT") != 0) return false;
   videoModeCandidates[0] = static_cast<int8_t>(settings.videoMode);
   if (setUpDisplay(ctx, videoModeCandidates) != 0) return false;
   copySettingsToContext();
@@ -34,6 +38,7 @@ bool startUp(AppContext& ctx) {
   if (showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
   checkVolumeNumber(ctx, countVolumes(volumes));
+  // Another instance may have saved since the first read and before it gave up the lock.
   if (readUserRecord("USER.DAT") != 0) return false;
   // Only opened (and brought to this program's schema): nothing of it is read at start-up.
   // One that cannot be used is said once, and the program goes on without it.
@@ -79,6 +84,7 @@ Ending mainLoop(AppContext& ctx) {
     reportJournalProblem();  // a journal that could not be opened, said over the main screen
     int16_t choice = chooseActivity(ctx, pass);
     if (choice == menuFailed) return Ending::Failure;
+    if (choice == menuLeaveAfterFailure) return Ending::LeaveFailed;
     if (choice >= 0) {
       Ending ending = Ending::Leave;
       if (!runActivity(ctx, choice, ending)) return ending;
@@ -93,15 +99,18 @@ int runProgram() {
   bool failed = false;
   if (!startUp(ctx)) {
     failed = true;
-  } else if (mainLoop(ctx) == Ending::Leave) {
+  } else if (const Ending ending = mainLoop(ctx); ending != Ending::Failure) {
+    failed = ending == Ending::LeaveFailed;
     copyContextToSettings();
-    failed |= settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
-    failed |= userRecordReadable && writeUserRecord("USER.DAT") != 0;
+    // In a read-only folder the start has said once that nothing is saved.
+    const bool saving = !learnerFolderReadOnly;
+    failed |= saving && settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
+    failed |= saving && userRecordReadable && writeUserRecord("USER.DAT") != 0;
   } else {
     // The exercises finished in this run are kept; the preferences are not, since the
     // failure may have left them half changed.
     failed = true;
-    if (userRecordReadable) writeUserRecord("USER.DAT");
+    if (!learnerFolderReadOnly && userRecordReadable) writeUserRecord("USER.DAT");
   }
   closeJournal(journal);
   unlockInstance();

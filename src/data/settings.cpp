@@ -8,6 +8,7 @@
 
 #include "app/error_report.h"
 #include "app/files.h"
+#include "kit/input_file.h"
 
 Settings settings;
 bool settingsReadable = true;
@@ -140,12 +141,14 @@ int16_t readSettings(const char* fileName, Settings& record) {
   if (path.empty()) return 0;  // first start: the file is made at the normal exit
 
   // Read-only access: a file the learner made read-only still gives its preferences.
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = openInputStream(path.c_str());
   if (f == nullptr) {
-    // It vanished meanwhile, or cannot be opened: the defaults, but an unreadable file keeps
-    // what it holds, so the exit must not replace it.
-    settingsReadable = errno == ENOENT;
-    return 0;
+    if (errno == ENOENT) return 0;  // it vanished meanwhile: a first start
+    // There but not readable (no permission, a directory, a FIFO): said at once, and the
+    // start ends before anything is written, so the file keeps what it holds.
+    settingsReadable = false;
+    reportError(moduleData, __LINE__, -6001);
+    return -1;
   }
   uint8_t bytes[sizeof(Settings)];
   size_t n = std::fread(bytes, 1, sizeof(bytes), f);

@@ -439,6 +439,7 @@ int16_t endExercise(Exercise& e) {
       continue;
     }
     const uint16_t key = readKeyEcho();
+    clearEvents();  // the question reads no clicks: none made meanwhile acts after it
     const int ch = key & 0xFF;
     if (ch == 'y' || ch == 'Y') return e.kind;
     if (ch == 'n' || ch == 'N') return 0;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kit/file_case.h"
+#include "kit/input_file.h"
 #include "kit/kit.h"
 
 namespace {
@@ -56,12 +57,13 @@ std::FILE* openNoCase(const char* path) {
   const std::string p(path);
   const size_t slash = p.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "" : p.substr(0, slash == 0 ? 1 : slash);
-  const std::string found = findFileAnyCase(dir, slash == std::string::npos ? path : path + slash + 1);
+  const char* base = slash == std::string::npos ? path : path + slash + 1;
+  const std::string found = findFileAnyCase(dir, base);
   if (found.empty()) {
     errno = ENOENT;
     return nullptr;
   }
-  return std::fopen(found.c_str(), "rb");
+  return openInputStream(found.c_str());
 }
 
 // The 12-character search pattern of a name: base padded to 8, a full stop, extension padded
@@ -210,7 +212,7 @@ int16_t openMember(LibraryHandle* h, const char* name, LibraryEntry* entry) {
     int16_t rc = searchPlainFiles(pattern, 0, &found, &real, entry);
     if (rc < 0) return rc;
     if (h->file != nullptr) std::fclose(h->file);
-    h->file = std::fopen(real.c_str(), "rb");
+    h->file = openInputStream(real.c_str());
     return h->file != nullptr ? int16_t{0} : kitErrOpen;
   }
   if (!isOpenKind(h)) return kitErrNotLibrary;

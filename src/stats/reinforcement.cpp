@@ -25,6 +25,7 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
     if (isCloseRequested()) return 0;
     if (!isKeyWaiting()) continue;
     const uint16_t key = readKeyEcho();
+    clearEvents();  // the question reads no clicks: none made meanwhile acts after it
     uint8_t ch = static_cast<uint8_t>(key & 0xFF);
     if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
     if (ch == 'Y') {

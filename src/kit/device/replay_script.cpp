@@ -182,6 +182,14 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
+void replayKeyPress(const ReplayStep& step, uint32_t press, ReplayStep* key) {
+  if (step.text.empty()) {
+    key->pcScan = step.pcScan, key->mods = step.mods, key->ch = step.ch;
+    return;
+  }
+  printableKey(static_cast<uint8_t>(step.text[press % step.text.size()]), key);
+}
+
 int replayToPixels(int v, int size, int worldSize) {
   if (worldSize <= 0) return 0;
   long long p = static_cast<long long>(v) * size;
@@ -264,17 +272,22 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
         *error = at(line, "type needs some text");
         return -1;
       }
+      // One step for the whole line, its keys worked out as they are pressed: a step per
+      // character would cost a hundred times the script's size.
       for (size_t i = 0; i < rest.size(); ++i) {
-        ReplayStep k = step;
-        k.op = ReplayOp::Key;
+        ReplayStep k;
         if (!printableKey(static_cast<uint8_t>(rest[i]), &k)) {
           *error = at(line, "type can only type printable US-keyboard characters, not " +
                                 quoted(rest.substr(i, 1)));
           return -1;
         }
-        steps->push_back(k);
-        spent += gap;
       }
+      step.op = ReplayOp::Key;
+      step.text = rest;
+      step.repeat = static_cast<uint32_t>(rest.size());
+      replayKeyPress(step, 0, &step);
+      steps->push_back(step);
+      spent += static_cast<uint64_t>(gap) * rest.size();
     } else if (verb == "move" || verb == "click") {
       bool right = verb == "click" && args.size() == 3 && args[2] == "right";
       bool left = verb == "click" && args.size() == 3 && args[2] == "left";
