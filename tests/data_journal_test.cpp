@@ -289,6 +289,31 @@ TEST(DataJournal, NewerOrDamagedFilesAreLeftAsTheyAre) {
   }
 }
 
+// Frozen, as in a read-only folder: read with no side file made, and nothing written. A name
+// with the characters an SQLite URI gives a meaning to still names the file.
+TEST(DataJournal, AFrozenJournalIsReadWithoutSideFiles) {
+  fixtures::TempDir dir;
+  const std::string path = dir.file("a %3F?#b.db");
+  {
+    Journal j;
+    ASSERT_EQ(openJournal(j, path), 0);
+    ASSERT_EQ(recordExercise(j, exercise("2026-03-01T09:00:00.000Z", "les001.txt", 1, true, 10, 10, 0, 12), nullptr), 0);
+    closeJournal(j);
+  }
+  const std::string bytes = slurp(path);
+  Journal j;
+  ASSERT_EQ(openJournalAs(j, path, JournalAccess::frozen), 0);
+  EXPECT_TRUE(j.readOnly);
+  std::vector<JournalExercise> recent;
+  ASSERT_EQ(journalRecent(j, 0, 10, recent), 0);
+  EXPECT_EQ(recent.size(), 1u);
+  EXPECT_EQ(recordExercise(j, exercise("2026-03-02T09:00:00.000Z", "les001.txt", 1, true, 10, 10, 0, 12), nullptr),
+            journalError);
+  closeJournal(j);
+  EXPECT_EQ(slurp(path), bytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
+}
+
 // Export, import into an empty journal, export again: the same bytes. A second import adds
 // nothing; fields with commas, quotes and blanks survive.
 TEST(DataJournal, ExportImportExportGivesTheSameFiles) {

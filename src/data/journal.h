@@ -53,6 +53,10 @@ extern Journal journal;
 // (the export and summary tool): a missing file is then journalError.
 // Leaves `failed` and `reported` as they were.
 int16_t openJournal(Journal& j, const std::string& path, bool readOnly = false);
+// The same with the file opened frozen: read-only, and read as it stands with no side file, for
+// a journal in a folder nobody may write (nothing can change it while it is open).
+enum class JournalAccess { readWrite, readOnly, frozen };
+int16_t openJournalAs(Journal& j, const std::string& path, JournalAccess access);
 void closeJournal(Journal& j);
 // The path of "JOURNAL.DB" in the learner's folder, as the program finds that folder.
 std::string defaultJournalPath();
@@ -122,7 +126,9 @@ std::string isoUtc(int64_t epochMs);
 // exercise is kept). `tally` may be null.
 int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tally);
 
-// The program's way, at start-up: opens "JOURNAL.DB" of the learner's folder when it exists.
+// The program's way, at start-up: opens "JOURNAL.DB" of the learner's folder when it exists
+// (frozen when the folder is read-only: the start has said that nothing is saved, so nothing
+// is recorded either).
 // A file that cannot be used, or a newer one, is kept to be reported once by
 // reportJournalProblem (reportError, module "journal"); the run goes on without recording.
 void openProgramJournal();
