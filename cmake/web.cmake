@@ -5,7 +5,8 @@
 # The libraries are made by quillkey-pack, a program of the build machine, so they come from a
 # desktop build (QUILLKEY_CONTENT_DIR). giflib, which the kit decodes pictures with, exists on
 # the system only as a desktop library: its Debian source package is fetched and compiled.
-# The journal is not built into the browser program (it stays on the desktop).
+# The journal is not built into the browser program (it stays on the desktop): the browser has
+# no SQLite of the system's, and data/journal_off.cpp answers as a journal without exercises.
 set(QUILLKEY_CONTENT_DIR "${PROJECT_SOURCE_DIR}/build" CACHE PATH
     "A desktop build folder holding the content libraries")
 set(QUILLKEY_WEB_SOURCES "${CMAKE_BINARY_DIR}/_sources" CACHE PATH
@@ -23,6 +24,7 @@ target_include_directories(qk_giflib SYSTEM PUBLIC ${giflib})
 target_compile_options(qk_giflib PRIVATE -w)  # not our code
 add_library(GIF::GIF ALIAS qk_giflib)
 
+set(QUILLKEY_JOURNAL OFF)
 add_subdirectory(src)
 
 # The libraries the program reads, copied into the folder that is preloaded as /quillkey.

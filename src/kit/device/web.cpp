@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "kit/device/device.h"
@@ -228,6 +229,12 @@ void devicePump(uint32_t timeoutMs) {
   if (dev.repaintAll && dev.open && kitScreen.pixels)
     devicePresent(kitScreen.pixels, kitScreen.width, kitScreen.height, kitScreen.palette,
                   nullptr, 0, true);
+}
+
+int64_t deviceCalendarMs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 uint32_t deviceTicks() { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now())); }
