@@ -140,7 +140,7 @@ int16_t loadFonts(Exercise& e) {
   if (rc >= 0) {
     rc = typesInChosenFont(ctx)
              ? loadLibraryFont(0, &ctx.libFont.handle, ctx.typingFont, &e.typingFont)
-                : makeRomFont(0, ctx.romFontSize, &e.typingFont);
+             : makeRomFont(0, ctx.romFontSize, &e.typingFont);
   }
   if (rc < 0) {
     reportError(moduleExercise, __LINE__, rc);
