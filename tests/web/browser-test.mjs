@@ -103,6 +103,14 @@ function compare(page, frame, expected, what, { except = null, within = null } =
     why = d ? JSON.stringify(d) : '';
   }
   check(why === '', what, why);
+  // Both frames of a failed comparison, to look at (PPM: any image viewer opens it).
+  if (why !== '') {
+    const name = what.replace(/[^a-z0-9]+/gi, '-').slice(0, 40);
+    for (const [side, f] of [['browser', frame], ['replay', expected]]) {
+      fs.writeFileSync(path.join(out, `${name}.${side}.ppm`),
+                       Buffer.concat([Buffer.from(`P6\n${f.w} ${f.h}\n255\n`), Buffer.from(f.rgb)]));
+    }
+  }
 }
 
 async function key(page, name, times = 1) {
@@ -178,8 +186,10 @@ async function startLesson(page) {
   await new Promise((r) => setTimeout(r, 500));
 }
 
+// At a few milliseconds a key: typed at once, the lesson would take no second on its clock,
+// have no speed and so no congratulation, which the replay's typing reaches.
 async function typeThrough(page) {
-  await page.keyboard.type(lessonText);
+  await page.keyboard.type(lessonText, { delay: 4 });
   await page.keyboard.press('Enter');
 }
 
@@ -242,8 +252,7 @@ async function main() {
     const afterMid = await storedTotals(page);
     check(!afterMid || afterMid.keys === 0, 'a tab closed mid-lesson counts nothing', JSON.stringify(afterMid));
     await startLesson(page);
-    await page.keyboard.type(lessonText);
-    await page.keyboard.press('Enter');
+    await typeThrough(page);
     // The congratulation is up before the results page: close at once.
     await page.waitForFunction(() => Module.quillkeyState().presents > 0, { polling: 20 });
     await new Promise((r) => setTimeout(r, 300));
