@@ -8,6 +8,7 @@
 //   counts the lesson;
 // - a second tab shows the one-tab message and starts only once the first has gone;
 // - screenshots of a Practice and a Test in a 16-colour and a 256-colour mode (OUT/*.png).
+// The four groups of steps run side by side, each in a headless Chromium of its own.
 //
 // node browser-test.mjs --web BUILD-WEB --replay QUILLKEY-REPLAY --source REPO --out DIR
 import fs from 'node:fs';
@@ -24,7 +25,7 @@ const arg = (name) => {
 const web = arg('web'), replay = arg('replay'), source = arg('source'), out = arg('out');
 fs.mkdirSync(out, { recursive: true });
 
-let passed = 0, failed = 0;
+let passed = 0, failed = 0, stuck = 0;
 function check(ok, what, detail = '') {
   if (ok) ++passed;
   else ++failed;
@@ -126,7 +127,7 @@ async function step(page, keys) {
   try {
     await h.resting(page, { presents: before + 1 });
   } catch (e) {
-    await page.screenshot({ path: path.join(out, 'stuck.png') });
+    await page.screenshot({ path: path.join(out, `stuck-${++stuck}.png`) });
     throw new Error(`no rest after ${keys.join(' ')} (${before} presents before, now ` +
                     `${JSON.stringify(await page.evaluate(() => Module.quillkeyState()))}): ${e.message}`);
   }
@@ -203,154 +204,168 @@ async function main() {
   const fresh = runReplay(`${toMenu}${toStatistic}snap statistic.png\n`, ['statistic']);
 
   const server = await h.serve(web, { '/blank.html': '<!doctype html><title>blank</title>' });
-  let browser = await h.launch();
-  try {
-    // One lesson typed through with real key events.
-    let page = await load(browser, server.url);
-    await toMainMenu(page);
-    compare(page, await h.canvasRgb(page), expected.menu, 'main menu equals the replay\'s', { within: mainMenuParts });
-    await startLesson(page);
-    await reaches(page, expected.lesson, 'lesson 1 before its first key equals the replay\'s');
-    await typeThrough(page);
-    await h.resting(page, { timeout: 30000 });
-    compare(page, await h.canvasRgb(page), expected.results,
-            'results page: keys, errors and chart equal the replay\'s', { except: clockFigures.results });
-    await page.screenshot({ path: path.join(out, 'results.png') });
-    await step(page, ['Escape']);
-    await step(page, ['n']);
+  // Four groups of steps, each in a browser of its own (its own storage), side by side.
+  const groups = {
+    'one lesson typed through': async (browser) => {
+      // One lesson typed through with real key events.
+      let page = await load(browser, server.url);
+      await toMainMenu(page);
+      compare(page, await h.canvasRgb(page), expected.menu, 'main menu equals the replay\'s', { within: mainMenuParts });
+      await startLesson(page);
+      await reaches(page, expected.lesson, 'lesson 1 before its first key equals the replay\'s');
+      await typeThrough(page);
+      await h.resting(page, { timeout: 30000 });
+      compare(page, await h.canvasRgb(page), expected.results,
+              'results page: keys, errors and chart equal the replay\'s', { except: clockFigures.results });
+      await page.screenshot({ path: path.join(out, 'results.png') });
+      await step(page, ['Escape']);
+      await step(page, ['n']);
 
-    // A reload closes the program as the window's close does; the totals come back.
-    await page.reload();
-    await toMainMenu(page);
-    const totals = await storedTotals(page);
-    check(totals && totals.keys === lessonText.length,
-          'after a reload the stored totals hold the lesson', JSON.stringify(totals));
-    await step(page, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']);
-    const stats = await h.canvasRgb(page);
-    fs.writeFileSync(path.join(out, 'statistic-after-reload.rgb'), stats.rgb);
-    compare(page, stats, expected.statistic, 'Statistic page after the reload shows the lesson\'s totals',
-            { except: clockFigures.statistic });
-    check(h.differingBox(stats, fresh.statistic) !== null, 'Statistic page after the reload is not a fresh learner\'s');
-    await page.screenshot({ path: path.join(out, 'statistic-after-reload.png') });
-    await page.close();
-    await browser.close();
+      // A reload closes the program as the window's close does; the totals come back.
+      await page.reload();
+      await toMainMenu(page);
+      const totals = await storedTotals(page);
+      check(totals && totals.keys === lessonText.length,
+            'after a reload the stored totals hold the lesson', JSON.stringify(totals));
+      await step(page, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']);
+      const stats = await h.canvasRgb(page);
+      fs.writeFileSync(path.join(out, 'statistic-after-reload.rgb'), stats.rgb);
+      compare(page, stats, expected.statistic, 'Statistic page after the reload shows the lesson\'s totals',
+              { except: clockFigures.statistic });
+      check(h.differingBox(stats, fresh.statistic) !== null, 'Statistic page after the reload is not a fresh learner\'s');
+      await page.screenshot({ path: path.join(out, 'statistic-after-reload.png') });
+      await page.close();
+    },
 
     // Closing the tab mid-lesson counts nothing; in the congratulation it counts the lesson.
-    browser = await h.launch();
-    page = await load(browser, server.url);
-    await toMainMenu(page);
-    await startLesson(page);
-    await page.keyboard.type(lessonText.slice(0, 40));
-    await page.keyboard.press('KeyX');  // refused: the beep
-    await new Promise((r) => setTimeout(r, 300));
-    const sound = await page.evaluate(() => Module.quillkeyState());
-    check(sound.tones === 1 && sound.lastHz === 650 && sound.audio !== 'none',
-          'a refused key beeps at 650 Hz through Web Audio', JSON.stringify(sound));
-    await page.close();
-    page = await load(browser, server.url);
-    await toMainMenu(page);
-    const afterMid = await storedTotals(page);
-    check(!afterMid || afterMid.keys === 0, 'a tab closed mid-lesson counts nothing', JSON.stringify(afterMid));
-    await startLesson(page);
-    await typeThrough(page);
-    // The congratulation is up before the results page: close at once.
-    await page.waitForFunction(() => Module.quillkeyState().presents > 0, { polling: 20 });
-    await new Promise((r) => setTimeout(r, 300));
-    await page.screenshot({ path: path.join(out, 'congratulation.png') });
-    await page.close();
-    page = await load(browser, server.url);
-    await toMainMenu(page);
-    const afterCongratulation = await storedTotals(page);
-    check(afterCongratulation && afterCongratulation.keys === lessonText.length,
-          'a tab closed in the congratulation counts the lesson', JSON.stringify(afterCongratulation));
+    'closing the tab; a second tab': async (browser) => {
+      let page = await load(browser, server.url);
+      await toMainMenu(page);
+      await startLesson(page);
+      await page.keyboard.type(lessonText.slice(0, 40));
+      await page.keyboard.press('KeyX');  // refused: the beep
+      await new Promise((r) => setTimeout(r, 300));
+      const sound = await page.evaluate(() => Module.quillkeyState());
+      check(sound.tones === 1 && sound.lastHz === 650 && sound.audio !== 'none',
+            'a refused key beeps at 650 Hz through Web Audio', JSON.stringify(sound));
+      await page.close();
+      page = await load(browser, server.url);
+      await toMainMenu(page);
+      const afterMid = await storedTotals(page);
+      check(!afterMid || afterMid.keys === 0, 'a tab closed mid-lesson counts nothing', JSON.stringify(afterMid));
+      await startLesson(page);
+      await typeThrough(page);
+      // The congratulation is up before the results page: close at once.
+      await page.waitForFunction(() => Module.quillkeyState().presents > 0, { polling: 20 });
+      await new Promise((r) => setTimeout(r, 300));
+      await page.screenshot({ path: path.join(out, 'congratulation.png') });
+      await page.close();
+      page = await load(browser, server.url);
+      await toMainMenu(page);
+      const afterCongratulation = await storedTotals(page);
+      check(afterCongratulation && afterCongratulation.keys === lessonText.length,
+            'a tab closed in the congratulation counts the lesson', JSON.stringify(afterCongratulation));
 
-    // A second tab waits for the first.
-    const second = await load(browser, server.url);
-    await second.waitForFunction(() => !document.getElementById('message').hidden &&
-                                       /another tab/.test(document.getElementById('message').textContent),
-                                 { timeout: 10000 });
-    check(true, 'a second tab says that Quillkey runs in one tab at a time');
-    await second.screenshot({ path: path.join(out, 'second-tab.png') });
-    await page.close();
-    await h.resting(second, { timeout: 20000 });
-    check(true, 'the second tab starts once the first has gone');
-    await second.close();
-    await browser.close();
+      // A second tab waits for the first.
+      const second = await load(browser, server.url);
+      await second.waitForFunction(() => !document.getElementById('message').hidden &&
+                                         /another tab/.test(document.getElementById('message').textContent),
+                                   { timeout: 10000 });
+      check(true, 'a second tab says that Quillkey runs in one tab at a time');
+      await second.screenshot({ path: path.join(out, 'second-tab.png') });
+      await page.close();
+      await h.resting(second, { timeout: 20000 });
+      check(true, 'the second tab starts once the first has gone');
+      await second.close();
+    },
 
     // A damaged settings file in the browser's storage: the line the desktop prints before
     // the window opens goes to the console and to the page.
-    browser = await h.launch();
-    page = await load(browser, `${server.url}blank.html`);
-    await page.evaluate(() => new Promise((resolve, reject) => {
-      const req = indexedDB.open('/learner', 21);  // as the storage layer makes it
-      req.onupgradeneeded = () => {
-        req.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
-      };
-      req.onsuccess = () => {
-        const tx = req.result.transaction('FILE_DATA', 'readwrite');
-        tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100666,
-                                          contents: new Uint8Array([1, 2, 3, 4, 5]) }, '/learner/KEYRIX.DAT');
-        tx.oncomplete = resolve;
-        tx.onerror = reject;
-      };
-      req.onerror = reject;
-    }));
-    await page.goto(server.url);
-    await page.waitForFunction(() => /Error -6001 \[tp20:\d+\]/.test(document.getElementById('message').textContent),
-                               { timeout: 20000 });
-    const line = page.lines.find((l) => /^Error -6001 \[tp20:\d+\]$/.test(l));
-    check(line !== undefined, 'a damaged settings file: the error line on the console and the page', line);
-    await page.screenshot({ path: path.join(out, 'damaged-settings.png') });
-    await browser.close();
+    'a damaged settings file': async (browser) => {
+      let page = await load(browser, `${server.url}blank.html`);
+      await page.evaluate(() => new Promise((resolve, reject) => {
+        const req = indexedDB.open('/learner', 21);  // as the storage layer makes it
+        req.onupgradeneeded = () => {
+          req.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+        };
+        req.onsuccess = () => {
+          const tx = req.result.transaction('FILE_DATA', 'readwrite');
+          tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100666,
+                                            contents: new Uint8Array([1, 2, 3, 4, 5]) }, '/learner/KEYRIX.DAT');
+          tx.oncomplete = resolve;
+          tx.onerror = reject;
+        };
+        req.onerror = reject;
+      }));
+      await page.goto(server.url);
+      await page.waitForFunction(() => /Error -6001 \[tp20:\d+\]/.test(document.getElementById('message').textContent),
+                                 { timeout: 20000 });
+      const line = page.lines.find((l) => /^Error -6001 \[tp20:\d+\]$/.test(l));
+      check(line !== undefined, 'a damaged settings file: the error line on the console and the page', line);
+      await page.screenshot({ path: path.join(out, 'damaged-settings.png') });
+    },
 
     // A Practice and a Test in a 256-colour and a 16-colour mode, as screenshots to look at.
-    browser = await h.launch();
-    page = await load(browser, server.url);
-    await toMainMenu(page);
-    // A click through the letterbox (bars above and below the canvas) selects "Lesson" in the
-    // main menu, as the replay's click on the same pixel does.
-    await page.setViewport({ width: 1000, height: 860 });
-    await h.resting(page);
-    const box = await page.evaluate(() => {
-      const r = document.getElementById('screen').getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height };
-    });
-    const before = await h.presents(page);
-    await page.mouse.click(box.left + (70 + 0.5) * box.width / 640, box.top + (52 + 0.5) * box.height / 480);
-    await h.resting(page, { presents: before + 1 });
-    compare(page, await h.canvasRgb(page), expected.clicked, 'a click through the letterbox selects the replay\'s item',
-            { within: mainMenuParts });
-    await step(page, ['ArrowUp']);
-    await page.setViewport({ width: 1100, height: 860 });
-    for (const mode of [{ name: '256-colour', keys: ['Space'] }, { name: '16-colour', keys: ['End', 'Space'] }]) {
-      await step(page, ['Enter']);
-      await step(page, ['ArrowDown', 'Enter']);
-      await step(page, [...mode.keys, 'Enter']);
-      await step(page, ['Escape']);  // the Option submenu stays open after the choice
-      await page.reload();  // the mode chosen is the mode of the next start
+    'a click; Practice and Test in two modes': async (browser) => {
+      let page = await load(browser, server.url);
       await toMainMenu(page);
-      for (const exercise of [{ name: 'practice', keys: ['ArrowDown', 'ArrowDown', 'Enter'], list: true },
-                              { name: 'test', keys: ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'] }]) {
-        await h.resting(page);
-        for (const k of exercise.keys) await key(page, k);
-        if (exercise.list) {
-          await new Promise((r) => setTimeout(r, 300));
-          await h.resting(page);
-          await key(page, 'Enter');
-        }
-        await new Promise((r) => setTimeout(r, 1500));
-        if (exercise.name === 'practice') await page.keyboard.type('Th');
-        await new Promise((r) => setTimeout(r, 500));
-        const { w, h: height } = await h.canvasRgb(page);
-        const file = path.join(out, `${exercise.name}-${mode.name}-${w}x${height}.png`);
-        await page.screenshot({ path: file });
-        check(true, `${exercise.name} in a ${mode.name} mode (${w}x${height}) shot`, file);
-        await page.reload();
+      // A click through the letterbox (bars above and below the canvas) selects "Lesson" in the
+      // main menu, as the replay's click on the same pixel does.
+      await page.setViewport({ width: 1000, height: 860 });
+      await h.resting(page);
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height };
+      });
+      const before = await h.presents(page);
+      await page.mouse.click(box.left + (70 + 0.5) * box.width / 640, box.top + (52 + 0.5) * box.height / 480);
+      await h.resting(page, { presents: before + 1 });
+      compare(page, await h.canvasRgb(page), expected.clicked, 'a click through the letterbox selects the replay\'s item',
+              { within: mainMenuParts });
+      await step(page, ['ArrowUp']);
+      await page.setViewport({ width: 1100, height: 860 });
+      for (const mode of [{ name: '256-colour', keys: ['Space'] }, { name: '16-colour', keys: ['End', 'Space'] }]) {
+        await step(page, ['Enter']);
+        await step(page, ['ArrowDown', 'Enter']);
+        await step(page, [...mode.keys, 'Enter']);
+        await step(page, ['Escape']);  // the Option submenu stays open after the choice
+        await page.reload();  // the mode chosen is the mode of the next start
         await toMainMenu(page);
+        for (const exercise of [{ name: 'practice', keys: ['ArrowDown', 'ArrowDown', 'Enter'], list: true },
+                                { name: 'test', keys: ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'] }]) {
+          await h.resting(page);
+          for (const k of exercise.keys) await key(page, k);
+          if (exercise.list) {
+            await new Promise((r) => setTimeout(r, 300));
+            await h.resting(page);
+            await key(page, 'Enter');
+          }
+          await new Promise((r) => setTimeout(r, 1500));
+          if (exercise.name === 'practice') await page.keyboard.type('Th');
+          await new Promise((r) => setTimeout(r, 500));
+          const { w, h: height } = await h.canvasRgb(page);
+          const file = path.join(out, `${exercise.name}-${mode.name}-${w}x${height}.png`);
+          await page.screenshot({ path: file });
+          check(true, `${exercise.name} in a ${mode.name} mode (${w}x${height}) shot`, file);
+          await page.reload();
+          await toMainMenu(page);
+        }
       }
-    }
+    },
+  };
+  try {
+    const ran = await Promise.allSettled(Object.entries(groups).map(async ([name, steps]) => {
+      const browser = await h.launch();
+      try {
+        await steps(browser);
+      } catch (e) {
+        throw new Error(`${name}: ${e.stack || e}`);
+      } finally {
+        await browser.close();
+      }
+    }));
+    for (const r of ran) if (r.status === 'rejected') check(false, String(r.reason.message));
   } finally {
-    await browser.close();
     await server.close();
   }
   console.log(`${passed} passed, ${failed} failed`);
