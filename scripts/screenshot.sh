@@ -50,12 +50,8 @@ for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sle
 cd "$build"
 SDL_AUDIODRIVER=dummy ./quillkey >/dev/null 2>&1 &
 app=$!
-win=""
-for _ in $(seq 200); do
-  win=$(xdotool search --name '^Quillkey$' 2>/dev/null | head -1) && [[ -n "$win" ]] && break
-  sleep 0.05
-done
-[[ -n "$win" ]] || { echo "screenshot.sh: no Quillkey window appeared" >&2; exit 1; }
+source "$here/scripts/window-lib.sh"
+waitForWindow || { echo "screenshot.sh: no Quillkey window appeared" >&2; exit 1; }
 xdotool windowfocus --sync "$win"
 sleep "$delay"
 [[ -n "$keys" ]] && xdotool key --delay 400 $keys

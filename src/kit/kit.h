@@ -229,6 +229,7 @@ uint16_t readKeyEcho();                    // readKey; the character is echoed i
 // out before the rest of the pass is drawn. Always 0.
 int16_t presentFrame();
 int16_t isCloseRequested();                // 1 after the window was closed or a signal came
+int16_t isDisplayLost();                   // 1 after the window or its display went away
 
 // ---- mouse (display pixels) ------------------------------------------------------------
 int16_t initMouse();                       // 0 when a mouse is present

@@ -105,6 +105,9 @@ void kitPostKeystroke(uint16_t code);          // an already-mapped BIOS keystro
 void kitPostMouseMotion(int x, int y);         // framebuffer pixels, unclamped
 void kitPostMouseButton(int button, int down);  // button 0 left, 1 right
 void kitPostClose();
+// The window or the connection to the window system went away: a close request that the
+// program reports as a failure once it has saved.
+void kitPostDisplayLost();
 int kitPendingKeys();                          // keystrokes waiting in the queue
 uint16_t kitPeekKey();                         // the next keystroke, left queued; 0 when none
 // The US-layout key that types ch: its PC scan code and whether Shift is held. False when

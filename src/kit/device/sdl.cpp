@@ -258,6 +258,7 @@ inline WaitLimit limitWait(uint32_t timeoutMs, bool keyPending, uint32_t audioDu
 #define Font XlibFont
 #include <SDL2/SDL_syswm.h>
 #undef Font
+#include <dlfcn.h>
 #include <poll.h>
 
 namespace {
@@ -284,6 +285,8 @@ struct SdlDevice {
   bool pointerChanged = true;
   KeyPairing keys;
   int xConnection = -1;          // the X server socket, when the window system is X11
+  unsigned long xWindow = 0;     // our window's X id, to tell its errors from others'
+  volatile bool displayLost = false;  // set inside Xlib's handlers; nothing is sent after it
   bool pumpFirst = true;         // an X call may have queued events inside Xlib
   unsigned directWaits = 0;
   SDL_AudioDeviceID audio = 0;
@@ -318,6 +321,49 @@ void fillAudio(void*, Uint8* stream, int len) {
     dev.phase += step;
   }
 }
+
+// ---- a display that goes away -------------------------------------------------------------
+// Xlib ends the process when its connection breaks (the server ends at logout, a client kills
+// ours) or when a request names a window another client destroyed. Here both only mark the
+// display lost; the pump turns that into a close request, and the program saves and reports.
+// Xlib is reached through the library SDL loaded, so the device needs no link of its own.
+#if defined(SDL_VIDEO_DRIVER_X11)
+using IoExitHandler = void (*)(Display*, void*);
+using SetIoExitHandler = void (*)(Display*, IoExitHandler, void*);
+SetIoExitHandler setIoExitHandler = nullptr;
+
+// Returning from the exit handler leaves the connection marked dead: Xlib sends nothing more.
+void keepRunningAfterIoError(Display*, void*) {}
+
+int onXIoError(Display* d) {
+  dev.displayLost = true;
+  // Also for a connection SDL opened for itself, which the device never sees otherwise.
+  if (setIoExitHandler) setIoExitHandler(d, keepRunningAfterIoError, nullptr);
+  return 0;
+}
+
+int onXError(Display*, XErrorEvent* e) {
+  // A request on our window after another client destroyed it; other errors are SDL's own
+  // probing (it traps those it expects) and harmless.
+  if ((e->error_code == BadWindow || e->error_code == BadDrawable) && dev.xWindow != 0 &&
+      e->resourceid == dev.xWindow)
+    dev.displayLost = true;
+  return 0;
+}
+
+void watchX11(Display* d) {
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using SetIo = XIOErrorHandler (*)(XIOErrorHandler);
+  using SetErr = XErrorHandler (*)(XErrorHandler);
+  auto setIo = reinterpret_cast<SetIo>(dlsym(xlib, "XSetIOErrorHandler"));
+  auto setErr = reinterpret_cast<SetErr>(dlsym(xlib, "XSetErrorHandler"));
+  setIoExitHandler = reinterpret_cast<SetIoExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
+  if (setIo) setIo(onXIoError);
+  if (setErr) setErr(onXError);
+  if (setIoExitHandler) setIoExitHandler(d, keepRunningAfterIoError, nullptr);
+}
+#endif
 
 // A window for the mode: its 4:3 picture scaled by the largest whole factor the desktop holds.
 void windowSizeFor(int w, int h, int* ww, int* wh) {
@@ -392,7 +438,7 @@ SDL_Rect convert(SDL_Surface* s, const uint8_t* pixels, int w, const KitRect& r)
 // Shape and showing take effect at once (an hourglass must appear before a long load);
 // hiding waits for the next pump, so a hide-draw-show around each drawing never blinks.
 void applyPointer(bool allowHide) {
-  if (!dev.window) return;
+  if (!dev.window || dev.displayLost) return;
   KitPointer p = kitPointer();
   if (p.shape != dev.shownShape) {
     if (p.shape == 8 && !dev.watch) dev.watch = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
@@ -429,6 +475,15 @@ void toggleFullscreen() {
   SDL_SetWindowFullscreen(dev.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   dev.repaintAll = true;
   dev.pumpFirst = true;
+}
+
+// Posted once: the program closes as for a window close, then reports the loss.
+void noteDisplayLost() {
+  static bool posted = false;
+  dev.xConnection = -1;
+  if (posted) return;
+  posted = true;
+  kitPostDisplayLost();
 }
 
 // One SDL event into the kit.
@@ -595,8 +650,11 @@ int deviceOpen(int width, int height) {
     SDL_VERSION(&info.version);
     dev.xConnection = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (SDL_GetWindowWMInfo(dev.window, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (SDL_GetWindowWMInfo(dev.window, &info) && info.subsystem == SDL_SYSWM_X11) {
       dev.xConnection = ConnectionNumber(info.info.x11.display);
+      dev.xWindow = info.info.x11.window;
+      watchX11(info.info.x11.display);
+    }
 #endif
   } else if ((SDL_GetWindowFlags(dev.window) & SDL_WINDOW_FULLSCREEN) == 0) {
     SDL_SetWindowSize(dev.window, ww, wh);
@@ -612,10 +670,13 @@ int deviceOpen(int width, int height) {
 // Back to "text mode": the window goes; the pointer and the keys go with it.
 void deviceClose() {
   if (!dev.window) return;
-  SDL_StopTextInput();
-  SDL_DestroyWindow(dev.window);
+  if (!dev.displayLost) {  // a lost display takes its window with it
+    SDL_StopTextInput();
+    SDL_DestroyWindow(dev.window);
+  }
   dev.window = nullptr;
   dev.xConnection = -1;
+  dev.xWindow = 0;
   dev.modeW = dev.modeH = dev.fbW = dev.fbH = dev.surfW = dev.surfH = 0;
   dev.keys = KeyPairing{};
 }
@@ -627,7 +688,7 @@ void deviceClose() {
 // unless the exposure is slow to come (exposeWaitMs).
 void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* palette,
                    const KitRect* dirty, int count, bool paletteChanged) {
-  if (!dev.window || !pixels || width <= 0 || height <= 0) return;
+  if (!dev.window || dev.displayLost || !pixels || width <= 0 || height <= 0) return;
   if (dev.awaitingExpose && SDL_GetTicks() - dev.openedAt < exposeWaitMs) {
     dev.repaintAll = true;
     return;
@@ -680,6 +741,10 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
 
 // Waits for the first event only when none is pending, then drains the queue into the kit.
 void devicePump(uint32_t timeoutMs) {
+  if (dev.displayLost) {  // nothing more comes from it; the close request is posted
+    noteDisplayLost();
+    return;
+  }
   // A hide put off by the last drawing takes effect before a wait that may last.
   if (dev.pointerChanged) applyPointer(true);
   // One pump per call: SDL_PollEvent would pump the window system again for every event.
@@ -698,6 +763,10 @@ void devicePump(uint32_t timeoutMs) {
   if (closeSignalPending()) {
     clearCloseSignal();
     kitPostClose();
+  }
+  if (dev.displayLost) {
+    noteDisplayLost();
+    return;
   }
   if (dev.pointerChanged) applyPointer(true);
   // An exposed or resized window is repainted from the frame as it stands.
@@ -746,7 +815,7 @@ void devicePointerChanged() {
 
 // Puts the real pointer on frame pixel (x, y), only while the window has the focus.
 void deviceWarpPointer(int x, int y) {
-  if (!dev.window || dev.modeW <= 0) return;
+  if (!dev.window || dev.displayLost || dev.modeW <= 0) return;
   if ((SDL_GetWindowFlags(dev.window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
   int ww, wh;
   SDL_GetWindowSize(dev.window, &ww, &wh);
@@ -760,15 +829,18 @@ void deviceShutdown() {
   if (dev.audio) SDL_CloseAudioDevice(dev.audio);
   dev.audio = 0;
   deviceClose();
-  if (dev.arrow) SDL_FreeCursor(dev.arrow);
-  if (dev.watch) SDL_FreeCursor(dev.watch);
+  if (dev.arrow && !dev.displayLost) SDL_FreeCursor(dev.arrow);
+  if (dev.watch && !dev.displayLost) SDL_FreeCursor(dev.watch);
   dev.arrow = dev.watch = nullptr;
-  if (dev.videoReady) SDL_Quit();
+  // After a lost display, closing it would only talk to a connection that is gone.
+  if (dev.videoReady && !dev.displayLost) SDL_Quit();
   dev.videoReady = false;
 }
 
 void deviceShowMessage(const char* text) {
   // Works without SDL_Init and without our window; with no display it fails and says nothing.
+  // A display that went away was most likely closed on purpose: no box waits for a click.
+  if (dev.displayLost) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quillkey", text, nullptr);
 }
 

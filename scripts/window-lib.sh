@@ -1,0 +1,36 @@
+# Shell functions shared by the scripts that run the program in a real window under Xvfb.
+# Source it; each function says what it sets.
+
+# startXvfb FIRST_DISPLAY SIZE: a virtual X server on the first free display from
+# FIRST_DISPLAY on, screen SIZE (WxHxDEPTH); sets xvfb (its pid) and exports DISPLAY.
+startXvfb() {
+  local disp=$1
+  while [[ -e /tmp/.X11-unix/X$disp || -e /tmp/.X$disp-lock ]]; do disp=$((disp + 1)); done
+  Xvfb ":$disp" -screen 0 "$2" -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=":$disp"
+  for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
+  sleep 0.2
+}
+
+# writeLessonSettings FILE: preferences with the introduction off, Normal mode and 1024x768
+# (the name bytes are stored shifted by 0x80).
+writeLessonSettings() {
+  python3 - "$1" <<'PY'
+import sys
+def name(text):
+    return bytes((ord(c) + 0x80) & 0xFF for c in text).ljust(13, b"\0")
+record = bytes([40, 0, 0]) + name("FONT011.GFT") + name(" " * 12) + name("PRAC000.GXL") + name("PHOTO000")
+open(sys.argv[1], "wb").write(record)
+PY
+}
+
+# waitForWindow: the program's window id in win, after up to 10 s; false when none came.
+waitForWindow() {
+  win=""
+  for _ in $(seq 200); do
+    win=$(xdotool search --name '^Quillkey$' 2>/dev/null | head -1) && [[ -n "$win" ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
