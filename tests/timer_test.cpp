@@ -55,7 +55,7 @@ TEST(Timer, EscapeEndsADelayOnlyWhenAskedAndStaysQueued) {
   initTimer(1);
   EXPECT_EQ(delayMs(5000), 1);
   EXPECT_LT(readTimer(), 5000u);
-  EXPECT_EQ(kitPeekKey(), 0x011B);
+  EXPECT_EQ(peekKey(), 0x011B);
   EXPECT_EQ(waitMs(40), 0);  // waitMs is never cut short
   EXPECT_GE(readTimer(), 40u);
 

@@ -8,6 +8,7 @@
 #include "app/display.h"
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "app/pointer.h"
 #include "data/figures.h"
 #include "data/user_record.h"
 #include "exercise/exercise_internal.h"

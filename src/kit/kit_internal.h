@@ -109,7 +109,6 @@ void kitPostClose();
 // program reports as a failure once it has saved.
 void kitPostDisplayLost();
 int kitPendingKeys();                          // keystrokes waiting in the queue
-uint16_t kitPeekKey();                         // the next keystroke, left queued; 0 when none
 // The US-layout key that types ch: its PC scan code and whether Shift is held. False when
 // no single key types it (scripts describe keys by the character they give).
 bool kitUsLayoutKey(uint8_t ch, uint8_t* pcScan, bool* shift);
