@@ -9,18 +9,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/window-lib.sh"
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
-done
-tmp=$(mktemp -d)
-xvfb="" app=""
-stopAll() {
-  [[ -n "$app" ]] && kill -9 "$app" 2>/dev/null && wait "$app" 2>/dev/null
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  app="" xvfb=""
-  return 0
-}
-trap 'stopAll; rm -rf "$tmp"' EXIT
+windowTest
 fail() { echo "FAIL: $*" >&2; [[ -f "$tmp/run/err.txt" ]] && cat "$tmp/run/err.txt" >&2; exit 1; }
 
 startServer() { startXvfb 130 1280x1024x24; }

@@ -34,3 +34,23 @@ waitForWindow() {
   done
   return 1
 }
+
+# windowTest TOOL...: the common start of a window test: the tools it needs must be there;
+# sets tmp (a fresh folder, removed at exit with the program and the server) and empties
+# xvfb and app (the pids that stopAll ends).
+windowTest() {
+  for tool in Xvfb xdotool "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
+  done
+  tmp=$(mktemp -d)
+  xvfb="" app=""
+  trap 'stopAll; rm -rf "$tmp"' EXIT
+}
+
+# stopAll: ends the program (app) and the server (xvfb) this script started, if still there.
+stopAll() {
+  if [[ -n "$app" ]]; then kill -9 "$app" 2>/dev/null; wait "$app" 2>/dev/null || true; fi
+  if [[ -n "$xvfb" ]]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; fi
+  app="" xvfb=""
+  return 0
+}

@@ -104,6 +104,7 @@ void kitPostKey(uint8_t pcScan, uint16_t mods, uint8_t layoutChar);
 void kitPostKeystroke(uint16_t code);          // an already-mapped BIOS keystroke
 void kitPostMouseMotion(int x, int y);         // framebuffer pixels, unclamped
 void kitPostMouseButton(int button, int down);  // button 0 left, 1 right
+void kitPostMouseWheel(int steps);             // positive: turned towards the user
 void kitPostClose();
 // The window or the connection to the window system went away: a close request that the
 // program reports as a failure once it has saved.

@@ -8,6 +8,7 @@
 //   type TEXT           every character of the rest of the line, one key each
 //   move X Y            the pointer to world position X, Y (0..1024 x 0..768)
 //   click X Y [right]   move there, press, release 50 ms later
+//   wheel N             turn the mouse wheel N steps (positive towards the user, down a list)
 //   snap FILE.png       the screen as the program shows it, once it has read what came before
 //   close               the user closes the window
 //   # ...               a comment; blank lines are ignored
@@ -19,7 +20,7 @@
 #include <string>
 #include <vector>
 
-enum class ReplayOp { Wait, Gap, Key, Move, Click, Snap, Close };
+enum class ReplayOp { Wait, Gap, Key, Move, Click, Wheel, Snap, Close };
 
 struct ReplayStep {
   ReplayOp op = ReplayOp::Wait;
@@ -31,6 +32,7 @@ struct ReplayStep {
   uint8_t ch = 0;        //   and the character the US layout gives (0 for none)
   int x = 0, y = 0;      // Move, Click: world units
   int button = 0;        // Click: 0 left, 1 right
+  int steps = 0;         // Wheel
   std::string file;      // Snap
 };
 

@@ -25,6 +25,7 @@
 
 #include "kit/device/close_signals.h"
 #include "kit/device/device.h"
+#include "kit/device/window_geometry.h"
 #include "kit/kit_internal.h"
 
 // ---- pure rules: key pairing, scan codes, letterbox geometry --------------------------------
@@ -258,6 +259,9 @@ inline WaitLimit limitWait(uint32_t timeoutMs, bool keyPending, uint32_t audioDu
 #define Font XlibFont
 #include <SDL2/SDL_syswm.h>
 #undef Font
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 #include <dlfcn.h>
 #include <poll.h>
 
@@ -275,6 +279,9 @@ struct SdlDevice {
   Box box{};                     // in surface pixels
   std::vector<int> colStart, rowStart;  // first box column/row of each frame column/row, +1
   std::vector<int> colSource;           // frame column shown in each box column
+  windowgeometry::Taps colTaps, rowTaps;  // a box smaller than the frame: averaged pixels
+  uint8_t rgb[256][3] = {};
+  std::vector<uint32_t> sums;            // one box row of red, green and blue sums
   uint32_t colours[256] = {};
   bool repaintAll = true;        // new mode, resized, exposed
   bool awaitingExpose = false;   // a new window: its first full paint waits for the exposure
@@ -286,6 +293,9 @@ struct SdlDevice {
   KeyPairing keys;
   int xConnection = -1;          // the X server socket, when the window system is X11
   unsigned long xWindow = 0;     // our window's X id, to tell its errors from others'
+  Display* xDisplay = nullptr;
+  bool ownFullscreen = false;    // full screen made by the device (no window manager)
+  SDL_Rect beforeFullscreen{};
   volatile bool displayLost = false;  // set inside Xlib's handlers; nothing is sent after it
   bool pumpFirst = true;         // an X call may have queued events inside Xlib
   unsigned directWaits = 0;
@@ -351,6 +361,37 @@ int onXError(Display*, XErrorEvent* e) {
   return 0;
 }
 
+// Whether a window manager that follows the desktop conventions runs: the root window names
+// a check window, which names itself back.
+bool windowManagerRunning() {
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib || !dev.xDisplay || dev.displayLost) return true;  // not X: SDL's own way
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                              unsigned long*, unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  auto internAtom = reinterpret_cast<InternAtom>(dlsym(xlib, "XInternAtom"));
+  auto getProperty = reinterpret_cast<GetProperty>(dlsym(xlib, "XGetWindowProperty"));
+  auto xFree = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
+  if (!internAtom || !getProperty || !xFree) return true;
+  const Atom check = internAtom(dev.xDisplay, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  auto named = [&](Window w, Window* out) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool ok = getProperty(dev.xDisplay, w, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                &items, &after, &data) == Success &&
+                    type == XA_WINDOW && format == 32 && items == 1 && data != nullptr;
+    if (ok) *out = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data) xFree(data);
+    return ok;
+  };
+  Window wm = 0, self = 0;
+  return named(DefaultRootWindow(dev.xDisplay), &wm) && named(wm, &self) && self == wm;
+}
+
 void watchX11(Display* d) {
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return;
@@ -363,25 +404,27 @@ void watchX11(Display* d) {
   if (setErr) setErr(onXError);
   if (setIoExitHandler) setIoExitHandler(d, keepRunningAfterIoError, nullptr);
 }
+#else
+bool windowManagerRunning() { return true; }
 #endif
 
-// A window for the mode: its 4:3 picture scaled by the largest whole factor the desktop holds.
-void windowSizeFor(int w, int h, int* ww, int* wh) {
-  (void)h;  // every mode is shown at 4:3
-  int pw = w, ph = w * 3 / 4;
-  SDL_Rect usable{0, 0, pw, ph};
+// Where the window for the mode goes and its size: its 4:3 picture at the largest whole factor
+// the usable area holds with a frame around it, or smaller when 1:1 does not fit.
+windowgeometry::Area windowFor(int w) {
+  const int pw = w, ph = w * 3 / 4;  // every mode is shown at 4:3
+  SDL_Rect usable{0, 0, pw, ph + windowgeometry::frameAbove + windowgeometry::frameBelow};
   int display = dev.window ? SDL_GetWindowDisplayIndex(dev.window) : 0;
   if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0)
-    usable = SDL_Rect{0, 0, pw, ph};
-  int k = 1;
-  while ((k + 1) * pw <= usable.w && (k + 1) * ph <= usable.h - 64) ++k;  // room for a title bar
-  *ww = k * pw, *wh = k * ph;
+    usable = SDL_Rect{0, 0, pw, ph + windowgeometry::frameAbove + windowgeometry::frameBelow};
+  return windowgeometry::placeWindow(pw, ph, {usable.x, usable.y, usable.w, usable.h});
 }
 
 // Rebuilds the colour table and, when the surface or the frame changed size, the scale maps.
 void prepare(SDL_Surface* s, int w, int h, const uint8_t* palette) {
-  for (int i = 0; i < 256; ++i)
+  for (int i = 0; i < 256; ++i) {
     dev.colours[i] = SDL_MapRGB(s->format, palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+    for (int c = 0; c < 3; ++c) dev.rgb[i][c] = palette[3 * i + c];
+  }
   if (w == dev.fbW && h == dev.fbH && s->w == dev.surfW && s->h == dev.surfH) return;
   dev.fbW = w, dev.fbH = h, dev.surfW = s->w, dev.surfH = s->h;
   dev.box = fitBox(s->w, s->h);
@@ -391,6 +434,9 @@ void prepare(SDL_Surface* s, int w, int h, const uint8_t* palette) {
   for (int x = 0; x <= w; ++x) dev.colStart[x] = firstShowing(x, dev.box.w, w);
   for (int y = 0; y <= h; ++y) dev.rowStart[y] = firstShowing(y, dev.box.h, h);
   for (int d = 0; d < dev.box.w; ++d) dev.colSource[d] = sourceOf(d, dev.box.w, w);
+  dev.colTaps = windowgeometry::makeTaps(dev.box.w, w);
+  dev.rowTaps = windowgeometry::makeTaps(dev.box.h, h);
+  dev.sums.assign(static_cast<size_t>(dev.box.w) * 3, 0);
 }
 
 // Stores one pixel in a 2- or 3-byte surface (the rare ones; 4 bytes has its own loop).
@@ -405,9 +451,58 @@ void storePixel(uint8_t* p, int bpp, uint32_t v) {
   }
 }
 
+// Converts frame rectangle r into a box smaller than the frame (on either axis): each box
+// pixel is the average of the frame pixels it covers, so thin strokes of letters stay.
+// Returns the window rectangle touched: every box pixel that a pixel of r reaches.
+SDL_Rect convertAveraged(SDL_Surface* s, const uint8_t* pixels, int w, const KitRect& r) {
+  const windowgeometry::Taps& cols = dev.colTaps;
+  const windowgeometry::Taps& rows = dev.rowTaps;
+  const int dx0 = cols.lo[r.x0], dx1 = cols.hi[r.x1], dy0 = rows.lo[r.y0], dy1 = rows.hi[r.y1];
+  SDL_Rect out{dev.box.x + dx0, dev.box.y + dy0, dx1 - dx0 + 1, dy1 - dy0 + 1};
+  if (out.w <= 0 || out.h <= 0) return out;
+  const SDL_PixelFormat* f = s->format;
+  const int bpp = f->BytesPerPixel;
+  constexpr int shift = 16;  // two weights of 1/256 each
+  static_assert(windowgeometry::weightOne == 1 << (shift / 2), "weights are 1/256");
+  uint32_t* sums = dev.sums.data();
+  for (int dy = dy0; dy <= dy1; ++dy) {
+    std::memset(sums, 0, static_cast<size_t>(out.w) * 3 * sizeof(uint32_t));
+    for (int ky = 0; ky < rows.count[dy]; ++ky) {
+      const uint32_t wy = rows.weights[rows.offset[dy] + ky];
+      const uint8_t* src = pixels + static_cast<size_t>(rows.first[dy] + ky) * w;
+      uint32_t* acc = sums;
+      for (int dx = dx0; dx <= dx1; ++dx, acc += 3) {
+        const uint8_t* p = src + cols.first[dx];
+        const uint16_t* wx = cols.weights.data() + cols.offset[dx];
+        for (int kx = 0; kx < cols.count[dx]; ++kx) {
+          const uint32_t weight = wy * wx[kx];
+          const uint8_t* c = dev.rgb[p[kx]];
+          acc[0] += weight * c[0], acc[1] += weight * c[1], acc[2] += weight * c[2];
+        }
+      }
+    }
+    uint8_t* o = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(dev.box.y + dy) * s->pitch +
+                 static_cast<size_t>(out.x) * bpp;
+    const uint32_t* acc = sums;
+    for (int dx = dx0; dx <= dx1; ++dx, acc += 3, o += bpp) {
+      const auto r8 = static_cast<Uint8>(acc[0] >> shift), g8 = static_cast<Uint8>(acc[1] >> shift),
+                 b8 = static_cast<Uint8>(acc[2] >> shift);
+      if (bpp == 4) {
+        const uint32_t v = static_cast<uint32_t>(r8) << f->Rshift | static_cast<uint32_t>(g8) << f->Gshift |
+                           static_cast<uint32_t>(b8) << f->Bshift | f->Amask;
+        std::memcpy(o, &v, 4);
+      } else {
+        storePixel(o, bpp, SDL_MapRGB(f, r8, g8, b8));
+      }
+    }
+  }
+  return out;
+}
+
 // Converts frame rectangle r into the surface; each frame row is converted once and copied
 // to the window rows that repeat it. Returns the window rectangle touched.
 SDL_Rect convert(SDL_Surface* s, const uint8_t* pixels, int w, const KitRect& r) {
+  if (dev.colTaps.filtered || dev.rowTaps.filtered) return convertAveraged(s, pixels, w, r);
   int bpp = s->format->BytesPerPixel;
   int dx0 = dev.colStart[r.x0], dx1 = dev.colStart[r.x1 + 1];
   int dy0 = dev.rowStart[r.y0], dy1 = dev.rowStart[r.y1 + 1];
@@ -470,9 +565,32 @@ void postKeys(const KeyOut* out, int n) {
   for (int i = 0; i < n; ++i) kitPostKey(out[i].scan, out[i].mods, out[i].ch);
 }
 
+// Full screen through the window manager; with none running (a bare X server, a kiosk), the
+// request would go unanswered while SDL drew for the screen's size into the unchanged window,
+// so the window itself is made borderless and as large as the screen, and put back after.
 void toggleFullscreen() {
-  bool on = (SDL_GetWindowFlags(dev.window) & SDL_WINDOW_FULLSCREEN) == 0;
-  SDL_SetWindowFullscreen(dev.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (dev.ownFullscreen) {
+    const SDL_Rect& r = dev.beforeFullscreen;
+    SDL_SetWindowBordered(dev.window, SDL_TRUE);
+    SDL_SetWindowSize(dev.window, r.w, r.h);
+    SDL_SetWindowPosition(dev.window, r.x, r.y);
+    dev.ownFullscreen = false;
+  } else if ((SDL_GetWindowFlags(dev.window) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(dev.window, 0);
+  } else if (windowManagerRunning()) {
+    SDL_SetWindowFullscreen(dev.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_Rect& r = dev.beforeFullscreen;
+    SDL_GetWindowPosition(dev.window, &r.x, &r.y);
+    SDL_GetWindowSize(dev.window, &r.w, &r.h);
+    SDL_Rect screen{0, 0, r.w, r.h};
+    const int display = SDL_GetWindowDisplayIndex(dev.window);
+    SDL_GetDisplayBounds(display < 0 ? 0 : display, &screen);
+    SDL_SetWindowBordered(dev.window, SDL_FALSE);
+    SDL_SetWindowPosition(dev.window, screen.x, screen.y);
+    SDL_SetWindowSize(dev.window, screen.w, screen.h);
+    dev.ownFullscreen = true;
+  }
   dev.repaintAll = true;
   dev.pumpFirst = true;
 }
@@ -516,6 +634,12 @@ void handleEvent(const SDL_Event& e) {
     }
     case SDL_TEXTINPUT: postKeys(out, pairText(dev.keys, e.text.text, out, 8)); break;
     case SDL_MOUSEMOTION: postMotion(e.motion.x, e.motion.y); break;
+    case SDL_MOUSEWHEEL: {
+      // Turned towards the user is down a list, unless the system flips the direction.
+      const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y;
+      if (steps != 0) kitPostMouseWheel(steps);
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: {
       int b = e.button.button;
       int button = b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : -1;
@@ -631,11 +755,10 @@ int deviceInit(int, char**) {
 // Creates the window, or resizes it for a new mode; frames of any size are letterboxed.
 int deviceOpen(int width, int height) {
   if (!dev.videoReady || width <= 0 || height <= 0) return kitErrDevice;
-  int ww, wh;
-  windowSizeFor(width, height, &ww, &wh);
+  const windowgeometry::Area place = windowFor(width);
   if (!dev.window) {
-    dev.window = SDL_CreateWindow("Quillkey", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
-                                  wh, SDL_WINDOW_RESIZABLE);
+    dev.window = SDL_CreateWindow("Quillkey", place.x, place.y, place.w, place.h,
+                                  SDL_WINDOW_RESIZABLE);
     if (!dev.window) {
       std::fprintf(stderr, "quillkey: cannot open a window: %s\n", SDL_GetError());
       return kitErrDevice;
@@ -653,11 +776,13 @@ int deviceOpen(int width, int height) {
     if (SDL_GetWindowWMInfo(dev.window, &info) && info.subsystem == SDL_SYSWM_X11) {
       dev.xConnection = ConnectionNumber(info.info.x11.display);
       dev.xWindow = info.info.x11.window;
+      dev.xDisplay = info.info.x11.display;
       watchX11(info.info.x11.display);
     }
 #endif
-  } else if ((SDL_GetWindowFlags(dev.window) & SDL_WINDOW_FULLSCREEN) == 0) {
-    SDL_SetWindowSize(dev.window, ww, wh);
+  } else if ((SDL_GetWindowFlags(dev.window) & SDL_WINDOW_FULLSCREEN) == 0 && !dev.ownFullscreen) {
+    SDL_SetWindowSize(dev.window, place.w, place.h);
+    SDL_SetWindowPosition(dev.window, place.x, place.y);
   }
   dev.modeW = width, dev.modeH = height;
   dev.fbW = dev.fbH = 0;
@@ -677,6 +802,8 @@ void deviceClose() {
   dev.window = nullptr;
   dev.xConnection = -1;
   dev.xWindow = 0;
+  dev.xDisplay = nullptr;
+  dev.ownFullscreen = false;
   dev.modeW = dev.modeH = dev.fbW = dev.fbH = dev.surfW = dev.surfH = 0;
   dev.keys = KeyPairing{};
 }
@@ -782,6 +909,25 @@ void devicePump(uint32_t timeoutMs) {
 
 uint32_t deviceTicks() { return static_cast<uint32_t>(SDL_GetTicks64()); }
 
+namespace {
+
+// ALSA prints a page of its own errors on standard error when the machine has no sound card
+// (SDL tries it after the sound servers). Its library is loaded first here and told to keep
+// them to itself; SDL then loads the same library. Nothing happens where there is no ALSA.
+void alsaSaysNothing(const char*, int, const char*, int, const char*, ...) {}
+
+void quietenAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(alsaSaysNothing);
+  // Kept loaded: SDL's own handle to it would otherwise load it afresh, without the handler.
+}
+
+}  // namespace
+
 // Opens the audio device on the first tone; without one the tone is silence.
 void deviceTone(uint16_t hertz) {
   if (hertz == 0) {
@@ -795,10 +941,12 @@ void deviceTone(uint16_t hertz) {
     want.channels = 1;
     want.samples = 512;  // about 12 ms: a 20 ms beep still sounds as one
     want.callback = fillAudio;
+    quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
       dev.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!dev.audio) {
       dev.audioUnavailable = true;  // asked once; silence from now on
+      std::fprintf(stderr, "quillkey: no sound device, the beeps are silent\n");
       return;
     }
     dev.sampleRate = have.freq;
