@@ -443,7 +443,7 @@ int16_t runExercise(const char* fileName, int16_t kind, AppContext& ctx) {
     // The speed of the last line: its key, and in Normal mode its errors, count too.
     ExerciseCounters& k = exerciseCounters;
     k.elapsed = readTimer() / 1000;
-    updateStatusPanel(1, k.keyCount >= k.errorCount ? (k.keyCount - k.errorCount) / 5 : 0, ctx);
+    updateStatusPanel(1, ctx);
   }
   const int16_t rc = freeFont(&e.typingFont);
   if (rc < 0) {
