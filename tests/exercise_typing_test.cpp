@@ -154,9 +154,9 @@ TEST_F(TypingTest, NormalModeEchoColours) {
 // leaves nothing of the longer one: the panel looks as if it had been drawn fresh.
 TEST_F(TypingTest, PanelValueDrawnShorterClearsTheOldWidth) {
   struct Step {
-    uint32_t elapsed, keys, errors, words;
+    uint32_t elapsed, keys, errors;
   };
-  const Step longer{1, 123456, 4321, 30}, shorter{30, 12, 3, 30};  // speed 1800, then 60
+  const Step longer{1, 123456, 4321}, shorter{30, 12, 3};  // seven-digit speed, then 2
   auto panelAfter = [](std::initializer_list<Step> steps) {
     clearDisplay(1, 0);
     forgetPanelValues();
@@ -165,7 +165,7 @@ TEST_F(TypingTest, PanelValueDrawnShorterClearsTheOldWidth) {
       exerciseCounters.elapsed = s.elapsed;
       exerciseCounters.keyCount = s.keys;
       exerciseCounters.errorCount = s.errors;
-      updateStatusPanel(0, s.words, appContext);
+      updateStatusPanel(0, appContext);
     }
     return std::vector<uint8_t>(kitScreen.pixels,
                                 kitScreen.pixels + kitScreen.width * kitScreen.height);
