@@ -294,6 +294,10 @@ struct SdlDevice {
   int xConnection = -1;          // the X server socket, when the window system is X11
   unsigned long xWindow = 0;     // our window's X id, to tell its errors from others'
   Display* xDisplay = nullptr;
+  // The window surface described to Xlib, for sending changed boxes without waiting (below).
+  XImage* xImage = nullptr;
+  GC xGc = nullptr;
+  void* xImagePixels = nullptr;
   bool ownFullscreen = false;    // full screen made by the device (no window manager)
   SDL_Rect beforeFullscreen{};
   volatile bool displayLost = false;  // set inside Xlib's handlers; nothing is sent after it
@@ -404,8 +408,105 @@ void watchX11(Display* d) {
   if (setErr) setErr(onXError);
   if (setIoExitHandler) setIoExitHandler(d, keepRunningAfterIoError, nullptr);
 }
+
+// Changed boxes go to the window by a plain image put from the window surface, followed by a
+// flush, not through SDL's update, which waits for the X server to answer after every
+// present: an echoed key would wait once for its echo and again for the panel drawn after
+// it, and a paused exercise would wake for the answer to each clock tick. The put copies the
+// pixels into the request, so the surface may be drawn on again at once. Whole-window paints
+// (a new window, a resize, a palette change) still go through SDL.
+struct XlibPut {
+  using CreateImage = XImage* (*)(Display*, Visual*, unsigned, int, int, char*, unsigned,
+                                  unsigned, int, int);
+  using PutImage = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned,
+                           unsigned);
+  using CreateGc = GC (*)(Display*, Drawable, unsigned long, XGCValues*);
+  using FreeGc = int (*)(Display*, GC);
+  using Flush = int (*)(Display*);
+  using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+  using Free = int (*)(void*);
+  CreateImage createImage = nullptr;
+  PutImage putImage = nullptr;
+  CreateGc createGc = nullptr;
+  FreeGc freeGc = nullptr;
+  Flush flush = nullptr;
+  GetAttributes getAttributes = nullptr;
+  Free xFree = nullptr;
+  bool loaded = false, usable = false;
+};
+XlibPut xput;
+
+bool loadXlibPut() {
+  if (xput.loaded) return xput.usable;
+  xput.loaded = true;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return false;
+  xput.createImage = reinterpret_cast<XlibPut::CreateImage>(dlsym(xlib, "XCreateImage"));
+  xput.putImage = reinterpret_cast<XlibPut::PutImage>(dlsym(xlib, "XPutImage"));
+  xput.createGc = reinterpret_cast<XlibPut::CreateGc>(dlsym(xlib, "XCreateGC"));
+  xput.freeGc = reinterpret_cast<XlibPut::FreeGc>(dlsym(xlib, "XFreeGC"));
+  xput.flush = reinterpret_cast<XlibPut::Flush>(dlsym(xlib, "XFlush"));
+  xput.getAttributes =
+      reinterpret_cast<XlibPut::GetAttributes>(dlsym(xlib, "XGetWindowAttributes"));
+  xput.xFree = reinterpret_cast<XlibPut::Free>(dlsym(xlib, "XFree"));
+  xput.usable = xput.createImage && xput.putImage && xput.createGc && xput.freeGc &&
+                xput.flush && xput.getAttributes && xput.xFree;
+  return xput.usable;
+}
+
+// Forgets the image header (the pixels are SDL's); the GC stays with the window.
+void dropXImage() {
+  if (dev.xImage) {
+    dev.xImage->data = nullptr;
+    xput.xFree(dev.xImage);
+  }
+  dev.xImage = nullptr;
+  dev.xImagePixels = nullptr;
+}
+
+// The window surface as an XImage, made again when SDL gives a new surface (after a resize).
+bool describeSurface(SDL_Surface* s) {
+  if (!dev.xDisplay || dev.displayLost || !loadXlibPut()) return false;
+  if (dev.xImage && dev.xImagePixels == s->pixels && dev.xImage->width == s->w &&
+      dev.xImage->height == s->h && dev.xImage->bytes_per_line == s->pitch)
+    return true;
+  dropXImage();
+  XWindowAttributes a{};
+  if (!xput.getAttributes(dev.xDisplay, dev.xWindow, &a) || !a.visual) return false;
+  const int bits = s->format->BitsPerPixel;
+  if (bits != 32 || a.depth != 24) return false;  // others keep SDL's own path
+  if (!dev.xGc) dev.xGc = xput.createGc(dev.xDisplay, dev.xWindow, 0, nullptr);
+  if (!dev.xGc) return false;
+  dev.xImage = xput.createImage(dev.xDisplay, a.visual, static_cast<unsigned>(a.depth), ZPixmap,
+                                0, static_cast<char*>(s->pixels), static_cast<unsigned>(s->w),
+                                static_cast<unsigned>(s->h), 32, s->pitch);
+  dev.xImagePixels = s->pixels;
+  if (!dev.xImage) return false;
+  dev.xImage->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;  // ours
+  return true;
+}
+
+// Sends the boxes; false when this path cannot, so SDL's takes over.
+bool putRects(SDL_Surface* s, const SDL_Rect* rects, int n) {
+  if (!describeSurface(s)) return false;
+  for (int i = 0; i < n; ++i) {
+    const SDL_Rect& r = rects[i];
+    xput.putImage(dev.xDisplay, dev.xWindow, dev.xGc, dev.xImage, r.x, r.y, r.x, r.y,
+                  static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+  }
+  xput.flush(dev.xDisplay);
+  return true;
+}
+
+void forgetXPut() {
+  dropXImage();
+  if (dev.xGc && dev.xDisplay && !dev.displayLost) xput.freeGc(dev.xDisplay, dev.xGc);
+  dev.xGc = nullptr;
+}
 #else
 bool windowManagerRunning() { return true; }
+bool putRects(SDL_Surface*, const SDL_Rect*, int) { return false; }
+void forgetXPut() {}
 #endif
 
 // Where the window for the mode goes and its size: its 4:3 picture at the largest whole factor
@@ -795,6 +896,7 @@ int deviceOpen(int width, int height) {
 // Back to "text mode": the window goes; the pointer and the keys go with it.
 void deviceClose() {
   if (!dev.window) return;
+  forgetXPut();
   if (!dev.displayLost) {  // a lost display takes its window with it
     SDL_StopTextInput();
     SDL_DestroyWindow(dev.window);
@@ -859,7 +961,7 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   if (all) {
     SDL_UpdateWindowSurface(dev.window);
-  } else if (sent > 0) {
+  } else if (sent > 0 && !putRects(s, touched, sent)) {
     SDL_UpdateWindowSurfaceRects(dev.window, touched, sent);
   }
   dev.repaintAll = false;
