@@ -63,6 +63,10 @@ uint8_t rasterGet(int x, int y);   // 0 outside the framebuffer
 void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint8_t ink,
                 uint8_t paper, bool opaque, int16_t mode, KitRect* changed = nullptr);
 void rasterMarkDirty(int x0, int y0, int x1, int y1);
+// `count` pixels of an 8-bit row at (x.., y), leaving out those of colour `key`; the pixels
+// that changed widen `changed` (the caller marks it once with rasterMarkDirty).
+void rasterKeyedRow(int x, int y, const uint8_t* pixels, int count, uint8_t key, int16_t mode,
+                    KitRect* changed);
 
 void kitClearDirty();  // nothing left to present
 
