@@ -64,13 +64,13 @@ const char* keyWord(uint8_t kind) {
 
 int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0) {
   if (useLibrary(ctx.libFont, 1) < 0) {
-    reportError("tp10.c", __LINE__, -1);
+    reportError(moduleProgram, __LINE__, -1);
     return -1;
   }
   Font font{};
   int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font004.gft", &font);
   if (rc < 0) {
-    reportError("tp10.c", __LINE__, rc);
+    reportError(moduleProgram, __LINE__, rc);
     useLibrary(ctx.libFont, 0);
     return -1;
   }
@@ -104,7 +104,7 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0) {
   showPointer(ctx.mousePresent);
   rc = freeFont(&font);
   if (rc < 0) {
-    reportError("tp10.c", __LINE__, rc);
+    reportError(moduleProgram, __LINE__, rc);
     useLibrary(ctx.libFont, 0);
     return -1;
   }
@@ -148,7 +148,7 @@ int16_t drawScreenBackdrop(AppContext& ctx) {
   Font font{};
   int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font004.gft", &font);
   if (rc < 0) {
-    reportError("tp10.c", __LINE__, rc);
+    reportError(moduleProgram, __LINE__, rc);
     useLibrary(ctx.libFont, 0);
     return -1;
   }
@@ -189,7 +189,7 @@ int16_t drawScreenBackdrop(AppContext& ctx) {
   showPointer(ctx.mousePresent);
   rc = freeFont(&font);
   if (rc < 0) {
-    reportError("tp10.c", __LINE__, rc);
+    reportError(moduleProgram, __LINE__, rc);
     return -1;
   }
   restoreFill(saved);

@@ -445,7 +445,7 @@ namespace {
 // or -1.
 int16_t stepByArrow(SelectionList& l, bool up, int16_t choice) {
   InputEvent arrow{};
-  makeKeyEvent(up ? 0x4800 : 0x5000, arrow);
+  makeKeyEvent(up ? kitKeyUp : kitKeyDown, arrow);
   int16_t pageChanged = 0;
   const int16_t index = moveListByKey(arrow, l, pageChanged);
   if (index >= 0) afterMove(l, index, pageChanged, choice, arrow.navKey);
