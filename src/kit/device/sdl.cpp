@@ -73,6 +73,7 @@ struct SdlDevice {
   XImage* xImage = nullptr;
   GC xGc = nullptr;
   void* xImagePixels = nullptr;
+  bool echoDue = false;          // a key came since the last present: that present is its echo
   bool ownFullscreen = false;    // full screen made by the device (no window manager)
   SDL_Rect beforeFullscreen{};
   volatile bool displayLost = false;  // set inside Xlib's handlers; nothing is sent after it
@@ -184,12 +185,12 @@ void watchX11(Display* d) {
   if (setIoExitHandler) setIoExitHandler(d, keepRunningAfterIoError, nullptr);
 }
 
-// Changed boxes go to the window by a plain image put from the window surface, followed by a
-// flush, not through SDL's update, which waits for the X server to answer after every
-// present: an echoed key would wait once for its echo and again for the panel drawn after
-// it, and a paused exercise would wake for the answer to each clock tick. The put copies the
-// pixels into the request, so the surface may be drawn on again at once. Whole-window paints
-// (a new window, a resize, a palette change) still go through SDL.
+// Changed boxes go to the window by a plain image put from the window surface, not through
+// SDL's update, which waits for the X server to answer after every present: an echoed key
+// waited once for its echo and again for the panel drawn after it, and a paused exercise
+// woke for the answer to each clock tick. Now only a key's echo waits; the rest is flushed.
+// The put copies the pixels into the request, so the surface may be drawn on again at once.
+// Whole-window paints (a new window, a resize, a palette change) still go through SDL.
 struct XlibPut {
   using CreateImage = XImage* (*)(Display*, Visual*, unsigned, int, int, char*, unsigned,
                                   unsigned, int, int);
@@ -198,6 +199,7 @@ struct XlibPut {
   using CreateGc = GC (*)(Display*, Drawable, unsigned long, XGCValues*);
   using FreeGc = int (*)(Display*, GC);
   using Flush = int (*)(Display*);
+  using Sync = int (*)(Display*, Bool);
   using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
   using Free = int (*)(void*);
   CreateImage createImage = nullptr;
@@ -205,6 +207,7 @@ struct XlibPut {
   CreateGc createGc = nullptr;
   FreeGc freeGc = nullptr;
   Flush flush = nullptr;
+  Sync sync = nullptr;
   GetAttributes getAttributes = nullptr;
   Free xFree = nullptr;
   bool loaded = false, usable = false;
@@ -221,11 +224,12 @@ bool loadXlibPut() {
   xput.createGc = reinterpret_cast<XlibPut::CreateGc>(dlsym(xlib, "XCreateGC"));
   xput.freeGc = reinterpret_cast<XlibPut::FreeGc>(dlsym(xlib, "XFreeGC"));
   xput.flush = reinterpret_cast<XlibPut::Flush>(dlsym(xlib, "XFlush"));
+  xput.sync = reinterpret_cast<XlibPut::Sync>(dlsym(xlib, "XSync"));
   xput.getAttributes =
       reinterpret_cast<XlibPut::GetAttributes>(dlsym(xlib, "XGetWindowAttributes"));
   xput.xFree = reinterpret_cast<XlibPut::Free>(dlsym(xlib, "XFree"));
   xput.usable = xput.createImage && xput.putImage && xput.createGc && xput.freeGc &&
-                xput.flush && xput.getAttributes && xput.xFree;
+                xput.flush && xput.sync && xput.getAttributes && xput.xFree;
   return xput.usable;
 }
 
@@ -261,7 +265,9 @@ bool describeSurface(SDL_Surface* s) {
   return true;
 }
 
-// Sends the boxes; false when this path cannot, so SDL's takes over.
+// Sends the boxes; false when this path cannot, so SDL's takes over. The first present after
+// a key (its echo) waits until the server has drawn it, as SDL's would; what follows in the
+// same pass (the panel, the finger dots) and a clock tick go without waiting.
 bool putRects(SDL_Surface* s, const SDL_Rect* rects, int n) {
   if (!describeSurface(s)) return false;
   for (int i = 0; i < n; ++i) {
@@ -269,7 +275,12 @@ bool putRects(SDL_Surface* s, const SDL_Rect* rects, int n) {
     xput.putImage(dev.xDisplay, dev.xWindow, dev.xGc, dev.xImage, r.x, r.y, r.x, r.y,
                   static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
   }
-  xput.flush(dev.xDisplay);
+  if (dev.echoDue) {
+    xput.sync(dev.xDisplay, False);
+    dev.echoDue = false;
+  } else {
+    xput.flush(dev.xDisplay);
+  }
   return true;
 }
 
@@ -506,9 +517,13 @@ void handleEvent(const SDL_Event& e) {
         break;
       }
       postKeys(out, pairKeyDown(dev.keys, k.scancode, k.mod, k.sym, SDL_GetTicks(), out));
+      dev.echoDue = true;
       break;
     }
-    case SDL_TEXTINPUT: postKeys(out, pairText(dev.keys, e.text.text, out, 8)); break;
+    case SDL_TEXTINPUT:
+      postKeys(out, pairText(dev.keys, e.text.text, out, 8));
+      dev.echoDue = true;
+      break;
     case SDL_MOUSEMOTION: postMotion(e.motion.x, e.motion.y); break;
     case SDL_MOUSEWHEEL: {
       // Turned towards the user is down a list, unless the system flips the direction.
