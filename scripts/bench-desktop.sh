@@ -52,7 +52,7 @@ printf 'wait %d\nclose\n' "$(awk "BEGIN { print int($idle * 1000) }")" > "$work/
 (cd "$build" && "$probe" run -- ./quillkey-replay "$work/idle.txt" --realtime) | sed 's/^/headless_/'
 
 source "$here/scripts/window-lib.sh"
-startXvfb 90 "${screen}x24"
+startXvfb "${screen}x24"
 
 # The learner's first lesson in Normal mode at 1024x768, the introduction off: the settings file
 # holds the mode, the two flags and the four names, each name byte shifted by 0x80.

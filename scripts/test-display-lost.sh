@@ -12,7 +12,7 @@ source "$(dirname "$0")/window-lib.sh"
 windowTest
 fail() { echo "FAIL: $*" >&2; [[ -f "$tmp/run/err.txt" ]] && cat "$tmp/run/err.txt" >&2; exit 1; }
 
-startServer() { startXvfb 130 1280x1024x24; }
+startServer() { startXvfb 1280x1024x24; }
 
 # A folder with its own one-line lesson; everything else comes from beside the program.
 mkdir "$tmp/src"
@@ -34,8 +34,8 @@ startProgram() {
   waitForWindow || fail "no window"
   sleep 1
   xdotool windowfocus "$win"
-  for k in Return Down Return Return; do xdotool key "$k"; sleep 0.4; done
-  sleep 1
+  for k in Return Down Return Return; do xdotool key "$k"; sleep 0.5; done
+  sleep 2  # the lesson's screen is drawn; a busy machine takes its time
 }
 
 # Waits for the program to end by itself, then checks what it left.
@@ -65,7 +65,7 @@ startServer
 startProgram
 xdotool type --delay 120 'fj fj'
 xdotool key Return
-sleep 2
+sleep 3
 kill "$xvfb"
 wait "$xvfb" 2>/dev/null || true
 xvfb=""

@@ -14,7 +14,7 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-startXvfb 120 1280x1024x24
+startXvfb 1280x1024x24
 writeLessonSettings "$tmp/KEYRIX.DAT"
 cd "$tmp"
 out=$(SDL_AUDIODRIVER=dummy "$build/quillkey-desktop-probe" window --starts 1 --keys 12 --idle 1 \

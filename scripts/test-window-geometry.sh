@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; failed=1; }
 
 # Starts the program on a new screen of the given size; sets win.
 startOn() {
-  startXvfb 140 "$1x24"
+  startXvfb "$1x24"
   rm -rf "$tmp/run" && mkdir "$tmp/run"
   writeLessonSettings "$tmp/run/KEYRIX.DAT"
   (cd "$tmp/run" && exec env SDL_AUDIODRIVER=dummy "$build/quillkey" >/dev/null 2>&1) &

@@ -12,7 +12,7 @@ windowTest
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
-startXvfb 160 1280x1024x24
+startXvfb 1280x1024x24
 cd "$tmp"
 writeLessonSettings KEYRIX.DAT
 # No SDL_AUDIODRIVER: SDL looks for a sound server and then ALSA, as on a learner's machine.

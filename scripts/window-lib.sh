@@ -1,15 +1,20 @@
 # Shell functions shared by the scripts that run the program in a real window under Xvfb.
 # Source it; each function says what it sets.
 
-# startXvfb FIRST_DISPLAY SIZE: a virtual X server on the first free display from
-# FIRST_DISPLAY on, screen SIZE (WxHxDEPTH); sets xvfb (its pid) and exports DISPLAY.
+# startXvfb SIZE: a virtual X server on a free display, screen SIZE (WxHxDEPTH); sets xvfb
+# (its pid) and exports DISPLAY. The server picks the display itself (-displayfd), so
+# scripts started at the same time never race for one.
 startXvfb() {
-  local disp=$1
-  while [[ -e /tmp/.X11-unix/X$disp || -e /tmp/.X$disp-lock ]]; do disp=$((disp + 1)); done
-  Xvfb ":$disp" -screen 0 "$2" -nolisten tcp >/dev/null 2>&1 &
+  local named
+  named=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$named" >/dev/null 2>&1 &
   xvfb=$!
+  for _ in $(seq 200); do [[ -s "$named" ]] && break; sleep 0.05; done
+  local disp
+  disp=$(tr -dc 0-9 < "$named")
+  rm -f "$named"
+  [[ -n "$disp" ]] || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$disp"
-  for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
   sleep 0.2
 }
 
