@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(QK_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 set(QK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillkey)
 
-install(TARGETS quillkey quillkey-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quillkey quillkey-replay quillkey-journal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${QK_PACKAGING}/quillkey.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Named after the component it describes, as AppStream looks it up.
@@ -17,7 +17,7 @@ install(FILES ${QK_PACKAGING}/quillkey.metainfo.xml DESTINATION ${CMAKE_INSTALL_
 # header, so the same sources give the same bytes).
 find_program(QK_GZIP gzip REQUIRED)
 set(QK_COMPRESSED "")
-foreach(source quillkey.6 quillkey-replay.6 changelog)
+foreach(source quillkey.6 quillkey-replay.6 quillkey-journal.6 changelog)
   set(gz ${CMAKE_BINARY_DIR}/packaging/${source}.gz)
   add_custom_command(OUTPUT ${gz}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
@@ -27,7 +27,7 @@ foreach(source quillkey.6 quillkey-replay.6 changelog)
 endforeach()
 add_custom_target(quillkey-packaging ALL DEPENDS ${QK_COMPRESSED})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/quillkey.6.gz ${CMAKE_BINARY_DIR}/packaging/quillkey-replay.6.gz
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  ${CMAKE_BINARY_DIR}/packaging/quillkey-journal.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${QK_DOC_DIR})
 install(FILES ${QK_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
   RENAME quillkey)

@@ -52,7 +52,7 @@ appstreamcli validate-tree --no-net "$prefix" >"$tmp/appstream.txt" 2>&1 ||
 for shot in $(grep -o 'screenshots/[a-z-]*\.png' "$metainfo"); do
   [ -s "$here/packaging/$shot" ] || fail "the metainfo names $shot, which packaging/ lacks"
 done
-for page in quillkey quillkey-replay; do
+for page in quillkey quillkey-replay quillkey-journal; do
   man -l "$prefix/share/man/man6/$page.6.gz" >/dev/null 2>"$tmp/man.txt" && [ ! -s "$tmp/man.txt" ] ||
     { cat "$tmp/man.txt" >&2; fail "manual page $page(6)"; }
 done
@@ -61,20 +61,22 @@ done
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >/dev/null
 deb=$(ls "$tmp"/pkg/quillkey_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' > "$tmp/files.txt"
-for f in ./usr/bin/quillkey ./usr/bin/quillkey-replay ./usr/share/quillkey/LESSON.GXL \
+for f in ./usr/bin/quillkey ./usr/bin/quillkey-replay ./usr/bin/quillkey-journal \
+         ./usr/share/quillkey/LESSON.GXL \
          ./usr/share/quillkey/FONT.VGA ./usr/share/quillkey/EGAVGA.GXL \
          ./usr/share/quillkey/VOLUME.DAT ./usr/share/applications/quillkey.desktop \
          ./usr/share/icons/hicolor/scalable/apps/quillkey.svg \
          ./usr/share/icons/hicolor/48x48/apps/quillkey.png \
          ./usr/share/doc/quillkey/copyright ./usr/share/doc/quillkey/ROM_FONT_LICENSE.txt \
          ./usr/share/doc/quillkey/changelog.gz ./usr/share/man/man6/quillkey.6.gz \
-         ./usr/share/man/man6/quillkey-replay.6.gz \
+         ./usr/share/man/man6/quillkey-replay.6.gz ./usr/share/man/man6/quillkey-journal.6.gz \
          ./usr/share/metainfo/invalid.quillkey.Quillkey.metainfo.xml \
          $(cd "$here" && for page in docs/*.md; do [ -e "$page" ] && echo "./usr/share/doc/quillkey/${page#docs/}"; done); do
   grep -qxF "$f" "$tmp/files.txt" || fail "$f is not in the package"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *libsdl2*) ;; *) fail "Depends lacks SDL: $depends" ;; esac
+case "$depends" in *libsqlite3*) ;; *) fail "Depends lacks SQLite: $depends" ;; esac
 case "$depends" in *-dev*) fail "Depends names a -dev package: $depends" ;; esac
 # Lintian: no error or warning (the overrides the package ships say why each left one stays).
 lintian --fail-on error,warning "$deb" >"$tmp/lintian.txt" 2>&1 || { cat "$tmp/lintian.txt" >&2; fail "lintian"; }

@@ -7,8 +7,10 @@
 #include "app/display.h"
 #include "app/error_report.h"
 #include "app/instance_lock.h"
+#include "data/journal.h"
 #include "data/settings.h"
 #include "data/user_record.h"
+#include "data/own_texts.h"
 #include "data/volumes.h"
 #include "exercise/exercise.h"
 #include "kit/device/device.h"
@@ -36,9 +38,14 @@ bool startUp(AppContext& ctx) {
   nameLibraries(ctx);
   if (showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
+  addOwnTexts(volumes);  // the learner's TEXTS folder, when there is one: "My Texts"
   checkVolumeNumber(ctx, countVolumes(volumes));
   // Another instance may have saved since the first read and before it gave up the lock.
-  return readUserRecord("USER.DAT") == 0;
+  if (readUserRecord("USER.DAT") != 0) return false;
+  // Only opened (and brought to this program's schema): nothing of it is read at start-up.
+  // One that cannot be used is said once, and the program goes on without it.
+  openProgramJournal();
+  return true;
 }
 
 // Runs the chosen activity and the repeats its outcome asks for. Leave when the learner
@@ -76,6 +83,7 @@ Ending mainLoop(AppContext& ctx) {
   for (;;) {
     if (isCloseRequested() == 1) return Ending::Leave;
     if (showMainScreen(ctx) != 0) return Ending::Failure;
+    reportJournalProblem();  // a journal that could not be opened, said over the main screen
     int16_t choice = chooseActivity(ctx, pass);
     if (choice == menuFailed) return Ending::Failure;
     if (choice == menuLeaveAfterFailure) return Ending::LeaveFailed;
@@ -106,6 +114,7 @@ int runProgram() {
     failed = true;
     if (!learnerFolderReadOnly && userRecordReadable) writeUserRecord("USER.DAT");
   }
+  closeJournal(journal);
   unlockInstance();
   const int16_t shutdown = shutDownDisplay(ctx);
   // The window or its display went away (closed as for a close, and saved): said once, in

@@ -10,6 +10,7 @@
 #include "app/libraries.h"
 #include "app/pointer.h"
 #include "data/figures.h"
+#include "data/journal.h"
 #include "data/user_record.h"
 #include "exercise/exercise_internal.h"
 #include "keyboard/keyboard.h"
@@ -48,6 +49,7 @@ struct Exercise {
   KitImage hands, photo;
   int16_t handsW, handsH, photoW, photoH;
   bool hasHands, hasPhoto;
+  int64_t startedMs;  // the calendar as the exercise screen came up
 };
 
 void freePictures(Exercise& e) {
@@ -290,6 +292,13 @@ void drawPage(const Exercise& e, const PageLayout& page, int16_t rowSpacing) {
   }
 }
 
+// Guided's timed Test: its minutes have passed on the exercise clock.
+bool timedTestOver(const Exercise& e) {
+  const AppContext& ctx = *e.ctx;
+  return e.kind == kindTest && isGuided(ctx) && ctx.testMinutes > 0 &&
+         readTimer() >= ctx.testMinutes * 60000u;
+}
+
 // The text typed line by line. 0 when it was typed to the end, kitKeyEscape when the learner left,
 // -1 after a failure.
 int16_t typeText(Exercise& e) {
@@ -352,9 +361,51 @@ int16_t typeText(Exercise& e) {
     }
     if (result == -1) return -1;
     if (result == kitKeyEscape) return kitKeyEscape;
+    // A timed Test ends after the line in which its time ran out, as if the text ended there.
+    if (timedTestOver(e)) return 0;
     if (!drill && !pageDone) drawText(line, 0, textY);
   }
   return 0;
+}
+
+// The practice volume of the library in use: the number in "PRACnnn.GXL".
+int volumeNumber(const AppContext& ctx) {
+  int n = 0;
+  for (const char* p = ctx.libPractice.fileName; *p != '\0'; ++p)
+    if (*p >= '0' && *p <= '9') n = n * 10 + (*p - '0');
+  return n;
+}
+
+// Into the journal the moment the typing ends, before the results page waits for the learner:
+// a crash or a power cut later in the run keeps it. An exercise left before its first key
+// leaves nothing to record.
+void recordInJournal(const Exercise& e, bool finished) {
+  const ExerciseCounters& k = exerciseCounters;
+  if (k.keyCount == 0) return;
+  AppContext& ctx = *e.ctx;
+  JournalExercise j;
+  j.started = isoUtc(e.startedMs);
+  j.ended = isoUtc(readCalendarMs());
+  j.kind = e.kind;
+  j.member = e.fileName;
+  j.title = e.title;
+  j.volume = e.kind == kindLesson ? 0 : volumeNumber(ctx);
+  j.typeMode = ctx.typeMode;
+  const bool chosenFont =
+      ctx.typeMode == 1 && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
+  j.typingFont = chosenFont ? ctx.typingFont : "";
+  j.seconds = k.elapsed;
+  j.keys = k.keyCount;
+  j.errors = k.errorCount;
+  j.speedWpm = k.speedWpm;
+  j.accuracy = accuracyPercent(k.keyCount, k.errorCount);
+  j.aimBefore = userRecord.aimWpm;
+  // The aim as the record will have it once this exercise is counted (a left one is not).
+  UserRecord after = userRecord;
+  if (finished) accumulateExercise(after, e.tallies, k);
+  j.aimAfter = after.aimWpm;
+  j.finished = finished;
+  recordInProgramJournal(j, &exerciseKeys.tally);
 }
 
 // The end of a typed exercise: congratulation, results page, the learner's totals and the
@@ -440,6 +491,9 @@ int16_t runExercise(const char* fileName, int16_t kind, AppContext& ctx) {
   if (drawExerciseScreen(e) < 0) return -1;
   forgetShownState();
 
+  e.startedMs = readCalendarMs();
+  exerciseCounters = ExerciseCounters{};  // a text refused before its first line counts nothing
+  clearKeyTally(exerciseKeys.tally);
   const int16_t typed = typeText(e);
   if (typed == -1) return -1;
   if (typed == 0) {
@@ -448,6 +502,7 @@ int16_t runExercise(const char* fileName, int16_t kind, AppContext& ctx) {
     k.elapsed = readTimer() / 1000;
     updateStatusPanel(1, ctx);
   }
+  recordInJournal(e, typed == 0);
   const int16_t rc = freeFont(&e.typingFont);
   if (rc < 0) {
     reportError(moduleExercise, __LINE__, rc);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/context.h"
+#include "data/journal.h"
 #include "data/user_record.h"
 
 // Keystroke codes (scan code x 256 + character).
@@ -23,6 +24,16 @@ int16_t isAcceptedChar(int8_t ch);
 int16_t typeLine(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int16_t linePosition,
                  int16_t maxWidth, const char* expected, AppContext& ctx, UserRecord& tallies);
 
+// What the typing loop collects for the journal: per character expected, its counts, the
+// pairs typed instead and the time from the previous counted key. Cleared when an exercise's
+// first line starts.
+struct KeyCollection {
+  KeyTally tally;
+  bool timed;            // a counted key has come in this exercise
+  uint32_t lastKeyAt;    // readTimer() at it
+};
+extern KeyCollection exerciseKeys;
+
 // Throws away every keystroke typed ahead.
 void dropWaitingKeys();
 
@@ -33,6 +44,19 @@ void updateStatusPanel(int16_t computeOnly, AppContext& ctx);
 // Lights the dot of finger digit '0'..'9' on the hands picture (others white). Only dots whose
 // colour changes are drawn.
 void showFingerDots(char digit, int16_t kind, AppContext& ctx);
+
+// Guided: the finger of the key lit, and beside it the other hand's little finger when Shift is
+// needed (shiftDigit, 0 for none), in a colour that stands out in every mode.
+constexpr uint8_t guidedDotColour = 14;
+void showGuidedFingerDots(char digit, char shiftDigit, int16_t kind, AppContext& ctx);
+
+// ---- Guided ----------------------------------------------------------------------------------
+// F2: the text covered by "Paused - press any key" until a key, the clock held meanwhile.
+// false when a close request ended the pause.
+bool pauseExercise(AppContext& ctx);
+// "Leave this exercise? (Y/N)", the clock held: true for Y or a close request, false for N or
+// Escape.
+bool confirmLeave(AppContext& ctx);
 
 // Draws (on 1) or erases (on 0) the underline under the cell at `cursor` of a typed line.
 void drawLineCursor(int16_t x, int16_t y, int16_t cursor, int16_t length, int16_t on,

@@ -11,6 +11,7 @@
 //   wheel N             turn the mouse wheel N steps (positive towards the user, down a list)
 //   snap FILE.png       the screen as the program shows it, once it has read what came before
 //   close               the user closes the window
+//   date YYYY-MM-DD HH:MM  the calendar (UTC) reads this from here on, going on with the clock
 //   # ...               a comment; blank lines are ignored
 //
 // Parsing is pure: text in, steps out, so every rule can be checked without a program.
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-enum class ReplayOp { Wait, Gap, Key, Move, Click, Wheel, Snap, Close };
+enum class ReplayOp { Wait, Gap, Key, Move, Click, Wheel, Snap, Close, Date };
 
 struct ReplayStep {
   ReplayOp op = ReplayOp::Wait;
@@ -34,11 +35,15 @@ struct ReplayStep {
   int button = 0;        // Click: 0 left, 1 right
   int steps = 0;         // Wheel
   std::string file;      // Snap
+  int64_t epochMs = 0;   // Date: milliseconds since 1970-01-01 00:00 UTC
   std::string text;      // Key from `type`: the characters, typed in turn (the key fields
                          // give the first)
 };
 
 constexpr uint32_t replayDefaultGapMs = 150;
+// The calendar of a replay before any `date` line: 2026-01-01 00:00 UTC, so that the files a
+// run writes are the same every time.
+constexpr int64_t replayDefaultEpochMs = 1767225600000;
 constexpr uint32_t replayClickHoldMs = 50;
 constexpr int replayWorldWidth = 1024, replayWorldHeight = 768;
 // A snapshot waits for the program to settle, but never longer than this.

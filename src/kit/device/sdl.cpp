@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -819,6 +820,12 @@ void quietenAlsa() {
 }
 
 }  // namespace
+
+int64_t deviceCalendarMs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 // Opens the audio device on the first tone; without one the tone is silence.
 void deviceTone(uint16_t hertz) {
