@@ -69,11 +69,13 @@ struct SdlDevice {
   KeyPairing keys;
   int xConnection = -1;          // the X server socket, when the window system is X11
   unsigned long xWindow = 0;     // our window's X id, to tell its errors from others'
+#if defined(SDL_VIDEO_DRIVER_X11)
   Display* xDisplay = nullptr;
   // The window surface described to Xlib, for sending changed boxes without waiting (below).
   XImage* xImage = nullptr;
   GC xGc = nullptr;
   void* xImagePixels = nullptr;
+#endif
   bool echoDue = false;          // a key came since the last present: that present is its echo
   bool ownFullscreen = false;    // full screen made by the device (no window manager)
   SDL_Rect beforeFullscreen{};
@@ -695,7 +697,9 @@ void deviceClose() {
   dev.window = nullptr;
   dev.xConnection = -1;
   dev.xWindow = 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
   dev.xDisplay = nullptr;
+#endif
   dev.ownFullscreen = false;
   dev.modeW = dev.modeH = dev.fbW = dev.fbH = dev.surfW = dev.surfH = 0;
   dev.keys = KeyPairing{};
