@@ -179,8 +179,12 @@ int16_t finish(const Call& c, Line& l) {
     // A slip costs its own characters: the fewest edits between the typed and the text.
     alignLine(l.text, l.length, c.expected, c.lineLength, l.align);
     exerciseCounters.errorCount += static_cast<uint32_t>(l.align.errors);
-    for (int16_t i = 0; i < c.lineLength; ++i)
+    for (int16_t i = 0; i < c.lineLength; ++i) {
+      const uint8_t partner = l.align.partner[i];
+      tallyKey(exerciseKeys.tally, expectedAt(c, i),
+               partner != 0 ? static_cast<uint8_t>(l.text[partner - 1]) : 0);
       if (!l.align.expectedOk[i]) addTally(*c.tallies, expectedAt(c, i));
+    }
   } else if (!c.drill) {
     for (int16_t i = 0; i < c.lineLength; ++i) {
       const uint8_t want = expectedAt(c, i);
