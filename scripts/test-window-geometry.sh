@@ -17,9 +17,9 @@ startOn() {
   startXvfb "$1x24"
   rm -rf "$tmp/run" && mkdir "$tmp/run"
   writeLessonSettings "$tmp/run/KEYRIX.DAT"
-  (cd "$tmp/run" && exec env SDL_AUDIODRIVER=dummy "$build/quillkey" >/dev/null 2>&1) &
+  (cd "$tmp/run" && exec env SDL_AUDIODRIVER=dummy "$build/quillkey" >out.txt 2>&1) &
   app=$!
-  waitForWindow || { echo "FAIL: no window on $1" >&2; exit 1; }
+  waitForWindow || { echo "FAIL: no window on $1" >&2; cat "$tmp/run/out.txt" >&2; exit 1; }
   sleep 1.5
 }
 

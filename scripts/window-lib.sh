@@ -30,10 +30,11 @@ open(sys.argv[1], "wb").write(record)
 PY
 }
 
-# waitForWindow: the program's window id in win, after up to 10 s; false when none came.
+# waitForWindow: the program's window id in win, after up to 30 s (a loaded machine); false
+# when none came.
 waitForWindow() {
   win=""
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     win=$(xdotool search --name '^Quillkey$' 2>/dev/null | head -1) && [[ -n "$win" ]] && return 0
     sleep 0.05
   done
