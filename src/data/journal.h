@@ -15,7 +15,7 @@ struct sqlite3;
 
 // ---- errors --------------------------------------------------------------------------------
 // The journal cannot be opened, read or written (damaged file, full disk, read-only folder);
-// the program goes on without it. Module "journal".
+// the program goes on without it. Reported under moduleJournal ("journal").
 constexpr int16_t journalError = -6030;
 // The journal was written by a newer program (its user_version is above journalSchemaVersion):
 // it is opened read-only; exercises of this run are not recorded in it.
@@ -50,7 +50,8 @@ extern Journal journal;
 // one transaction. 0; journalNewerError when it was opened read-only because it is newer;
 // journalError when it cannot be used (then j.db is null). A file that is not a journal, or
 // is damaged, is left exactly as it was. `readOnly` opens an existing file without writing
-// (the export and summary tool): a missing file is then journalError.
+// anything: a missing file, or one of an older schema (which cannot be brought forward so), is
+// then journalError.
 // Leaves `failed` and `reported` as they were.
 int16_t openJournal(Journal& j, const std::string& path, bool readOnly = false);
 // The same with the file opened frozen: read-only, and read as it stands with no side file, for
