@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "data/journal.h"
 #include "data/user_record.h"
 #include "exercise/exercise.h"
 #include "exercise/exercise_internal.h"
@@ -88,6 +89,9 @@ struct ExerciseRun {
   const std::string path = dir.file("script.txt");
   std::ofstream(path, std::ios::binary) << script;
   CHILD_CHECK(chdir(run.ownLibraries ? dir.path.c_str() : QK_RUN_DIR) == 0);
+  // The exercise is recorded in the test's folder, never in the build folder the program
+  // also runs in (its journal would show the tests' exercises to the learner).
+  CHILD_CHECK(openJournal(journal, dir.file("JOURNAL.DB")) == 0);
   std::string arg0 = "quillkey-replay";
   char* argv[] = {arg0.data(), const_cast<char*>(path.c_str()), nullptr};
   CHILD_CHECK(deviceInit(2, argv) == 0);
