@@ -7,8 +7,9 @@
 // - a tab closed in the middle of a lesson counts nothing, one closed in the congratulation
 //   counts the lesson;
 // - a second tab shows the one-tab message and starts only once the first has gone;
+// - the mouse wheel moves down a list as the replay's wheel does;
 // - screenshots of a Practice and a Test in a 16-colour and a 256-colour mode (OUT/*.png).
-// The four groups of steps run side by side, each in a headless Chromium of its own.
+// The groups of steps run side by side, each in a headless Chromium of its own.
 //
 // node browser-test.mjs --web BUILD-WEB --replay QUILLKEY-REPLAY --source REPO --out DIR
 import fs from 'node:fs';
@@ -166,15 +167,15 @@ async function toMainMenu(page) {
 
 // The canvas once it equals `expected`: a screen with a blinking cursor or finger dot shows
 // the replay's frame in one of its phases.
-async function reaches(page, expected, what, timeout = 10000) {
+async function reaches(page, expected, what, { timeout = 10000, within = null } = {}) {
   const end = Date.now() + timeout;
   let frame;
   do {
     frame = await h.canvasRgb(page);
-    if (!h.differingBox(frame, expected)) break;
+    if (within ? !sameWithin(frame, expected, within) : !h.differingBox(frame, expected)) break;
     await new Promise((r) => setTimeout(r, 50));
   } while (Date.now() < end);
-  compare(page, frame, expected, what);
+  compare(page, frame, expected, what, { within });
 }
 
 // Chooses lesson 1 from the main menu; resolves once its screen is up.
@@ -201,10 +202,13 @@ async function main() {
     ['menu', 'lesson', 'results', 'statistic']);
   // A click on "Lesson" (frame pixel 70,52 of 640x480: world 112,84) selects it.
   expected.clicked = runReplay(`${toMenu}click 112 84\nwait 500\nsnap clicked.png\n`, ['clicked']).clicked;
+  // The mouse wheel three steps down the Practice list.
+  expected.wheel = runReplay(`${toMenu}key Down x2\nkey Enter\nwait 500\nwheel 3\nwait 500\nsnap wheel.png\n`,
+                             ['wheel']).wheel;
   const fresh = runReplay(`${toMenu}${toStatistic}snap statistic.png\n`, ['statistic']);
 
   const server = await h.serve(web, { '/blank.html': '<!doctype html><title>blank</title>' });
-  // Four groups of steps, each in a browser of its own (its own storage), side by side.
+  // The groups of steps, each in a browser of its own (its own storage), side by side.
   const groups = {
     'one lesson typed through': async (browser) => {
       // One lesson typed through with real key events.
@@ -277,6 +281,21 @@ async function main() {
       await h.resting(second, { timeout: 20000 });
       check(true, 'the second tab starts once the first has gone');
       await second.close();
+    },
+
+    'the mouse wheel in a list': async (browser) => {
+      const page = await load(browser, server.url);
+      await toMainMenu(page);
+      await step(page, ['ArrowDown', 'ArrowDown', 'Enter']);
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      });
+      await page.mouse.move(box.x, box.y);
+      for (let i = 0; i < 3; ++i) await page.mouse.wheel({ deltaY: 100 });
+      // The list's dialog and the help line (the wall behind is cut at random).
+      await reaches(page, expected.wheel, 'the mouse wheel moves down a list as the replay\'s wheel does',
+                    { within: [{ x0: 140, y0: 10, x1: 497, y1: 353 }, { x0: 4, y0: 448, x1: 639, y1: 479 }] });
     },
 
     // A damaged settings file in the browser's storage: the line the desktop prints before

@@ -63,6 +63,7 @@ struct WebDevice {
   std::vector<uint32_t> rgba;
   sdlrules::KeyPairing keys;
   int shownShape = -1, shownVisible = -1;
+  double wheelPixels = 0;   // turned but not yet a whole step (touchpads send small deltas)
 };
 WebDevice dev;
 
@@ -112,6 +113,23 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
 }
 
+// The wheel in steps of a mouse's notch (100 pixels, 3 lines), positive towards the user:
+// down a list, as the window device reads it.
+EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
+  if (!dev.open) return EM_FALSE;
+  const double perUnit = e->deltaMode == DOM_DELTA_LINE   ? 100.0 / 3
+                         : e->deltaMode == DOM_DELTA_PAGE ? 100
+                                                          : 1;
+  dev.wheelPixels += e->deltaY * perUnit;
+  const int steps = static_cast<int>(dev.wheelPixels / 100);
+  if (steps != 0) {
+    dev.wheelPixels -= steps * 100.0;
+    kitPostMouseWheel(steps);
+    arrived();
+  }
+  return EM_TRUE;
+}
+
 // The canvas in the centred 4:3 box of the page, as the window device fills its window.
 void layout() {
   const sdlrules::Box b = sdlrules::fitBox(qk_web_page_width(), qk_web_page_height());
@@ -147,6 +165,7 @@ int deviceInit(int, char**) {
   emscripten_set_mousedown_callback("#screen", nullptr, EM_TRUE, onMouse);
   emscripten_set_mouseup_callback(window, nullptr, EM_TRUE, onMouse);
   emscripten_set_mousemove_callback(window, nullptr, EM_TRUE, onMouse);
+  emscripten_set_wheel_callback("#screen", nullptr, EM_TRUE, onWheel);
   emscripten_set_resize_callback(window, nullptr, EM_FALSE, onResize);
   emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
                                            [](int, const EmscriptenFullscreenChangeEvent*,
