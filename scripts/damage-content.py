@@ -73,7 +73,7 @@ wait 1500
 key Enter
 wait 1500
 key Home
-key Down x5
+key Down x6
 key Enter
 wait 500
 key Enter

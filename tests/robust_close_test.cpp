@@ -47,7 +47,7 @@ const std::vector<WaitPoint>& waitPoints() {
       {"Font list", false, false, "wait 500\nkey Enter\nkey Down x3\nkey Enter\n", Saved::Menu},
       {"lesson list", false, false, "wait 500\nkey Down\nkey Enter\n", Saved::Menu},
       {"practice list", false, false, "wait 500\nkey Down x2\nkey Enter\n", Saved::Menu},
-      {"About box", false, false, "wait 500\nkey Down x5\nkey Enter\n", Saved::Menu},
+      {"About box", false, false, "wait 500\nkey Down x6\nkey Enter\n", Saved::Menu},
       {"error box (lesson without a text)", false, false,
        "wait 500\nkey Down\nkey Enter\nkey Down x2\nkey Enter\nwait 500\n", Saved::AfterFailure},
       {"exercise notice (close as the lesson is chosen)", false, false, "wait 500\nkey Down\nkey Enter\nkey Enter\n", Saved::Untyped},

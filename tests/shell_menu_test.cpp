@@ -40,7 +40,7 @@ constexpr int itemX = 120;
 int itemY(int item) { return (25 + 26 * item) * 768 / 480; }
 
 TEST(ShellMenu, ExitItemAndEscapeLeaveAndSave) {
-  for (const char* keys : {"key Down x6\nkey Enter\n", "key Esc\n"}) {
+  for (const char* keys : {"key Down x7\nkey Enter\n", "key Esc\n"}) {
     SCOPED_TRACE(keys);
     Install app;
     app.writeSettingsFile(quiet());
@@ -175,7 +175,7 @@ TEST(ShellMenu, ClosedDialogsLeaveTheScreenAsItWas) {
       {"the lesson list", "key Down\n", "key Enter\n", "key Esc\n"},
       {"the practice list, scrolled", "key Down x2\n", "key Enter\n", "key End\nkey Esc\n"},
       {"a preference list", "key Enter\n", "key Enter\n", "key Esc\n"},
-      {"the About box", "key Down x5\n", "key Enter\n", "key Enter\n"},
+      {"the About box", "key Down x6\n", "key Enter\n", "key Enter\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,7 +202,7 @@ TEST(ShellMenu, ClosingTheWindowAnywhereSavesAndReservedSurvives) {
       {"the main menu", ""},
       {"a list", "key Down\nkey Enter\n"},
       {"the Option submenu's list", "key Enter\nkey Down x2\nkey Enter\nkey Space\n"},
-      {"the About box", "key Down x5\nkey Enter\n"},
+      {"the About box", "key Down x6\nkey Enter\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

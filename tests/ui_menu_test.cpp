@@ -177,12 +177,13 @@ TEST(UiMenuRun, KeysChooseFromTheMainMenu) {
     const char* file;
   };
   const Case cases[] = {
-      {"wait 200\nkey Down x6\nkey Enter\n", "3", ""},
+      {"wait 200\nkey Down x7\nkey Enter\n", "3", ""},
       {"wait 200\nkey Esc\n", "3", ""},
       {"wait 200\nkey Up\nkey Enter\n", "3", ""},  // Up on Option wraps to Exit
       {"wait 200\nkey Down\nkey Enter\nkey Down\nkey Enter\n", "4", "les002.txt"},
       {"wait 200\nkey Down x2\nkey Enter\nkey End\nkey Enter\n", "5", "PRAC003.TXT"},
       {"wait 200\nkey Down x4\nkey Enter\n", "7", ""},
+      {"wait 200\nkey Down x5\nkey Enter\n", "8", ""},  // Progress, between Statistic and About
       // Home and End jump; PageDown, Left, Right and letters move nothing.
       {"wait 200\nkey End\nkey Home\nkey PageDown\nkey Right\nkey Left\nkey q\nkey Down\n"
        "key Enter\nkey Enter\n",

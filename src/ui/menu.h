@@ -13,7 +13,9 @@
 #include "ui/input.h"
 
 // Menu result codes: 3 leave, 4 Lesson, 5 Practice, 6 Test, 7 Statistic (exerciseFile set for
-// 4 to 6), -1 failure; any other value: nothing to start.
+// 4 to 6), 8 Progress, -1 failure; any other value: nothing to start.
+constexpr int16_t menuStatistic = 7;
+constexpr int16_t menuProgress = 8;
 int16_t chooseActivity(AppContext& ctx, int16_t pass);
 
 constexpr int16_t menuCapacity = 10;  // a menu holds fewer items than this
