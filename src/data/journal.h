@@ -1,0 +1,196 @@
+// The learner's journal ("JOURNAL.DB" beside "USER.DAT"): every exercise with its date and
+// the figures of every printable character typed in it, kept in SQLite. "USER.DAT" stays the
+// record of the running totals; the journal is added beside it and is never needed to run.
+//
+// Failures never stop the program: a journal that cannot be opened or written is reported once
+// (journalError) and left alone for the rest of the run. A damaged file is never deleted or
+// overwritten, and a file made by a newer program is opened read-only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+// ---- errors --------------------------------------------------------------------------------
+// The journal cannot be opened, read or written (damaged file, full disk, read-only folder);
+// the program goes on without it. Module "journal".
+constexpr int16_t journalError = -6030;
+// The journal was written by a newer program (its user_version is above journalSchemaVersion):
+// it is opened read-only; exercises of this run are not recorded in it.
+constexpr int16_t journalNewerError = -6031;
+
+// The schema this program writes. 1: exercises and per-character counts and pairs; 2 adds the
+// typing font of each exercise and each character's typing time.
+constexpr int journalSchemaVersion = 2;
+// The file's name, in the learner's folder (the folder of "USER.DAT").
+constexpr const char* journalFileName = "JOURNAL.DB";
+
+// ---- the open journal ----------------------------------------------------------------------
+struct Journal {
+  sqlite3* db = nullptr;
+  bool readOnly = false;   // newer schema, or opened for reading only
+  bool failed = false;     // a write failed this run: nothing more is written
+  bool reported = false;   // the failure has been shown once
+  int fileVersion = 0;     // user_version found on opening (0 for a new file)
+};
+
+// The program's journal, opened at start-up and closed at exit.
+extern Journal journal;
+
+// Opens (creating when missing) the journal at `path`, migrating an older schema forward in
+// one transaction. 0; journalNewerError when it was opened read-only because it is newer;
+// journalError when it cannot be used (then j.db is null). A file that is not a journal, or
+// is damaged, is left exactly as it was. `readOnly` opens an existing file without writing
+// (the export and summary tool): a missing file is then journalError.
+int16_t openJournal(Journal& j, const std::string& path, bool readOnly = false);
+void closeJournal(Journal& j);
+// The path of "JOURNAL.DB" in the learner's folder, as the program finds that folder.
+std::string defaultJournalPath();
+
+// ---- what is collected while typing --------------------------------------------------------
+// Every printable character, the space included: codes 32 .. 126.
+constexpr int keyFirstChar = 32;
+constexpr int keyCharCount = 95;
+inline int keyIndex(uint8_t ch) { return ch >= 32 && ch <= 126 ? ch - keyFirstChar : -1; }
+
+// Per character expected in one exercise. Filled in memory by the typing loop (a few array
+// increments per key); written with the exercise.
+struct KeyTally {
+  uint32_t expected[keyCharCount];  // times it was the character to type
+  uint32_t errors[keyCharCount];    // times it was typed wrong (or left untyped)
+  uint32_t msTotal[keyCharCount];   // milliseconds from the previous counted key, typed right
+  uint32_t msCount[keyCharCount];   // keys those milliseconds are summed over
+  uint16_t instead[keyCharCount][keyCharCount];  // [expected][typed]: what was typed instead
+};
+void clearKeyTally(KeyTally& t);
+// One expectation of `expected`; typed is the character typed for it (0: none), ms the time
+// since the previous counted key (0: unknown, not timed). A typed character other than the
+// expected one is an error and a pair.
+inline void tallyKey(KeyTally& t, uint8_t expected, uint8_t typed, uint32_t ms) {
+  const int e = keyIndex(expected);
+  if (e < 0) return;
+  ++t.expected[e];
+  if (typed == expected) {
+    if (ms != 0) {
+      t.msTotal[e] += ms;
+      ++t.msCount[e];
+    }
+    return;
+  }
+  ++t.errors[e];
+  const int i = keyIndex(typed);
+  if (i >= 0 && t.instead[e][i] != 0xFFFF) ++t.instead[e][i];
+}
+
+// ---- one exercise --------------------------------------------------------------------------
+// Exercise kinds as the program numbers them: 1 Lesson, 2 Practice, 3 Test.
+struct JournalExercise {
+  int64_t id = 0;          // row id once read back; ignored when recording
+  std::string started;     // UTC, ISO 8601 with milliseconds: "2026-03-01T09:30:00.000Z"
+  std::string ended;
+  int kind = 0;
+  std::string member;      // the text's member name, e.g. "les001.txt"
+  std::string title;
+  int volume = 0;          // the practice volume number (0 for lessons)
+  int typeMode = 0;        // 0 Normal, 1 Drill
+  std::string typingFont;  // member name, "" for the system font
+  uint32_t seconds = 0;    // the exercise clock, whole seconds
+  uint32_t keys = 0;
+  uint32_t errors = 0;
+  int speedWpm = 0;        // as the results page shows it
+  int accuracy = 0;        // percent, as the results page shows it
+  int aimBefore = 0;
+  int aimAfter = 0;
+  bool finished = false;   // typed to the end; false when left with Escape, Exit or a close
+};
+
+// Milliseconds since the Unix epoch as "YYYY-MM-DDTHH:MM:SS.mmmZ" (UTC).
+std::string isoUtc(int64_t epochMs);
+
+// Writes the exercise and its per-character rows in one transaction (an exercise with the same
+// start and member already in the journal is left as it is). 0, or journalError (nothing of the
+// exercise is kept). `tally` may be null.
+int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tally);
+
+// The program's way: records into `journal` when it is usable; the first failure (or a journal
+// that could not be opened, or a newer one) is reported once with reportError, after which the
+// journal is left alone. Never touches "USER.DAT".
+void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally);
+// Reports the state found by openJournal once (the program calls it at start-up).
+void reportJournalState(int16_t openResult);
+
+// ---- queries for the Progress pages --------------------------------------------------------
+// Each returns 0 or journalError; results are cleared first. Days are the learner's local
+// calendar days.
+
+struct JournalDay {
+  std::string date;      // "YYYY-MM-DD", local
+  int exercises = 0;
+  uint32_t seconds = 0;  // minutes practised = seconds / 60
+  uint32_t keys = 0;
+  uint32_t errors = 0;
+  double wpm = 0;        // (keys - errors) / 5 per minute over the day's seconds
+  int accuracy = 0;      // accuracyPercent(keys, errors)
+};
+// The last `maxDays` days on which the learner typed (with at least one second on the clock),
+// oldest first.
+int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out);
+
+// Exercises newest first: `count` of them from `offset` on. total (when not null) gets how many
+// there are in all.
+int16_t journalRecent(Journal& j, int offset, int count, std::vector<JournalExercise>& out,
+                      int* total = nullptr);
+
+struct JournalKeyStat {
+  uint8_t ch = 0;          // 32 .. 126
+  uint32_t keystrokes = 0; // expectations counted (the newest exercises up to 1,000 of them)
+  uint32_t errors = 0;
+  double errorRate = 0;    // errors / keystrokes, 0 .. 1
+  double averageMs = 0;    // over every timed key of it in the journal, 0 when none
+  uint8_t typedInstead = 0;  // the character most often typed instead, 0 when never
+};
+// Every character that has been expected: the error rate over its newest exercises until they
+// hold 1,000 keystrokes of it. Ordered by character code.
+int16_t journalKeyStats(Journal& j, std::vector<JournalKeyStat>& out);
+// The `n` weakest characters: highest error rate first (ties: more errors, then lower code),
+// only characters with at least one error.
+int16_t journalWeakestKeys(Journal& j, int n, std::vector<JournalKeyStat>& out);
+
+struct JournalMemberBest {
+  int kind = 0;
+  int volume = 0;          // 0 for lessons
+  std::string member;
+  std::string title;       // of its newest row
+  int bestWpm = 0;         // over finished exercises
+  int bestAccuracy = 0;
+  bool finished = false;   // finished at least once
+  int times = 0;           // rows in all, left ones included
+};
+// Per lesson and per practice passage (kinds 1 and 2), ordered by kind, volume, member.
+int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out);
+// The lesson members finished at least once.
+int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members);
+// The index in `lessons` (the course in order) of the first lesson not yet finished; `count`
+// when every one is; -1 after a failure.
+int journalFirstUnfinishedLesson(Journal& j, const std::vector<std::string>& lessons);
+
+// ---- export and import (quillkey-journal) --------------------------------------------------
+// Writes exercises.csv and keys.csv into `dir` (RFC 4180, UTF-8, a header line). 0 or a
+// negative code; `message` says what failed.
+int16_t exportJournalCsv(Journal& j, const std::string& dir, std::string& message);
+// Merges such files into the journal in one transaction; an exercise with the same start time
+// and member as one already there is skipped with its key rows. added gets the number of
+// exercises added. 0 or a negative code; `message` says what failed (file and line).
+int16_t importJournalCsv(Journal& j, const std::string& dir, int& added, std::string& message);
+
+struct JournalTotals {
+  int exercises = 0, finished = 0;
+  uint32_t seconds = 0, keys = 0, errors = 0;
+};
+// Every exercise in all (total) and per local day of the last `days` calendar days up to the
+// day of nowMs (milliseconds since the epoch), oldest first (a day without exercises has zero
+// figures).
+int16_t journalTotals(Journal& j, int64_t nowMs, int days, JournalTotals& total,
+                      std::vector<std::pair<std::string, JournalTotals>>& perDay);
