@@ -60,6 +60,15 @@ const std::vector<WaitPoint>& waitPoints() {
       {"retry question", false, false, nullptr, Saved::Counted},
       {"reinforcement question", false, false, nullptr, Saved::Counted},
       {"overall page", false, false, "wait 500\nkey Down x4\nkey Enter\nwait 500\n", Saved::Menu},
+      {"Progress, By day", false, false, "wait 500\nkey Down x5\nkey Enter\nwait 500\n", Saved::Menu},
+      {"Progress, Recent exercises", false, false,
+       "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey Right\nwait 300\n", Saved::Menu},
+      {"Progress, Keys", false, false,
+       "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey Right x2\nwait 300\n", Saved::Menu},
+      {"Progress, Course", false, false,
+       "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey PageUp\nwait 300\n", Saved::Menu},
+      {"Progress, reset aim question", false, false,
+       "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey r\nwait 300\n", Saved::Menu},
   };
   return points;
 }

@@ -14,11 +14,15 @@
 #include "kit/device/device.h"
 #include "screens/screens.h"
 #include "stats/performance.h"
+#include "stats/progress.h"
 #include "ui/menu.h"
 
 namespace {
 
 enum class Ending { Leave, Failure };
+
+// The Weak keys lesson the Progress pages made, run like a Lesson (and again on a retry).
+constexpr int16_t choiceWeakKeys = 9;
 
 // Start-up; false after the first failure (already reported), when nothing may be written.
 bool startUp(AppContext& ctx) {
@@ -41,15 +45,28 @@ bool startUp(AppContext& ctx) {
 bool runActivity(AppContext& ctx, int16_t& choice, Ending& ending) {
   for (;;) {
     int16_t outcome = 0;
-    const bool started = choice >= 4 && choice <= 7;
+    const bool started = (choice >= 4 && choice <= menuProgress) || choice == choiceWeakKeys;
     if (choice >= 4 && choice <= 6) {
       outcome = runExercise(exerciseFile, static_cast<int16_t>(choice - 3), ctx);
-    } else if (choice == 7) {
+    } else if (choice == menuStatistic) {
       outcome = showOverallPerformance(ctx);
+    } else if (choice == menuProgress) {
+      outcome = showProgress(ctx);
+    } else if (choice == choiceWeakKeys) {
+      outcome = runGeneratedExercise(weakKeysMember, weakKeysLesson.text, weakKeysLesson.size,
+                                     kindLesson, ctx);
     }
     switch (outcome) {
       case 0: break;
-      case 1: case 6: choice = 4; break;
+      case 1: if (choice != choiceWeakKeys) choice = 4; break;
+      case outcomeWeakKeys:
+        if (choice != menuProgress) {
+          ending = Ending::Failure;
+          return false;
+        }
+        choice = choiceWeakKeys;
+        break;
+      case 6: choice = 4; break;
       case 2: choice = 5; break;
       case 3: choice = 6; break;
       default:

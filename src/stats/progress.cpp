@@ -117,24 +117,25 @@ KeyFigures keyFigures(const ProgressData& d, int16_t key) {
   KeyFigures f{key, 0, 0, 0, 0, 0};
   uint8_t chars[2];
   const int16_t n = keyChars(key, chars);
-  uint32_t ms = 0, timed = 0, insteadCount = 0, drilledErrors = 0;
+  uint64_t ms = 0, timed = 0;
+  uint32_t drilledErrors = 0;
   for (int16_t i = 0; i < n; ++i) {
     const ProgressChar* c = charFigures(d, chars[i]);
     if (c == nullptr) continue;
     f.expected += c->expected;
     f.errors += c->errors;
-    ms += c->totalMs;
-    timed += c->timedKeys;
-    if (c->typedInstead != 0 && c->insteadCount > insteadCount) {
-      insteadCount = c->insteadCount;
-      f.typedInstead = c->typedInstead;
+    if (c->averageMs > 0) {
+      ms += static_cast<uint64_t>(c->averageMs) * c->expected;
+      timed += c->expected;
     }
+    // The character of the two with more errors is drilled, and says what was typed instead.
     if (i == 0 || c->errors > drilledErrors) {
       f.drilled = chars[i];
       drilledErrors = c->errors;
+      if (c->typedInstead != 0) f.typedInstead = c->typedInstead;
     }
   }
-  f.averageMs = timed > 0 ? ms / timed : 0;
+  f.averageMs = timed > 0 ? static_cast<uint32_t>(ms / timed) : 0;
   return f;
 }
 
@@ -163,7 +164,7 @@ int16_t weakestKeys(const ProgressData& d, KeyFigures* out, int16_t max) {
 
 int16_t showProgress(AppContext& ctx) {
   static ProgressData data;
-  loadProgressData(data);
+  loadProgressData(ctx, data);
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   beginUi(ctx);
   int16_t page = pageByDay;

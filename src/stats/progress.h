@@ -42,15 +42,14 @@ struct ProgressExercise {
 struct ProgressChar {
   uint32_t expected;
   uint32_t errors;
-  uint32_t totalMs;    // time taken over the keystrokes that have one
-  uint32_t timedKeys;
+  uint32_t averageMs;    // from the previous key, typed right; 0 when never timed
   uint8_t typedInstead;  // the character most often typed in its place, 0 for none
-  uint32_t insteadCount;
 };
 
 // Best figures of one course member (a lesson "les001.txt", a passage "PRAC001.TXT").
 struct ProgressMember {
   char member[13];
+  int16_t kind;
   uint8_t finished;
   uint16_t bestWpm;
   int16_t bestAccuracy;
@@ -68,9 +67,10 @@ struct ProgressData {
   uint8_t journalOpen;  // 0: no journal could be read; the pages show empty
 };
 
-// Fills data from the journal (zeroed first). 0 always: a journal that cannot be read leaves
-// the pages empty (the journal reports its own failure).
-int16_t loadProgressData(ProgressData& data);
+// Fills data from the journal (zeroed first); the passages are those of the volume in use.
+// 0 always: a journal that cannot be read leaves the pages empty (the journal reports its
+// own failures).
+int16_t loadProgressData(const AppContext& ctx, ProgressData& data);
 
 // ---- the keys ----------------------------------------------------------------------------
 // A key of the on-screen keyboard with its two characters' figures together.

@@ -52,8 +52,10 @@ void formatDay(int32_t day, char out[11]) {
   const int32_t d = doy - (153 * mp + 2) / 5 + 1;
   const int32_t m = mp < 10 ? mp + 3 : mp - 9;
   const int32_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  std::snprintf(out, 11, "%04d-%02d-%02d", static_cast<int>(y % 10000), static_cast<int>(m),
-                static_cast<int>(d));
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(y % 10000),
+                static_cast<int>(m), static_cast<int>(d));
+  std::snprintf(out, 11, "%.10s", text);
 }
 
 // The title band: the backdrop, "Progress" and the four tabs, the current one inverted.
@@ -139,7 +141,7 @@ void drawMarker(int16_t x, int16_t y, int16_t colour, bool square) {
 
 void drawByDay(const AppContext& ctx, const ProgressData& d) {
   const int16_t L = ctx.world[0], R = ctx.world[2];
-  const int16_t top = 190, base = 470, stripTop = 520, stripBase = 640;
+  const int16_t top = 190, base = 450, stripTop = 490, stripBase = 600;
   const ProgressDay* days = d.days;
   Axis axis{s16(L + 130), s16(R - 130), days[0].day, days[d.dayCount - 1].day - days[0].day};
   int32_t maxWpm = 0, maxMinutes = 0;
@@ -191,9 +193,9 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
     romText(text, s16(axis.x1 + 14), y, white);
   }
   setTextJustify(4, 2);
-  romText("WPM", s16(axis.x0 - 14), s16(top - 22), yellow);
+  romText("WPM", s16(axis.x0 - 14), ly, yellow);
   setTextJustify(1, 2);
-  romText("%", s16(axis.x1 + 14), s16(top - 22), cyan);
+  romText("%", s16(axis.x1 + 14), ly, cyan);
   setTextJustify(4, 2);
   std::snprintf(text, sizeof text, "%ld", static_cast<long>(minutesTop));
   romText(text, s16(axis.x0 - 14), stripTop, white);
@@ -245,7 +247,7 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
   formatDay(days[0].day, first);
   formatDay(days[d.dayCount - 1].day, last);
   std::snprintf(line, sizeof line, "%s of typing, %s to %s", text, first, last);
-  romText(line, s16(L + 130), s16(stripBase + 45), grey);
+  romText(line, s16(L + 130), s16(stripBase + 14 + ctx.charHeight * 3 / 2), grey);
 }
 
 // ---- the scrolling lists ----------------------------------------------------------------
@@ -262,6 +264,11 @@ ListArea listArea(const AppContext& ctx) {
   return a;
 }
 
+void drawListNote(const AppContext& ctx, const ListArea& a, const char* note) {
+  setTextJustify(1, 2);
+  romText(note, s16(a.x0 + 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), grey);
+}
+
 // The frame, the header line and the "rows a-b of n" line of a list page.
 // A note, when given, takes the place of the count.
 void drawListFrame(const AppContext& ctx, const ListArea& a, const char* header, int16_t top,
@@ -272,7 +279,7 @@ void drawListFrame(const AppContext& ctx, const ListArea& a, const char* header,
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
   romText(header, x, s16(a.y0 + a.rowH / 2 + 6), yellow);
   if (note != nullptr) {
-    romText(note, x, s16(a.y1 - a.rowH / 2 - 4), white);
+    drawListNote(ctx, a, note);
     return;
   }
   char text[48];
@@ -283,6 +290,7 @@ void drawListFrame(const AppContext& ctx, const ListArea& a, const char* header,
   setTextJustify(1, 2);
 }
 
+
 int16_t rowY(const ListArea& a, int16_t row) {
   return s16(a.y0 + 6 + a.rowH + row * a.rowH + a.rowH / 2);
 }
@@ -292,13 +300,14 @@ void drawRecent(const AppContext& ctx, const ProgressData& d, int16_t top) {
   drawListFrame(ctx, a,
                 "Started           Kind      Title                   Time      WPM  Accuracy",
                 top, d.recentCount);
+  drawListNote(ctx, a, "Grey: left before the end");
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
   for (int16_t row = 0; row < a.rows && top + row < d.recentCount; ++row) {
     const ProgressExercise& e = d.recent[top + row];
     char time[9], line[96];
     formatDuration(e.seconds, time);
-    std::snprintf(line, sizeof line, "%-16.16s  %-8s  %-22.22s  %s  %3u  %3d%%%s", e.start,
-                  kindName(e.kind), e.title, time, e.wpm, e.accuracy, e.finished ? "" : " left");
+    std::snprintf(line, sizeof line, "%-16.16s  %-8s  %-22.22s  %s  %3u  %3d%%", e.start,
+                  kindName(e.kind), e.title, time, e.wpm, e.accuracy);
     romText(line, x, rowY(a, row), e.finished ? white : grey);
   }
 }
@@ -343,7 +352,7 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
       std::snprintf(line, sizeof line, "    %2d  %-25.25s     --          --", number, title);
     }
     romText(line, x, y, m != nullptr ? white : grey);
-    if (m != nullptr && m->finished) drawTick(s16(x + ctx.charWidth), s16(y - ctx.charHeight / 2), white);
+    if (m != nullptr && m->finished) drawTick(s16(x + ctx.charWidth), s16(y - ctx.charHeight / 4), white);
   }
 }
 
@@ -379,12 +388,14 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
 
   // The legend beside the keyboard: each band's swatch with its number and its range.
   const int16_t L = ctx.world[0], cw = ctx.charWidth;
-  const int16_t rowH = s16(ctx.charHeight * 3 / 2 > 38 ? ctx.charHeight * 3 / 2 : 38);
+  // Six rows between the title and the keyboard's bottom edge (y 390).
+  const int16_t legendTop = s16(165 + ctx.charHeight / 2 + 6);
+  const int16_t rowH = s16((395 - legendTop) / 6 < 38 ? (395 - legendTop) / 6 : 38);
   setTextJustify(1, 2);
   romText("Error rate", s16(L + 20), 165, yellow);
   setBackColour(15);
   for (int16_t b = 0; b <= 5; ++b) {
-    const int16_t y = s16(165 + ctx.charHeight / 2 + 8 + b * rowH);
+    const int16_t y = s16(legendTop + b * rowH);
     setFillStyle(bandFills[b].pattern, bandFills[b].colour, 0);
     drawBevelBox(s16(L + 20), y, s16(L + 60), s16(y + rowH - 8), 15, 8, 2, 0);
     char text[32];
@@ -397,17 +408,17 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
   // The five weakest keys.
   KeyFigures weak[5];
   const int16_t n = weakestKeys(d, weak, 5);
-  const int16_t x = s16(L + 40), h = rowHeight(ctx);
-  int16_t y = 420;
+  const int16_t x = s16(L + 40), h = s16(ctx.charHeight * 9 / 8);
+  int16_t y = s16(405 + ctx.charHeight / 2);
   romText("Weakest keys, over the last 1,000 keystrokes of each", x, y, yellow);
-  y = s16(y + h);
-  romText("Key      Band  Errors  Error rate  Average ms  Typed instead", x, y, cyan);
   if (n == 0) {
     y = s16(y + h);
     romText(d.dayCount == 0 ? emptyLines[pageKeys] : "No key has an error: well done.", x, y,
             white);
     return 0;
   }
+  y = s16(y + h);
+  romText("Key      Band  Errors  Error rate  Average ms  Typed instead", x, y, cyan);
   for (int16_t i = 0; i < n; ++i) {
     const KeyFigures& f = weak[i];
     y = s16(y + h);
