@@ -7,6 +7,7 @@
 #include "app/display.h"
 #include "app/error_report.h"
 #include "app/instance_lock.h"
+#include "data/journal.h"
 #include "data/settings.h"
 #include "data/user_record.h"
 #include "data/volumes.h"
@@ -37,7 +38,11 @@ bool startUp(AppContext& ctx) {
   if (showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
   checkVolumeNumber(ctx, countVolumes(volumes));
-  return readUserRecord("USER.DAT") == 0;
+  if (readUserRecord("USER.DAT") != 0) return false;
+  // Only opened (and brought to this program's schema): nothing of it is read at start-up.
+  // One that cannot be used is said once, and the program goes on without it.
+  openProgramJournal();
+  return true;
 }
 
 // Runs the chosen activity and the repeats its outcome asks for. Leave when the learner
@@ -113,6 +118,7 @@ int runProgram() {
     failed = true;
     if (userRecordReadable) writeUserRecord("USER.DAT");
   }
+  closeJournal(journal);
   unlockInstance();
   const int16_t shutdown = shutDownDisplay(ctx);
   return failed || shutdown != 0 ? 1 : 0;

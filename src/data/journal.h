@@ -31,12 +31,17 @@ constexpr const char* journalFileName = "JOURNAL.DB";
 struct Journal {
   sqlite3* db = nullptr;
   bool readOnly = false;   // newer schema, or opened for reading only
-  bool failed = false;     // a write failed this run: nothing more is written
-  bool reported = false;   // the failure has been shown once
   int fileVersion = 0;     // user_version found on opening (0 for a new file)
+  // Kept by the program's journal across opening: set by its first failure, after which
+  // nothing more is tried or reported in the run.
+  bool failed = false;
+  bool reported = false;
 };
 
-// The program's journal, opened at start-up and closed at exit.
+// The program's journal. Opened at start-up when the file exists, made with the first
+// exercise recorded otherwise (a run that records nothing leaves no file); closed at exit.
+// db is null until then: for the Progress pages that reads as a journal without exercises
+// (unless `failed`, when it could not be opened).
 extern Journal journal;
 
 // Opens (creating when missing) the journal at `path`, migrating an older schema forward in
@@ -44,6 +49,7 @@ extern Journal journal;
 // journalError when it cannot be used (then j.db is null). A file that is not a journal, or
 // is damaged, is left exactly as it was. `readOnly` opens an existing file without writing
 // (the export and summary tool): a missing file is then journalError.
+// Leaves `failed` and `reported` as they were.
 int16_t openJournal(Journal& j, const std::string& path, bool readOnly = false);
 void closeJournal(Journal& j);
 // The path of "JOURNAL.DB" in the learner's folder, as the program finds that folder.
@@ -65,23 +71,23 @@ struct KeyTally {
   uint16_t instead[keyCharCount][keyCharCount];  // [expected][typed]: what was typed instead
 };
 void clearKeyTally(KeyTally& t);
-// One expectation of `expected`; typed is the character typed for it (0: none), ms the time
-// since the previous counted key (0: unknown, not timed). A typed character other than the
-// expected one is an error and a pair.
-inline void tallyKey(KeyTally& t, uint8_t expected, uint8_t typed, uint32_t ms) {
+// One expectation of `expected`; typed is the character typed for it (0: none). A typed
+// character other than the expected one is an error and a pair.
+inline void tallyKey(KeyTally& t, uint8_t expected, uint8_t typed) {
   const int e = keyIndex(expected);
   if (e < 0) return;
   ++t.expected[e];
-  if (typed == expected) {
-    if (ms != 0) {
-      t.msTotal[e] += ms;
-      ++t.msCount[e];
-    }
-    return;
-  }
+  if (typed == expected) return;
   ++t.errors[e];
   const int i = keyIndex(typed);
   if (i >= 0 && t.instead[e][i] != 0xFFFF) ++t.instead[e][i];
+}
+// `ch` typed right, `ms` milliseconds after the previous counted key.
+inline void timeKey(KeyTally& t, uint8_t ch, uint32_t ms) {
+  const int e = keyIndex(ch);
+  if (e < 0) return;
+  t.msTotal[e] += ms;
+  ++t.msCount[e];
 }
 
 // ---- one exercise --------------------------------------------------------------------------
@@ -114,12 +120,13 @@ std::string isoUtc(int64_t epochMs);
 // exercise is kept). `tally` may be null.
 int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tally);
 
-// The program's way: records into `journal` when it is usable; the first failure (or a journal
-// that could not be opened, or a newer one) is reported once with reportError, after which the
-// journal is left alone. Never touches "USER.DAT".
+// The program's way, at start-up: opens "JOURNAL.DB" of the learner's folder when it exists.
+// A file that cannot be used, or a newer one, is reported once (reportError, module
+// "journal"), and the run goes on without recording.
+void openProgramJournal();
+// Records into `journal`, making the file when there is none yet. The first failure is
+// reported once, after which the journal is left alone for the run. Never touches "USER.DAT".
 void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally);
-// Reports the state found by openJournal once (the program calls it at start-up).
-void reportJournalState(int16_t openResult);
 
 // ---- queries for the Progress pages --------------------------------------------------------
 // Each returns 0 or journalError; results are cleared first. Days are the learner's local

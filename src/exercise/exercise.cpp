@@ -9,6 +9,7 @@
 #include "app/error_report.h"
 #include "app/libraries.h"
 #include "data/figures.h"
+#include "data/journal.h"
 #include "data/user_record.h"
 #include "exercise/exercise_internal.h"
 #include "keyboard/keyboard.h"
@@ -49,6 +50,7 @@ struct Exercise {
   KitImage hands, photo;
   int16_t handsW, handsH, photoW, photoH;
   bool hasHands, hasPhoto;
+  int64_t startedMs;  // the calendar as the exercise screen came up
 };
 
 void freePictures(Exercise& e) {
@@ -371,6 +373,46 @@ int16_t typeText(Exercise& e) {
   return 0;
 }
 
+// The practice volume of the library in use: the number in "PRACnnn.GXL".
+int volumeNumber(const AppContext& ctx) {
+  int n = 0;
+  for (const char* p = ctx.libPractice.fileName; *p != '\0'; ++p)
+    if (*p >= '0' && *p <= '9') n = n * 10 + (*p - '0');
+  return n;
+}
+
+// Into the journal the moment the typing ends, before the results page waits for the learner:
+// a crash or a power cut later in the run keeps it. An exercise left before its first key
+// leaves nothing to record.
+void recordInJournal(const Exercise& e, bool finished) {
+  const ExerciseCounters& k = exerciseCounters;
+  if (k.keyCount == 0) return;
+  AppContext& ctx = *e.ctx;
+  JournalExercise j;
+  j.started = isoUtc(e.startedMs);
+  j.ended = isoUtc(readCalendarMs());
+  j.kind = e.kind;
+  j.member = e.fileName;
+  j.title = e.title;
+  j.volume = e.kind == kindLesson ? 0 : volumeNumber(ctx);
+  j.typeMode = ctx.typeMode;
+  const bool chosenFont =
+      ctx.typeMode == 1 && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
+  j.typingFont = chosenFont ? ctx.typingFont : "";
+  j.seconds = k.elapsed;
+  j.keys = k.keyCount;
+  j.errors = k.errorCount;
+  j.speedWpm = k.speedWpm;
+  j.accuracy = accuracyPercent(k.keyCount, k.errorCount);
+  j.aimBefore = userRecord.aimWpm;
+  // The aim as the record will have it once this exercise is counted (a left one is not).
+  UserRecord after = userRecord;
+  if (finished) accumulateExercise(after, e.tallies, k);
+  j.aimAfter = after.aimWpm;
+  j.finished = finished;
+  recordInProgramJournal(j, &exerciseKeys.tally);
+}
+
 // The end of a typed exercise: congratulation, results page, the learner's totals and the
 // retry question. The outcome.
 int16_t endExercise(Exercise& e) {
@@ -459,6 +501,9 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
   if (drawExerciseScreen(e) < 0) return -1;
   forgetShownState();
 
+  e.startedMs = readCalendarMs();
+  exerciseCounters = ExerciseCounters{};  // a text refused before its first line counts nothing
+  clearKeyTally(exerciseKeys.tally);
   const int16_t typed = typeText(e);
   if (typed == -1) return -1;
   if (typed == 0) {
@@ -467,6 +512,7 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
     k.elapsed = readTimer() / 1000;
     updateStatusPanel(1, k.keyCount >= k.errorCount ? (k.keyCount - k.errorCount) / 5 : 0, ctx);
   }
+  recordInJournal(e, typed == 0);
   const int16_t rc = freeFont(&e.typingFont);
   if (rc < 0) {
     reportError("tp30.c", __LINE__, rc);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/context.h"
+#include "data/journal.h"
 #include "data/user_record.h"
 
 // Keystroke codes (scan code x 256 + character).
@@ -32,6 +33,16 @@ int16_t isAcceptedChar(int8_t ch);
 // -1 when lineLength is 0 or the key highlight failed.
 int16_t typeLine(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int16_t linePosition,
                  int16_t maxWidth, const char* expected, AppContext& ctx, UserRecord& tallies);
+
+// What the typing loop collects for the journal: per character expected, its counts, the
+// pairs typed instead and the time from the previous counted key. Cleared when an exercise's
+// first line starts.
+struct KeyCollection {
+  KeyTally tally;
+  bool timed;            // a counted key has come in this exercise
+  uint32_t lastKeyAt;    // readTimer() at it
+};
+extern KeyCollection exerciseKeys;
 
 // Throws away every keystroke typed ahead.
 void dropWaitingKeys();

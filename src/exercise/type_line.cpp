@@ -125,7 +125,9 @@ int16_t finish(const Call& c, Line& l) {
   if (!c.drill) {
     for (int16_t i = 0; i < c.lineLength; ++i) {
       const uint8_t want = expectedAt(c, i);
-      if (i < l.length && static_cast<uint8_t>(l.text[i]) == want) continue;
+      const uint8_t typed = i < l.length ? static_cast<uint8_t>(l.text[i]) : 0;
+      tallyKey(exerciseKeys.tally, want, typed);
+      if (typed == want) continue;
       ++exerciseCounters.errorCount;
       addTally(*c.tallies, want);
     }
@@ -207,6 +209,8 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
 
 }  // namespace
 
+KeyCollection exerciseKeys;
+
 void dropWaitingKeys() {
   while (isKeyWaiting() == 1) readKey();
 }
@@ -223,8 +227,13 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
   const Call c{x, y, lineLength, kind, linePosition, maxWidth, expected, &ctx, &tallies,
                ctx.typeMode == 1};
   ExerciseCounters& k = exerciseCounters;
+  KeyCollection& keys = exerciseKeys;
   l.clockRunning = linePosition != 1;
-  if (linePosition == 1) k = ExerciseCounters{};
+  if (linePosition == 1) {
+    k = ExerciseCounters{};
+    clearKeyTally(keys.tally);
+    keys.timed = false;
+  }
   cursor(c, l, 1);
   if (refresh(c, l) < 0) return -1;
 
@@ -241,6 +250,14 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
         initTimer(1);
         l.clockRunning = true;
       }
+      // For the journal: each character's time, and in Drill mode each key against the
+      // character it was meant for (Normal mode judges the line when it is finished).
+      const uint8_t typed = static_cast<uint8_t>(key & 0xFF), want = expectedAt(c, l.cursor);
+      const uint32_t at = readTimer();
+      if (typed == want && keys.timed) timeKey(keys.tally, want, at - keys.lastKeyAt);
+      if (c.drill) tallyKey(keys.tally, want, typed);
+      keys.timed = true;
+      keys.lastKeyAt = at;
     }
     if (exitClicked(c)) key = keyEscape;
     if (key == keySpaceCode && l.length == lineLength) return finish(c, l);

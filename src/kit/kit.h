@@ -197,6 +197,8 @@ int16_t fadePalette(const uint8_t* rgb, int16_t first, int16_t count, int16_t st
 // says with setWakeTime when it next needs to run.
 int16_t initTimer(int16_t mode);           // 1 restarts the millisecond timer
 uint32_t readTimer();                      // milliseconds since the last restart
+// The date and time: milliseconds since 1970-01-01 00:00 UTC, as the device's calendar says.
+int64_t readCalendarMs();
 // Both delays end early when a close is pending (isCloseRequested) or arrives: 1 then, 0 when
 // the whole time has passed. delayMs also ends early with 1 on an Escape in the queue while
 // setEscapeAbortsDelay(1) is in force; the Escape stays queued.

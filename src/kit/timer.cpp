@@ -29,6 +29,8 @@ uint32_t readTimer() {
   return deviceTicks() - timer.start;
 }
 
+int64_t readCalendarMs() { return deviceCalendarMs(); }
+
 int16_t setWakeTime(uint32_t timerMs) {
   uint32_t now = deviceTicks();
   uint32_t at = timer.start + timerMs;

@@ -23,6 +23,9 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
 // request or a signal ends any wait at once.
 void devicePump(uint32_t timeoutMs);
 uint32_t deviceTicks();  // milliseconds, monotonic (virtual on the headless device)
+// The calendar: milliseconds since 1970-01-01 00:00 UTC (the wall clock, or the replay's
+// virtual calendar).
+int64_t deviceCalendarMs();
 void deviceTone(uint16_t hertz);  // 0 silences
 void devicePointerChanged();      // shape or visibility changed: read kitPointer()
 void deviceWarpPointer(int x, int y);  // framebuffer pixels

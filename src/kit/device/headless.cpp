@@ -41,6 +41,8 @@ struct Headless {
   size_t next = 0;                  // the first step not yet carried out
   uint32_t pressed = 0;             // presses of a repeated key step already made
   uint32_t virtualNow = 0;
+  int64_t calendarBase = replayDefaultEpochMs;  // the calendar at clock time calendarSetAt
+  uint32_t calendarSetAt = 0;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   uint32_t schedule = 0;            // when the next timed step happens
   uint32_t gap = replayDefaultGapMs;
@@ -187,6 +189,10 @@ bool advance(uint32_t t) {
         // What follows a snapshot is timed from the moment it was taken.
         if (dev.schedule < t) dev.schedule = t;
         break;
+      case ReplayOp::Date:
+        dev.calendarBase = s.epochMs;
+        dev.calendarSetAt = t;
+        break;
       case ReplayOp::Close:
         if (!dev.closePosted) {
           kitPostClose();
@@ -243,6 +249,10 @@ int deviceInit(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--realtime") {
       dev.realtime = true;
+      // Real time reads the real calendar, until a `date` line says otherwise.
+      dev.calendarBase = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
     } else if (a.size() > 1 && a[0] == '-') {
       fail(2, "unknown option " + a + " (usage: quillkey-replay SCRIPT [--realtime])");
     } else if (dev.scriptPath.empty()) {
@@ -312,6 +322,8 @@ void devicePump(uint32_t timeoutMs) {
 }
 
 uint32_t deviceTicks() { return now(); }
+
+int64_t deviceCalendarMs() { return dev.calendarBase + (now() - dev.calendarSetAt); }
 
 void deviceTone(uint16_t) {}
 

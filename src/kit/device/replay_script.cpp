@@ -114,6 +114,41 @@ bool keyByName(std::string name, ReplayStep* step) {
   return true;
 }
 
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+int64_t daysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+// "YYYY-MM-DD" and "HH:MM" of a real date from 1970 on, as milliseconds since the epoch.
+bool parseDateTime(const std::string& date, const std::string& time, int64_t* epochMs) {
+  auto digits = [](const std::string& s, size_t from, size_t n, int* out) {
+    int v = 0;
+    for (size_t i = from; i < from + n; ++i) {
+      if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+      v = v * 10 + (s[i] - '0');
+    }
+    *out = v;
+    return true;
+  };
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || time.size() != 5 ||
+      time[2] != ':' || !digits(date, 0, 4, &y) || !digits(date, 5, 2, &mo) ||
+      !digits(date, 8, 2, &d) || !digits(time, 0, 2, &h) || !digits(time, 3, 2, &mi))
+    return false;
+  static const int monthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > monthDays[mo - 1] ||
+      (mo == 2 && d == 29 && !leap) || h > 23 || mi > 59)
+    return false;
+  *epochMs = ((daysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000;
+  return true;
+}
+
 std::string at(int line, const std::string& what) { return std::to_string(line) + ": " + what; }
 
 // Script text in a message, in quotes: anything but printable ASCII as \xNN, so that a stray
@@ -258,6 +293,13 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
       step.file = args[0];
       steps->push_back(step);
       spent += replaySnapGiveUpMs;
+    } else if (verb == "date") {
+      if (args.size() != 2 || !parseDateTime(args[0], args[1], &step.epochMs)) {
+        *error = at(line, "date needs a date and a time, YYYY-MM-DD HH:MM (UTC)");
+        return -1;
+      }
+      step.op = ReplayOp::Date;
+      steps->push_back(step);
     } else if (verb == "close") {
       if (!args.empty()) {
         *error = at(line, "close takes no arguments");

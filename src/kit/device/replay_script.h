@@ -10,6 +10,7 @@
 //   click X Y [right]   move there, press, release 50 ms later
 //   snap FILE.png       the screen as the program shows it, once it has read what came before
 //   close               the user closes the window
+//   date YYYY-MM-DD HH:MM  the calendar (UTC) reads this from here on, going on with the clock
 //   # ...               a comment; blank lines are ignored
 //
 // Parsing is pure: text in, steps out, so every rule can be checked without a program.
@@ -19,7 +20,7 @@
 #include <string>
 #include <vector>
 
-enum class ReplayOp { Wait, Gap, Key, Move, Click, Snap, Close };
+enum class ReplayOp { Wait, Gap, Key, Move, Click, Snap, Close, Date };
 
 struct ReplayStep {
   ReplayOp op = ReplayOp::Wait;
@@ -32,9 +33,13 @@ struct ReplayStep {
   int x = 0, y = 0;      // Move, Click: world units
   int button = 0;        // Click: 0 left, 1 right
   std::string file;      // Snap
+  int64_t epochMs = 0;   // Date: milliseconds since 1970-01-01 00:00 UTC
 };
 
 constexpr uint32_t replayDefaultGapMs = 150;
+// The calendar of a replay before any `date` line: 2026-01-01 00:00 UTC, so that the files a
+// run writes are the same every time.
+constexpr int64_t replayDefaultEpochMs = 1767225600000;
 constexpr uint32_t replayClickHoldMs = 50;
 constexpr int replayWorldWidth = 1024, replayWorldHeight = 768;
 // A snapshot waits for the program to settle, but never longer than this.

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -712,6 +713,12 @@ void devicePump(uint32_t timeoutMs) {
 }
 
 uint32_t deviceTicks() { return static_cast<uint32_t>(SDL_GetTicks64()); }
+
+int64_t deviceCalendarMs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 // Opens the audio device on the first tone; without one the tone is silence.
 void deviceTone(uint16_t hertz) {

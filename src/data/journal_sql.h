@@ -1,0 +1,48 @@
+// The journal's statements shared by its recorder, its queries and its import: all values go
+// in as bound parameters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "data/journal.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One character's row of an exercise, as stored and as exported.
+struct JournalKeyRow {
+  int ch = 0;
+  uint32_t expected = 0, errors = 0, msTotal = 0, msCount = 0;
+  uint32_t instead[keyCharCount] = {};  // by the typed character's index
+};
+
+// Runs statements without parameters (schema, transactions); true on success.
+bool journalExec(sqlite3* db, const char* sql);
+// Inserts the exercise; *id is its new row id, or 0 when one with the same start and member
+// is already there (nothing is inserted then). False on a failure.
+bool journalInsertExercise(sqlite3* db, const JournalExercise& e, int64_t* id);
+
+// A prepared statement that finalizes itself.
+struct JournalStatement {
+  sqlite3_stmt* s = nullptr;
+  JournalStatement(sqlite3* db, const char* sql);
+  ~JournalStatement();
+  JournalStatement(const JournalStatement&) = delete;
+  JournalStatement& operator=(const JournalStatement&) = delete;
+  bool ok() const { return s != nullptr; }
+  void bind(int i, int64_t v);
+  void bind(int i, const std::string& v);
+  int step();            // the sqlite3_step result
+  void reset();          // for the next row, bindings cleared
+  int64_t integer(int column);
+  double real(int column);
+  std::string text(int column);
+};
+
+// Inserts character rows (and their pairs) through statements prepared once.
+struct JournalKeyWriter {
+  JournalStatement key, pair;
+  explicit JournalKeyWriter(sqlite3* db);
+  bool write(int64_t exercise, const std::string& started, const JournalKeyRow& row);
+};
