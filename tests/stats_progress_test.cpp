@@ -56,9 +56,10 @@ TEST(StatsProgress, WeakestKeysTakeDigitsAndSymbolsByTheirKeys) {
   setChar(d, '(', 20, 6, '9', 500);       // 9 and ( : 6 of 20, 30 %
   setChar(d, 'e', 100, 3, 'r', 190);      // 3 %
   setChar(d, ';', 100, 0);
+  setChar(d, 'v', 3, 2);                  // 67 %, but of too few keystrokes to rank first
   KeyFigures weak[5];
   const int16_t n = weakestKeys(d, weak, 5);
-  ASSERT_EQ(n, 4);  // ';' has no error
+  ASSERT_EQ(n, 5);  // ';' has no error
   EXPECT_EQ(weak[0].key, keyOf('('));
   EXPECT_EQ(weak[0].drilled, '(');
   EXPECT_EQ(weak[0].typedInstead, '9');
@@ -69,6 +70,7 @@ TEST(StatsProgress, WeakestKeysTakeDigitsAndSymbolsByTheirKeys) {
   EXPECT_EQ(weak[1].drilled, '7');
   EXPECT_EQ(weak[2].key, keyOf('e'));
   EXPECT_EQ(weak[3].key, keyOf('a'));
+  EXPECT_EQ(weak[4].key, keyOf('v'));
   EXPECT_EQ(errorBand(weak[1].expected, weak[1].errors), 4);
   // Fewer asked for: the weakest of them, in order.
   EXPECT_EQ(weakestKeys(d, weak, 2), 2);

@@ -139,21 +139,30 @@ KeyFigures keyFigures(const ProgressData& d, int16_t key) {
   return f;
 }
 
+namespace {
+
+// Whether key figures a come before b among the weakest: a key typed often enough to tell
+// first, then the higher error rate, then more errors.
+bool weaker(const KeyFigures& a, const KeyFigures& b) {
+  const bool aSure = a.expected >= weakKeyMinimumKeystrokes;
+  const bool bSure = b.expected >= weakKeyMinimumKeystrokes;
+  if (aSure != bSure) return aSure;
+  const uint64_t mine = static_cast<uint64_t>(a.errors) * b.expected;
+  const uint64_t theirs = static_cast<uint64_t>(b.errors) * a.expected;
+  if (mine != theirs) return mine > theirs;
+  return a.errors > b.errors;
+}
+
+}  // namespace
+
 int16_t weakestKeys(const ProgressData& d, KeyFigures* out, int16_t max) {
   int16_t n = 0;
   for (int16_t key = 0; key < keyboardKeyCount; ++key) {
     const KeyFigures f = keyFigures(d, key);
     if (f.errors == 0) continue;
-    // Insertion into the sorted few: a higher rate first, then more errors; a tie keeps
-    // the keyboard's order.
+    // Insertion into the sorted few; a tie keeps the keyboard's order.
     int16_t at = n;
-    while (at > 0) {
-      const KeyFigures& o = out[at - 1];
-      const uint64_t mine = static_cast<uint64_t>(f.errors) * o.expected;
-      const uint64_t theirs = static_cast<uint64_t>(o.errors) * f.expected;
-      if (mine < theirs || (mine == theirs && f.errors <= o.errors)) break;
-      --at;
-    }
+    while (at > 0 && weaker(f, out[at - 1])) --at;
     if (at >= max) continue;
     for (int16_t i = s16(n < max ? n : max - 1); i > at; --i) out[i] = out[i - 1];
     out[at] = f;

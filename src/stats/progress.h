@@ -86,8 +86,10 @@ struct KeyFigures {
 int16_t errorBand(uint32_t expected, uint32_t errors);
 // The figures of keyboard key `key`.
 KeyFigures keyFigures(const ProgressData& data, int16_t key);
-// Up to `max` keys with errors, weakest first (highest error rate, then more errors, then
-// the keyboard's order). The count.
+// Up to `max` keys with errors, weakest first: keys of at least weakKeyMinimumKeystrokes
+// keystrokes before the others (three typed, one wrong, tells little), then the highest
+// error rate, then more errors, then the keyboard's order. The count.
+constexpr uint32_t weakKeyMinimumKeystrokes = 20;
 int16_t weakestKeys(const ProgressData& data, KeyFigures* out, int16_t max);
 
 // ---- the Weak keys lesson ---------------------------------------------------------------

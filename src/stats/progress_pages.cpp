@@ -112,9 +112,11 @@ void drawEmptyLine(const AppContext& ctx, const char* text) {
 struct Axis {
   int16_t x0, x1;  // plot edges
   int32_t first, span;
+  // The days keep clear of both axes by `inset`.
+  int16_t inset;
   int16_t at(int32_t day) const {
     if (span == 0) return s16((x0 + x1) / 2);
-    return s16(x0 + static_cast<int32_t>(day - first) * (x1 - x0) / span);
+    return s16(x0 + inset + static_cast<int32_t>(day - first) * (x1 - x0 - 2 * inset) / span);
   }
 };
 
@@ -143,7 +145,7 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
   const int16_t L = ctx.world[0], R = ctx.world[2];
   const int16_t top = 190, base = 450, stripTop = 490, stripBase = 600;
   const ProgressDay* days = d.days;
-  Axis axis{s16(L + 130), s16(R - 130), days[0].day, days[d.dayCount - 1].day - days[0].day};
+  Axis axis{s16(L + 130), s16(R - 130), days[0].day, days[d.dayCount - 1].day - days[0].day, 24};
   int32_t maxWpm = 0, maxMinutes = 0;
   for (int16_t i = 0; i < d.dayCount; ++i) {
     if (days[i].wpm > maxWpm) maxWpm = days[i].wpm;
@@ -204,9 +206,8 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
 
   // Minutes as bars, then the two lines over the chart: a line joins two days only when they
   // follow each other, so a day without exercises leaves a gap.
-  const int16_t barHalf = s16(axis.span > 0 && (axis.x1 - axis.x0) / axis.span < 24
-                                  ? (axis.x1 - axis.x0) / axis.span / 3
-                                  : 8);
+  const int16_t pitch = s16(axis.span > 0 ? (axis.x1 - axis.x0 - 2 * axis.inset) / axis.span : 48);
+  const int16_t barHalf = s16(pitch < 24 ? pitch / 3 : 8);
   setFillStyle(0, lightBlue, 0);
   setColour(lightBlue);
   for (int16_t i = 0; i < d.dayCount; ++i) {
@@ -298,7 +299,7 @@ int16_t rowY(const ListArea& a, int16_t row) {
 void drawRecent(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
   drawListFrame(ctx, a,
-                "Started           Kind      Title                   Time      WPM  Accuracy",
+                "Started           Kind      Title                 Time      WPM Accuracy",
                 top, d.recentCount);
   drawListNote(ctx, a, "Grey: left before the end");
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
@@ -306,7 +307,7 @@ void drawRecent(const AppContext& ctx, const ProgressData& d, int16_t top) {
     const ProgressExercise& e = d.recent[top + row];
     char time[9], line[96];
     formatDuration(e.seconds, time);
-    std::snprintf(line, sizeof line, "%-16.16s  %-8s  %-22.22s  %s  %3u  %3d%%", e.start,
+    std::snprintf(line, sizeof line, "%-16.16s  %-8s  %-20.20s  %s  %3u    %3d%%", e.start,
                   kindName(e.kind), e.title, time, e.wpm, e.accuracy);
     romText(line, x, rowY(a, row), e.finished ? white : grey);
   }
