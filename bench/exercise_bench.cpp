@@ -91,7 +91,7 @@ void BM_IdlePassPractice(benchmark::State& state) {
   initTimer(1);
   for (auto _ : state) {
     exerciseCounters.elapsed = readTimer() / 1000 + 1;
-    updateStatusPanel(0, 60, appContext);
+    updateStatusPanel(0, appContext);  // 300 keys: 60 words
     showFingerDots('6', kindPractice, appContext);
     benchmark::DoNotOptimize(peekMouseButtons());
     setWakeTime(readTimer() + 1);  // the poll returns at the virtual second

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fixtures.h"
+#include "support/fixtures.h"
 
 using fixtures::Bytes;
 

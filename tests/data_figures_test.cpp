@@ -1,4 +1,4 @@
-// The time text and the accuracy rule.
+// The time text, the accuracy and the speed rules.
 #include <gtest/gtest.h>
 
 #include "data/figures.h"
@@ -43,6 +43,37 @@ TEST(AccuracyPercent, TruncatedCappedAndNeverBelowZero) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(accuracyPercent(c.keys, c.errors), c.percent) << c.keys << " keys, " << c.errors;
+  }
+}
+
+TEST(WordsPerMinute, FiveRightKeysAWordOverWholeSecondsTruncatedAndSaturating) {
+  const struct {
+    uint32_t keys, errors, seconds;
+    uint32_t words;
+    uint16_t wpm;
+  } cases[] = {
+      {0, 0, 0, 0, 0},
+      {100, 0, 0, 20, 0},        // no second has passed
+      {4, 0, 60, 0, 0},          // not yet a word
+      {5, 0, 60, 1, 1},
+      {9, 0, 60, 1, 1},
+      {10, 0, 60, 2, 2},
+      {300, 50, 60, 50, 50},     // errors cost their keys
+      {54, 4, 61, 10, 9},        // 9.8: truncated
+      {115, 0, 23, 23, 60},      // exactly 60 (a floating division gave 59)
+      {1380, 0, 23, 276, 720},
+      {100, 100, 60, 0, 0},      // errors equal to keys
+      {50, 60, 60, 0, 0},        // errors beyond the keys: no words, no wrap
+      {5460, 0, 1, 1092, 65520},
+      {5465, 0, 1, 1093, 65535},  // 65580: the top of the field
+      {4294967295u, 0, 1, 858993459, 65535},
+      {4294967295u, 0, 4294967295u, 858993459, 12},
+      {4294967295u, 4294967295u, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(typedWords(c.keys, c.errors), c.words) << c.keys << " keys, " << c.errors;
+    EXPECT_EQ(wordsPerMinute(c.keys, c.errors, c.seconds), c.wpm)
+        << c.keys << " keys, " << c.errors << " errors, " << c.seconds << " s";
   }
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "data/settings.h"
-#include "data_files_test.h"
-#include "fixtures.h"
 #include "kit/kit.h"
+#include "support/file_faults.h"
+#include "support/fixtures.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "app/context.h"
 #include "data/title_index.h"
-#include "fixtures.h"
 #include "kit/kit.h"
+#include "support/fixtures.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "data/user_record.h"
-#include "data_files_test.h"
-#include "fixtures.h"
 #include "kit/kit.h"
+#include "support/file_faults.h"
+#include "support/fixtures.h"
 
 namespace {
 

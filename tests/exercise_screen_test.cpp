@@ -16,10 +16,11 @@
 #include "exercise/exercise.h"
 #include "exercise/exercise_internal.h"
 #include "keyboard/keyboard.h"
-#include "fixtures.h"
 #include "kit/device/device.h"
 #include "kit/device/png_writer.h"
 #include "kit/kit.h"
+#include "support/child.h"
+#include "support/fixtures.h"
 
 namespace {
 

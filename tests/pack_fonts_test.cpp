@@ -9,20 +9,18 @@
 #include <sstream>
 #include <string>
 
-#include "fixtures.h"
+#include "support/fixtures.h"
+
+#include "support/child.h"
 
 namespace {
 
 using fixtures::TempDir;
 
 std::string runPack(const TempDir& dir, const std::string& args) {
-  const std::string out = dir.file(".out");
-  const std::string cmd = "cd '" + dir.path + "' && '" + QK_PACK_PATH + "' " + args + " >'" + out + "' 2>&1";
-  EXPECT_NE(std::system(cmd.c_str()), -1);
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const support::ChildRun r = support::runCommand("'" QK_PACK_PATH "' " + args + " 2>&1", dir.path);
+  EXPECT_NE(r.status, -1);
+  return r.out;
 }
 
 // Every character 32..126 gets its own pattern (its code's bits), except that the zero is
@@ -40,7 +38,8 @@ bool badInk(int c, int x, int y) {
   return bit < 7 && ((c >> bit) & 1);
 }
 
-fixtures::Bytes badFont() {
+// A 7-pixel font of 5-pixel cells, drawn by `ink`.
+fixtures::Bytes fontOf(bool (*ink)(int, int, int)) {
   fixtures::GftSpec spec;
   spec.first = 32;
   spec.last = 126;
@@ -49,9 +48,11 @@ fixtures::Bytes badFont() {
   spec.descent = 1;
   spec.nominalWidth = 5;
   spec.widths.assign(95, 5);
-  spec.ink = badInk;
+  spec.ink = ink;
   return fixtures::makeGft(spec);
 }
+
+fixtures::Bytes badFont() { return fontOf(badInk); }
 
 TEST(TypingFontCheck, RefusesTwinGlyphsAndSpeckMarksInTypingFontsOnly) {
   TempDir dir;
@@ -63,6 +64,38 @@ TEST(TypingFontCheck, RefusesTwinGlyphsAndSpeckMarksInTypingFontsOnly) {
     EXPECT_EQ(out.find(std::string("FONT011.GFT: ") + fine), std::string::npos) << fine << "\n" << out;
   EXPECT_EQ(out.find("font001.gft: characters"), std::string::npos) << "only typing fonts are held to it\n" << out;
   EXPECT_EQ(out.find("FONT001.GFT: characters"), std::string::npos) << out;
+}
+
+// The hyphen of FONT013 as it was cut for 800x600 and 1024x768: a bar with a one-pixel tick
+// above its right end, which reads as a different mark. The check names it; a bar of two full
+// rows passes.
+bool tickedHyphenInk(int c, int x, int y) {
+  if (c == '-') return (y == 3 && x == 4) || (y == 4 && x < 5);
+  if (c == '_') return y == 6 && x < 5;
+  return badInk(c, x, y);
+}
+
+TEST(TypingFontCheck, RefusesAStrayTickOnTheHyphen) {
+  TempDir dir;
+  fixtures::writeFile(dir.file("FONT.XGA"), fixtures::makeLibrary({{"FONT013.GFT", fontOf(tickedHyphenInk)}}));
+  const std::string out = runPack(dir, "check .");
+  EXPECT_NE(out.find("FONT.XGA: FONT013.GFT: '-' has a stray tick: a row of 1 pixels beside a bar of 5\n"),
+            std::string::npos) << out;
+  EXPECT_EQ(out.find("'_' has a stray tick"), std::string::npos) << out;
+}
+
+// The cutter clears such ticks: Baskervald at the sizes and options of FONT013 passes.
+TEST(TypingFontCheck, CutterClearsTicksOnBars) {
+  const char* face = "/usr/share/fonts/truetype/adf/BaskervaldADFStd-Bold.otf";
+  if (!std::filesystem::exists(face)) GTEST_SKIP() << face << " is not installed";
+  TempDir dir;
+  for (const char* size : {"19x14 FONT013.GFT --bold 16,0", "17 FONT013.GFT --bold 8", "20 FONT013.GFT --bold 8"}) {
+    ASSERT_EQ(runPack(dir, std::string("font '") + face + "' " + size), "");
+    ASSERT_EQ(runPack(dir, "library FONT.XGA FONT013.GFT"), "");
+    const std::string out = runPack(dir, "check .");
+    EXPECT_EQ(out.find("stray tick"), std::string::npos) << size << "\n" << out;
+    std::filesystem::remove(dir.file("FONT.XGA"));
+  }
 }
 
 // At a size where the face's own full stop and colon are a pixel or two, the cutter grows

@@ -17,9 +17,10 @@
 #include <set>
 #include <sstream>
 
-#include "fixtures.h"
 #include "kit/device/png_writer.h"
 #include "kit/kit.h"
+#include "support/child.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -28,16 +29,8 @@ using fixtures::TempDir;
 
 const char* const dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // fonts-dejavu-core
 
-struct PackRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using PackRun = support::ChildRun;
+using support::shellQuote;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,18 +48,9 @@ Bytes readBytes(const std::string& path) {
 // is put before the command (a ulimit, say).
 PackRun pack(const TempDir& dir, const std::vector<std::string>& args,
              const std::string& shell = "") {
-  std::string cmd = "cd " + quote(dir.path) + " && " + shell + quote(QK_PACK_PATH);
-  for (const std::string& a : args) cmd += " " + quote(a);
-  const std::string out = dir.path + "/.out", err = dir.path + "/.err";
-  cmd += " >" + quote(out) + " 2>" + quote(err);
-  int raw = std::system(cmd.c_str());
-  PackRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = slurp(out);
-  r.err = slurp(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return r;
+  std::string cmd = shell + shellQuote(QK_PACK_PATH);
+  for (const std::string& a : args) cmd += " " + shellQuote(a);
+  return support::runCommand(cmd, dir.path);
 }
 
 std::set<std::string> filesIn(const TempDir& dir) {

@@ -12,13 +12,14 @@
 
 #include "app/context.h"
 #include "data/user_record.h"
-#include "fixtures.h"
 #include "kit/device/device.h"
 #include "kit/device/png_writer.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "stats/figure_lines.h"
 #include "stats/performance.h"
+#include "support/child.h"
+#include "support/fixtures.h"
 
 namespace {
 

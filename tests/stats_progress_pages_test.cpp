@@ -7,7 +7,7 @@
 #include <string>
 
 #include "keyboard/keyboard.h"
-#include "robust_replay.h"
+#include "support/robust_replay.h"
 
 namespace {
 

@@ -52,12 +52,3 @@ constexpr int16_t kindTest = 3;
 
 // Member name of the next exercise text, set by the menu and the reinforcement offer.
 extern char exerciseFile[13];
-
-// The preferences of the settings record into the context (after the display is set up:
-// the viewport comes from the mode's size), and back into the record on the way out.
-void copySettingsToContext();
-void copyContextToSettings();
-
-// After the volume catalogue is read: a practice library "PRACnnn.GXL" whose volume number is
-// not in the catalogue is replaced, with its photo library, by volume 0's.
-void checkVolumeNumber(AppContext& ctx, int16_t volumeCount);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/error_report.h"
-#include "ui/input.h"
+#include "app/pointer.h"
 
 int8_t videoModeCandidates[videoModeChoices + 2] = {
     40, 40, 26, 28, 29, 30, 35, 39, 13, 27, 21, 25, 34, 37, 12,

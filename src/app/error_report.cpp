@@ -7,14 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kit/kit_internal.h"
 
 namespace {
 
 // Only a key already typed: asking isKeyWaiting would wait for the next event once the
 // program is at rest, and drop the key that ends the next screen.
 void dropWaitingKey() {
-  if (kitPeekKey() != 0) readKey();
+  if (peekKey() != 0) readKey();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The time text and the accuracy rule that the status panel and the results pages share.
+// The time text, the accuracy and the speed rules that the status panel, the results pages
+// and the learner's record share.
 #include "data/figures.h"
 
 #include <cstdio>
@@ -20,4 +21,14 @@ int16_t accuracyPercent(uint32_t keys, uint32_t errors) {
   if (value <= 0.0) return 0;
   const int32_t whole = static_cast<int32_t>(value);  // truncated toward zero
   return static_cast<int16_t>(whole > 100 ? 100 : whole);
+}
+
+uint32_t typedWords(uint32_t keys, uint32_t errors) {
+  return keys >= errors ? (keys - errors) / 5 : 0;
+}
+
+uint16_t wordsPerMinute(uint32_t keys, uint32_t errors, uint32_t seconds) {
+  if (seconds == 0) return 0;
+  const uint64_t wpm = static_cast<uint64_t>(typedWords(keys, errors)) * 60 / seconds;
+  return static_cast<uint16_t>(wpm > 65535 ? 65535 : wpm);
 }

@@ -14,11 +14,6 @@ namespace {
 
 constexpr uint32_t keyWindow = 1000;  // a character's error rate is over its newest keystrokes
 
-double wordsPerMinute(uint32_t keys, uint32_t errors, uint32_t seconds) {
-  if (seconds == 0 || keys <= errors) return 0;
-  return ((keys - errors) / 5u) / (seconds / 60.0);
-}
-
 const char* const exerciseColumns =
     "id, started, ended, kind, member, title, volume, type_mode, typing_font, seconds, keys,"
     " errors, wpm, accuracy, aim_before, aim_after, finished";

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/context.h"
+
 // In memory as in the file: no padding, name fields zero-terminated (at most 12 characters).
 struct Settings {
   uint8_t videoMode;         // kit display type of the preferred mode
@@ -56,3 +58,12 @@ int16_t volumeOfPracticeLibrary(const char* name);
 // file is not that). Such a file must not be replaced at exit: the learner's preferences are
 // still in it.
 extern bool settingsReadable;
+
+// The preferences of the settings record into the context (after the display is set up:
+// the viewport comes from the mode's size), and back into the record on the way out.
+void copySettingsToContext();
+void copyContextToSettings();
+
+// After the volume catalogue is read: a practice library "PRACnnn.GXL" whose volume number is
+// not in the catalogue is replaced, with its photo library, by volume 0's.
+void checkVolumeNumber(AppContext& ctx, int16_t volumeCount);

@@ -8,6 +8,7 @@
 
 #include "app/error_report.h"
 #include "app/files.h"
+#include "data/figures.h"
 
 UserRecord userRecord;
 ExerciseCounters exerciseCounters;
@@ -93,12 +94,10 @@ void accumulateExercise(UserRecord& record, const UserRecord& tallies,
   record.totalKeys += counters.keyCount;
   record.totalErrors += counters.errorCount;
   if (record.totalKeys > record.totalErrors && record.totalSeconds != 0) {
-    const uint32_t words = (record.totalKeys - record.totalErrors) / 5u;
-    const double wpm = words / (record.totalSeconds / 60.0);
-    // At most 2^32 / 5 words a second, so the truncation fits 64 bits; a figure beyond the
-    // 16-bit field stays at its top rather than wrapping to a negative average.
-    const int64_t whole = static_cast<int64_t>(wpm);
-    record.averageWpm = static_cast<int16_t>(whole > 32767 ? 32767 : whole);
+    const uint16_t wpm = wordsPerMinute(record.totalKeys, record.totalErrors, record.totalSeconds);
+    // A figure beyond the signed field stays at its top rather than wrapping to a negative
+    // average.
+    record.averageWpm = static_cast<int16_t>(wpm > 32767 ? 32767 : wpm);
   }
   // The aim only grows: a speed at the top of the field keeps it there instead of wrapping.
   if (counters.speedWpm > record.aimWpm) {

@@ -8,6 +8,7 @@
 #include "app/display.h"
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "app/pointer.h"
 #include "data/figures.h"
 #include "data/journal.h"
 #include "data/user_record.h"
@@ -510,7 +511,7 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
     // The speed of the last line: its key, and in Normal mode its errors, count too.
     ExerciseCounters& k = exerciseCounters;
     k.elapsed = readTimer() / 1000;
-    updateStatusPanel(1, k.keyCount >= k.errorCount ? (k.keyCount - k.errorCount) / 5 : 0, ctx);
+    updateStatusPanel(1, ctx);
   }
   recordInJournal(e, typed == 0);
   const int16_t rc = freeFont(&e.typingFont);

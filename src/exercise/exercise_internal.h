@@ -49,7 +49,7 @@ void dropWaitingKeys();
 
 // Computes the speed into exerciseCounters.speedWpm; computeOnly 0 also shows the four values
 // of the status panel, drawing only those whose text changed since they were last drawn.
-void updateStatusPanel(int16_t computeOnly, uint32_t words, AppContext& ctx);
+void updateStatusPanel(int16_t computeOnly, AppContext& ctx);
 
 // Lights the dot of finger digit '0'..'9' on the hands picture (others white). Only dots whose
 // colour changes are drawn.

@@ -12,20 +12,18 @@ char shownValue[4][16];
 
 }  // namespace
 
-void updateStatusPanel(int16_t computeOnly, uint32_t words, AppContext& ctx) {
-  if (static_cast<int32_t>(words) < 0) words = 0;
+void updateStatusPanel(int16_t computeOnly, AppContext& ctx) {
   ExerciseCounters& c = exerciseCounters;
-  uint32_t speed = 0;
-  if (words != 0 && c.elapsed != 0) {
-    speed = static_cast<uint32_t>(static_cast<uint64_t>(words) * 60 / c.elapsed);
-    c.speedWpm = static_cast<uint16_t>(speed);
-  }
+  const uint16_t speed = wordsPerMinute(c.keyCount, c.errorCount, c.elapsed);
+  // With no word typed yet (or errors outweighing them) the panel shows 0 but the speed
+  // reached so far stands.
+  if (typedWords(c.keyCount, c.errorCount) != 0 && c.elapsed != 0) c.speedWpm = speed;
   if (computeOnly == 1) return;
 
   char value[4][16];
   formatDuration(c.elapsed, value[0]);
   std::snprintf(value[1], sizeof value[1], "%-ld", static_cast<long>(c.keyCount));
-  std::snprintf(value[2], sizeof value[2], "%3d", static_cast<int>(static_cast<uint16_t>(speed)));
+  std::snprintf(value[2], sizeof value[2], "%3d", static_cast<int>(speed));
   std::snprintf(value[3], sizeof value[3], "%-ld", static_cast<long>(c.errorCount));
   bool changed = false;
   for (int i = 0; i < 4 && !changed; ++i) changed = std::strcmp(value[i], shownValue[i]) != 0;

@@ -106,8 +106,7 @@ bool exitClicked(const Call& c) {
 int16_t refresh(const Call& c, Line& l) {
   ExerciseCounters& k = exerciseCounters;
   k.elapsed = l.clockRunning ? readTimer() / 1000 : 0;
-  const uint32_t words = k.keyCount >= k.errorCount ? (k.keyCount - k.errorCount) / 5 : 0;
-  updateStatusPanel(c.kind == kindLesson ? 1 : 0, words, *c.ctx);
+  updateStatusPanel(c.kind == kindLesson ? 1 : 0, *c.ctx);
   const uint8_t next = expectedAt(c, l.cursor);
   if (c.kind == kindLesson && next != l.lastShown) {
     if (showKeyboard(*c.ctx, 1, next) != 0) return -1;

@@ -7,6 +7,7 @@
 #include "app/display.h"
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "app/pointer.h"
 #include "ui/input.h"
 
 namespace {

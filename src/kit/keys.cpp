@@ -44,7 +44,7 @@ void kitPostClose() {
 
 int kitPendingKeys() { return keys.count; }
 
-uint16_t kitPeekKey() { return keys.count > 0 ? keys.codes[keys.head] : 0; }
+uint16_t peekKey() { return keys.count > 0 ? keys.codes[keys.head] : 0; }
 
 int16_t isKeyWaiting() {
   pollForKey();

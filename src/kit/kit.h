@@ -227,6 +227,9 @@ int16_t isKeyWaiting();                    // 1 when a keystroke waits; presents
 // queued it returns 0 at once (keys typed before the close are still read first).
 uint16_t readKey();
 uint16_t readKeyEcho();                    // readKey; the character is echoed in text mode only
+// The next keystroke already queued, left there; 0 when none. Never presents, pumps or waits:
+// a delay sees Escape without taking it, and an error box drops only a key already typed.
+uint16_t peekKey();
 // Shows what has been drawn so far at once, without reading input or waiting: an echo goes
 // out before the rest of the pass is drawn. Always 0.
 int16_t presentFrame();

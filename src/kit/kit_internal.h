@@ -106,7 +106,6 @@ void kitPostMouseMotion(int x, int y);         // framebuffer pixels, unclamped
 void kitPostMouseButton(int button, int down);  // button 0 left, 1 right
 void kitPostClose();
 int kitPendingKeys();                          // keystrokes waiting in the queue
-uint16_t kitPeekKey();                         // the next keystroke, left queued; 0 when none
 // The US-layout key that types ch: its PC scan code and whether Shift is held. False when
 // no single key types it (scripts describe keys by the character they give).
 bool kitUsLayoutKey(uint8_t ch, uint8_t* pcScan, bool* shift);

@@ -64,7 +64,7 @@ int16_t pause(uint32_t ms, bool escapeEnds) {
   uint32_t begin = deviceTicks();
   for (;;) {
     if (isCloseRequested()) return 1;
-    if (escapeEnds && kitPeekKey() == escapeKeystroke) return 1;
+    if (escapeEnds && peekKey() == escapeKeystroke) return 1;
     uint32_t spent = deviceTicks() - begin;
     if (spent >= ms) return 0;
     uint32_t left = ms - spent;

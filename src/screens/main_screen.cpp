@@ -2,6 +2,7 @@
 // the lower right corner, and the help band the menus write into.
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "app/pointer.h"
 #include "screens/picture.h"
 #include "screens/screens.h"
 #include "ui/input.h"

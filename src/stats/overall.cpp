@@ -2,6 +2,7 @@
 // pointer kept to the title band where the "Exit" button is.
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "app/pointer.h"
 #include "keyboard/keyboard.h"
 #include "stats/performance.h"
 #include "ui/input.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/pointer.h"
 #include "data/user_record.h"
 #include "keyboard/keyboard.h"
 #include "ui/buttons.h"

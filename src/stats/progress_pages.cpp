@@ -5,6 +5,7 @@
 
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "app/pointer.h"
 #include "data/figures.h"
 #include "data/title_index.h"
 #include "keyboard/keyboard.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/pointer.h"
 #include "ui/input.h"
 
 UiState uiState;

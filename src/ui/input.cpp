@@ -18,20 +18,6 @@ uint16_t getKeystroke(int16_t mode) {
   return readKey();
 }
 
-void initPointer(int16_t& present, int16_t& spare) {
-  present = initMouse() == 0 ? 1 : 0;
-  spare = 0;
-  if (present) setMouseVisible(1);
-}
-
-void showPointer(int16_t present) {
-  if (present) showMouseCursor(1);
-}
-
-void hidePointer(int16_t present) {
-  if (present) showMouseCursor(0);
-}
-
 void makeKeyEvent(uint16_t code, InputEvent& event) {
   const uint8_t ch = static_cast<uint8_t>(code & 0xFF);
   const uint8_t scan = static_cast<uint8_t>(code >> 8);
@@ -129,4 +115,18 @@ int16_t waitInput(int16_t wanted) {
     if (isCloseRequested() == 1) break;
   }
   return inputState.mouseButtons;
+}
+
+int16_t isIgnoredKey(const InputEvent& e) {
+  if (e.keyPresent == 1 && e.character == 0) {
+    switch (e.navKey) {
+      case navUp: case navDown: case navLeft: case navRight:
+      case navPageUp: case navPageDown: case navHome: case navEnd:
+        break;
+      default:
+        return 1;
+    }
+  }
+  if (e.character >= 1 && e.character <= 26 && e.navKey != navEnter) return 1;
+  return 0;
 }

@@ -11,9 +11,6 @@
 // Mode 0: the waiting keystroke (scan code x 256 + character) or 0 at once; 1 waits for one;
 // 2 drops every waiting keystroke first, then waits. A wait ends with 0 on a close request.
 uint16_t getKeystroke(int16_t mode);
-void initPointer(int16_t& present, int16_t& spare);
-void showPointer(int16_t present);
-void hidePointer(int16_t present);
 
 // Navigation code of a key event.
 enum NavKey : int16_t {
@@ -63,3 +60,5 @@ int16_t pollInput();
 // Polls until a key is pending or the buttons are `wanted` (any button when 0), or a close
 // request came. Returns the last button state.
 int16_t waitInput(int16_t wanted);
+// 1 when the event is no navigation key for menus and lists.
+int16_t isIgnoredKey(const InputEvent& event);

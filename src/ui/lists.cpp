@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/title_index.h"
-#include "ui/menu.h"
-#include "ui/preferences.h"
+#include "app/pointer.h"
+#include "ui/menu_column.h"
 
 SelectionList lessonList;
 SelectionList practiceList;
@@ -518,32 +517,6 @@ int16_t listStep(SelectionList& l, int16_t& choice, int16_t& index) {
     toggleHighlight(l.highlight);
     showPointer(inputState.mousePresent);
   }
-  return 0;
-}
-
-int16_t buildTitleLists(AppContext& ctx) {
-  (void)ctx;
-  int16_t rc = createList(countTitles(lessonTitles), 10, lessonList);
-  if (rc != 0) return rc;
-  std::strcpy(lessonList.title, "Lesson");
-  setListPrompt(lessonList, "ENTER to select lesson, ESC to cancel");
-  for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
-  lessonList.showsChoice = 0;
-  fitListWidth(lessonList);
-
-  rc = createList(countTitles(practiceTitles), 10, practiceList);
-  if (rc != 0) return rc;
-  const SelectionList& vol = volumeList;
-  const char* volumeName = (vol.chosen >= 0 && vol.chosen < vol.count && vol.items[vol.chosen])
-                               ? vol.items[vol.chosen]
-                               : "";
-  std::strncpy(practiceList.title, volumeName, 80);
-  practiceList.title[80] = '\0';
-  setListPrompt(practiceList, "ENTER to select practice, ESC to cancel");
-  for (int16_t i = 0; i < practiceList.count; ++i)
-    setListItem(practiceList, i, practiceTitles.titles[i]);
-  practiceList.showsChoice = 0;
-  fitListWidth(practiceList);
   return 0;
 }
 

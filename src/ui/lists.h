@@ -68,7 +68,6 @@ void placeThumb(SelectionList& list, int16_t k);
 int16_t trackBandAt(const SelectionList& list, int16_t y);
 void pointerToRow(const SelectionList& list, int16_t flag);
 void drawTick(int16_t x, int16_t y, int16_t colour);
-int16_t buildTitleLists(AppContext& ctx);
 // Opens the dialog where it was placed, runs it until it closes and puts the screen back.
 // On 1 the list's chosen takes the choice. A list without items does not open: 2.
 int16_t runListDialog(SelectionList& list);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/pointer.h"
 #include "data/title_index.h"
 #include "data/volumes.h"
 #include "ui/about.h"
@@ -215,20 +216,6 @@ void pointerToItem(const Menu& m, int16_t flag) {
                    worldToDisplayY(s16(m.y + m.current * h + h / 2)));
 }
 
-int16_t isIgnoredKey(const InputEvent& e) {
-  if (e.keyPresent == 1 && e.character == 0) {
-    switch (e.navKey) {
-      case navUp: case navDown: case navLeft: case navRight:
-      case navPageUp: case navPageDown: case navHome: case navEnd:
-        break;
-      default:
-        return 1;
-    }
-  }
-  if (e.character >= 1 && e.character <= 26 && e.navKey != navEnter) return 1;
-  return 0;
-}
-
 int16_t moveByKey(const InputEvent& e, Menu& m) {
   if (isIgnoredKey(e)) return -1;
   const int16_t n = m.count;
@@ -428,6 +415,32 @@ int16_t runMainMenu(AppContext& ctx) {
   popSaveUnder();
   clearHelpBand();
   return code;
+}
+
+int16_t buildTitleLists(AppContext& ctx) {
+  (void)ctx;
+  int16_t rc = createList(countTitles(lessonTitles), 10, lessonList);
+  if (rc != 0) return rc;
+  std::strcpy(lessonList.title, "Lesson");
+  setListPrompt(lessonList, "ENTER to select lesson, ESC to cancel");
+  for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
+  lessonList.showsChoice = 0;
+  fitListWidth(lessonList);
+
+  rc = createList(countTitles(practiceTitles), 10, practiceList);
+  if (rc != 0) return rc;
+  const SelectionList& vol = volumeList;
+  const char* volumeName = (vol.chosen >= 0 && vol.chosen < vol.count && vol.items[vol.chosen])
+                               ? vol.items[vol.chosen]
+                               : "";
+  std::strncpy(practiceList.title, volumeName, 80);
+  practiceList.title[80] = '\0';
+  setListPrompt(practiceList, "ENTER to select practice, ESC to cancel");
+  for (int16_t i = 0; i < practiceList.count; ++i)
+    setListItem(practiceList, i, practiceTitles.titles[i]);
+  practiceList.showsChoice = 0;
+  fitListWidth(practiceList);
+  return 0;
 }
 
 int16_t chooseActivity(AppContext& ctx, int16_t pass) {

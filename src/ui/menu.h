@@ -11,29 +11,13 @@
 #include "app/context.h"
 #include "ui/buttons.h"
 #include "ui/input.h"
+#include "ui/menu_column.h"
 
 // Menu result codes: 3 leave, 4 Lesson, 5 Practice, 6 Test, 7 Statistic (exerciseFile set for
 // 4 to 6), 8 Progress, -1 failure; any other value: nothing to start.
 constexpr int16_t menuStatistic = 7;
 constexpr int16_t menuProgress = 8;
 int16_t chooseActivity(AppContext& ctx, int16_t pass);
-
-constexpr int16_t menuCapacity = 10;  // a menu holds fewer items than this
-
-struct Menu {
-  char* labels[menuCapacity];     // 15 bytes each: at most 14 characters
-  char* helpLines[menuCapacity];  // 81 bytes each
-  uint8_t hasIndicator[menuCapacity];
-  uint8_t enabled[menuCapacity];
-  int16_t last;   // one past the last item drawn
-  int16_t first;  // first item drawn
-  int16_t x, y;   // top left corner of the first item
-  int16_t indicatorRight;  // right edge of the frame
-  Rect frame;
-  Rect highlight;
-  int16_t count;
-  int16_t current;
-};
 
 extern Menu mainMenu;
 extern Menu optionMenu;
@@ -57,7 +41,8 @@ void pointerToItem(const Menu& menu, int16_t flag);
 int16_t menuStep(Menu& menu, int16_t& index);
 // The new current item, or -1 when the key does not move the highlight.
 int16_t moveByKey(const InputEvent& event, Menu& menu);
-// 1 when the event is no navigation key for menus and lists.
-int16_t isIgnoredKey(const InputEvent& event);
+// The lesson and practice lists from the title index, the practice list named after the
+// chosen volume.
+int16_t buildTitleLists(AppContext& ctx);
 int16_t runMainMenu(AppContext& ctx);
 int16_t runOptionMenu(AppContext& ctx);

@@ -1,5 +1,6 @@
 #include "pack_check_fonts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -61,6 +62,20 @@ bool marksAreSolid(const Cell& cell) {
   return anyMark;
 }
 
+// The fullest row of a bar's ink, and its sparest row that holds ink: a row under half the
+// fullest is a stray tick beside the bar, which makes a hyphen or an underscore look like
+// another mark.
+std::pair<int, int> barRows(const Cell& cell) {
+  int fullest = 0, sparest = 0;
+  for (const std::string& row : cell.rows) {
+    const int ink = static_cast<int>(std::count(row.begin(), row.end(), '#'));
+    if (ink == 0) continue;
+    fullest = std::max(fullest, ink);
+    sparest = sparest == 0 ? ink : std::min(sparest, ink);
+  }
+  return {fullest, sparest};
+}
+
 }  // namespace
 
 std::vector<std::string> typingFontFaults(const std::string& member, const Bytes& gft) {
@@ -104,6 +119,12 @@ std::vector<std::string> typingFontFaults(const std::string& member, const Bytes
   for (char mark : std::string(".,:;'\"")) {
     if (!marksAreSolid(cells[mark]))
       faults.push_back(printable(mark) + " has a mark of less than 2x2 pixels of ink");
+  }
+  for (char bar : std::string("-_")) {
+    const auto [fullest, sparest] = barRows(cells[bar]);
+    if (sparest * 2 < fullest)
+      faults.push_back(printable(bar) + " has a stray tick: a row of " + std::to_string(sparest) +
+                       " pixels beside a bar of " + std::to_string(fullest));
   }
   return faults;
 }

@@ -9,7 +9,8 @@
 // The faults of a typing font member's bytes, one line each; none for another member name
 // or a good font. Characters 32..126 must all have different bitmaps (a missing or merged
 // glyph cannot be told from its twin), and every mark of the full stop, comma, colon,
-// semicolon, apostrophe and double quote must hold a solid 2x2 block of ink.
+// semicolon, apostrophe and double quote must hold a solid 2x2 block of ink, and no row of the
+// hyphen or the underscore may hold less than half the ink of its fullest row (a stray tick).
 std::vector<std::string> typingFontFaults(const std::string& member, const Bytes& gft);
 
 struct LibraryHandle;

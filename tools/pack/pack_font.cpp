@@ -11,6 +11,7 @@
 // and so on) of a face whose default figures are old-style; --fit N makes every cell the
 // glyph's ink plus N blank columns, for script faces whose advances do not fit their ink;
 // --dotted-zero puts a dot in a zero that the face draws like its capital O.
+// The hyphen and the underscore keep only their bar: a row under half its fullest is cleared.
 // The full stop, comma, colon, semicolon, apostrophe and double quote are small enough to
 // vanish: every mark of theirs is grown to at least 2x2 pixels.
 // Each character's cell is its advance wide, the ink slid inside it where it overhangs (a
@@ -167,220 +168,265 @@ void growSmallMarks(Glyph& g) {
   g.top -= top;
 }
 
-}  // namespace
-
-int packFont(int argc, char** argv) {
-  const char* usage =
-      "usage: font SOURCE PIXELS|WxH OUT.gft [--first N] [--last N] [--threshold N] "
-      "[--bold X[,Y]] [--lining] [--dotted-zero] [--fit N]";
-  if (argc < 3) return packFail(usage);
-  const std::string source = argv[0], out = argv[2];
+// What the command line asks for.
+struct FontOptions {
+  std::string source, out, size;
   long pixelsX = 0, pixelsY = 0, first = 32, last = 126, threshold = 128, boldX = 0, boldY = 0;
   long fit = -1;
   bool lining = false, dottedZero = false;
-  {
-    const std::string size = argv[1];
-    const size_t x = size.find('x');
-    bool ok = x == std::string::npos
-                  ? parseInt(size, 4, 255, pixelsX)
-                  : parseInt(size.substr(0, x), 4, 255, pixelsX) &&
-                        parseInt(size.substr(x + 1), 4, 255, pixelsY);
-    if (!ok) return packFail("font: PIXELS must be 4..255 or WxH, not \"" + size + "\"");
-    if (pixelsY == 0) pixelsY = pixelsX;
-  }
+};
+
+const char* const fontUsage =
+    "usage: font SOURCE PIXELS|WxH OUT.gft [--first N] [--last N] [--threshold N] "
+    "[--bold X[,Y]] [--lining] [--dotted-zero] [--fit N]";
+
+// Reads the arguments into `o`; an empty string, or the message to fail with.
+std::string parseFontOptions(int argc, char** argv, FontOptions& o) {
+  if (argc < 3) return fontUsage;
+  o.source = argv[0];
+  o.size = argv[1];
+  o.out = argv[2];
+  const size_t x = o.size.find('x');
+  bool sized = x == std::string::npos
+                   ? parseInt(o.size, 4, 255, o.pixelsX)
+                   : parseInt(o.size.substr(0, x), 4, 255, o.pixelsX) &&
+                         parseInt(o.size.substr(x + 1), 4, 255, o.pixelsY);
+  if (!sized) return "font: PIXELS must be 4..255 or WxH, not \"" + o.size + "\"";
+  if (o.pixelsY == 0) o.pixelsY = o.pixelsX;
   for (int i = 3; i < argc; ++i) {
     std::string option = argv[i];
     if (option == "--lining" || option == "--dotted-zero") {
-      (option == "--lining" ? lining : dottedZero) = true;
+      (option == "--lining" ? o.lining : o.dottedZero) = true;
       continue;
     }
-    if (i + 1 >= argc) return packFail(usage);
+    if (i + 1 >= argc) return fontUsage;
     const std::string value = argv[++i];
     bool ok = true;
     if (option == "--first" || option == "--last") {
-      ok = parseInt(value, 0, 255, option == "--first" ? first : last);
+      ok = parseInt(value, 0, 255, option == "--first" ? o.first : o.last);
     } else if (option == "--threshold") {
-      ok = parseInt(value, 1, 255, threshold);
+      ok = parseInt(value, 1, 255, o.threshold);
     } else if (option == "--fit") {
-      ok = parseInt(value, 0, 8, fit);
+      ok = parseInt(value, 0, 8, o.fit);
     } else if (option == "--bold") {
       const size_t comma = value.find(',');
       ok = comma == std::string::npos
-               ? parseInt(value, 0, 128, boldX)
-               : parseInt(value.substr(0, comma), 0, 128, boldX) &&
-                     parseInt(value.substr(comma + 1), 0, 128, boldY);
-      if (comma == std::string::npos) boldY = boldX;
+               ? parseInt(value, 0, 128, o.boldX)
+               : parseInt(value.substr(0, comma), 0, 128, o.boldX) &&
+                     parseInt(value.substr(comma + 1), 0, 128, o.boldY);
+      if (comma == std::string::npos) o.boldY = o.boldX;
     } else {
-      return packFail(usage);
+      return fontUsage;
     }
-    if (!ok) return packFail("font: " + option + " does not take \"" + value + "\"");
+    if (!ok) return "font: " + option + " does not take \"" + value + "\"";
   }
-  if (first > last) return packFail("font: --first is above --last");
+  if (o.first > o.last) return "font: --first is above --last";
+  return "";
+}
 
+// The FreeType library and one face at the asked size, released together.
+struct OpenFace {
   FT_Library ft = nullptr;
-  if (FT_Init_FreeType(&ft) != 0) return packFail("font: FreeType did not start");
   FT_Face face = nullptr;
-  if (FT_New_Face(ft, source.c_str(), 0, &face) != 0) {
-    FT_Done_FreeType(ft);
-    return packFail(source + ": not a font FreeType can read");
+  ~OpenFace() {
+    if (face) FT_Done_Face(face);
+    if (ft) FT_Done_FreeType(ft);
   }
-  auto done = [&](int code) {
-    FT_Done_Face(face);
-    FT_Done_FreeType(ft);
-    return code;
-  };
-  if (!FT_IS_SCALABLE(face)) return done(packFail(source + ": not an outline font"));
-  if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(pixelsX), static_cast<FT_UInt>(pixelsY)) != 0)
-    return done(packFail(source + ": cannot set the size " + argv[1]));
-  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+};
 
-  // The face's rounded ascender and descender, widened by any glyph that reaches further.
-  int ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
-  int descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
-  std::vector<Glyph> glyphs(static_cast<size_t>(last - first + 1));
-  for (long code = first; code <= last; ++code) {
-    Glyph& g = glyphs[static_cast<size_t>(code - first)];
-    uint32_t cp = codePoint(static_cast<int>(code));
-    if (cp == 0) continue;
-    FT_UInt index = FT_Get_Char_Index(face, cp);
-    if (lining && code >= '0' && code <= '9') {
-      std::string name = std::string(figureNames[code - '0']) + ".lnum";
-      FT_UInt lined = FT_HAS_GLYPH_NAMES(face) ? FT_Get_Name_Index(face, name.c_str()) : 0;
-      if (lined != 0) index = lined;
+std::string openFace(const FontOptions& o, OpenFace& f) {
+  if (FT_Init_FreeType(&f.ft) != 0) return "font: FreeType did not start";
+  if (FT_New_Face(f.ft, o.source.c_str(), 0, &f.face) != 0) {
+    f.face = nullptr;
+    return o.source + ": not a font FreeType can read";
+  }
+  if (!FT_IS_SCALABLE(f.face)) return o.source + ": not an outline font";
+  if (FT_Set_Pixel_Sizes(f.face, static_cast<FT_UInt>(o.pixelsX), static_cast<FT_UInt>(o.pixelsY)) != 0)
+    return o.source + ": cannot set the size " + o.size;
+  FT_Select_Charmap(f.face, FT_ENCODING_UNICODE);
+  return "";
+}
+
+// Loads and renders the glyph of `code` into the face's slot (thickened by --bold); false when
+// the face has no such glyph.
+bool renderGlyph(FT_Face face, const FontOptions& o, long code) {
+  const uint32_t cp = codePoint(static_cast<int>(code));
+  if (cp == 0) return false;
+  FT_UInt index = FT_Get_Char_Index(face, cp);
+  if (o.lining && code >= '0' && code <= '9') {
+    std::string name = std::string(figureNames[code - '0']) + ".lnum";
+    FT_UInt lined = FT_HAS_GLYPH_NAMES(face) ? FT_Get_Name_Index(face, name.c_str()) : 0;
+    if (lined != 0) index = lined;
+  }
+  if (index == 0) return false;
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return false;
+  if ((o.boldX > 0 || o.boldY > 0) && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Outline_EmboldenXY(&face->glyph->outline, o.boldX, o.boldY);
+    // The thicker outline grows up and to the right; keep the glyph on its baseline.
+    FT_Outline_Translate(&face->glyph->outline, -o.boldX / 2, -o.boldY / 2);
+    face->glyph->advance.x += o.boldX;
+  }
+  return FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+}
+
+// The thresholded ink of a rendered glyph, and the columns the cell is fitted to.
+struct Ink {
+  bool any = false;
+  int first = 0, end = 0;  // fitted columns of the ink box, [first, end)
+};
+
+// A bar's rows of less than half the ink of its fullest row are a ridge pixel or two caught at
+// its end, a tick that makes a hyphen or an underscore read as another mark: they are cleared,
+// and the cell is fitted to what is left.
+void dropStrayTicks(Glyph& g, Ink& ink) {
+  std::vector<int> perRow(static_cast<size_t>(g.rows), 0);
+  int fullest = 0;
+  for (int r = 0; r < g.rows; ++r) {
+    for (int c = 0; c < g.columns; ++c) perRow[r] += g.ink[static_cast<size_t>(r) * g.columns + c];
+    fullest = std::max(fullest, perRow[r]);
+  }
+  ink.first = g.columns;
+  ink.end = 0;
+  for (int r = 0; r < g.rows; ++r)
+    for (int c = 0; c < g.columns; ++c) {
+      uint8_t& pixel = g.ink[static_cast<size_t>(r) * g.columns + c];
+      if (perRow[r] * 2 < fullest) pixel = 0;
+      if (pixel) ink.first = std::min(ink.first, c), ink.end = std::max(ink.end, c + 1);
     }
-    if (index == 0) continue;
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) continue;
-    if ((boldX > 0 || boldY > 0) && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-      FT_Outline_EmboldenXY(&face->glyph->outline, boldX, boldY);
-      // The thicker outline grows up and to the right; keep the glyph on its baseline.
-      FT_Outline_Translate(&face->glyph->outline, -boldX / 2, -boldY / 2);
-      face->glyph->advance.x += boldX;
-    }
-    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
-    const FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap& bm = slot->bitmap;
-    int advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
-    g.rows = static_cast<int>(bm.rows);
-    g.columns = static_cast<int>(bm.width);
-    g.ink.assign(static_cast<size_t>(g.rows) * g.columns, 0);
-    static const char smallMarks[] = ".,:;'\"";
-    const bool smallMark = std::strchr(smallMarks, static_cast<int>(code)) != nullptr;
-    // The comma's and the semicolon's thin tails take half the coverage, or a semicolon could
-    // come out as a colon.
-    const long glyphThreshold = code == ',' || code == ';' ? (threshold + 1) / 2 : threshold;
-    bool anyInk = false;
-    int inkFirst = g.columns, inkEnd = 0;  // the thresholded ink's columns, tighter than the bitmap
-    int ridgeFirst = g.columns, ridgeEnd = 0;
-    auto coverageAt = [&](int r, int c) -> int {
-      if (r < 0 || c < 0 || r >= g.rows || c >= g.columns) return 0;
-      const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
-      return bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[c >> 3] >> (7 - (c & 7))) & 1) * 255
-                                                 : src[c];
-    };
-    for (int r = 0; r < g.rows; ++r) {
-      for (int c = 0; c < g.columns; ++c) {
-        // A one-pixel stem that falls between two pixels covers each about half: the stronger
-        // of the two (the left or upper one on a tie) still becomes ink, so d and q keep their
-        // stems instead of both reading as c. The small marks are grown below instead, which
-        // keeps the two dots of a colon or the two ticks of a quote apart.
-        const int coverage = coverageAt(r, c);
-        const int left = coverageAt(r, c - 1), right = coverageAt(r, c + 1);
-        const int up = coverageAt(r - 1, c), down = coverageAt(r + 1, c);
-        const bool ridge =
-            !smallMark && coverage * 2 >= glyphThreshold &&
-            ((coverage >= left && coverage > right && left < glyphThreshold) ||
-             (coverage >= up && coverage > down && up < glyphThreshold));
-        if (coverage >= glyphThreshold || ridge) {
-          g.ink[static_cast<size_t>(r) * g.columns + c] = 1;
-          anyInk = true;
-          if (!ridge || coverage >= glyphThreshold) {
-            inkFirst = std::min(inkFirst, c);
-            inkEnd = std::max(inkEnd, c + 1);
-          } else {
-            ridgeFirst = std::min(ridgeFirst, c);
-            ridgeEnd = std::max(ridgeEnd, c + 1);
-          }
+}
+
+// Turns the slot's coverage into ink: a coverage of at least the threshold, and the ridge of a
+// thin stroke; a small mark too faint for both keeps its strongest pixels, and is then grown.
+Ink thresholdGlyph(const FT_GlyphSlot slot, const FontOptions& o, long code, Glyph& g) {
+  const FT_Bitmap& bm = slot->bitmap;
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.rows = static_cast<int>(bm.rows);
+  g.columns = static_cast<int>(bm.width);
+  g.ink.assign(static_cast<size_t>(g.rows) * g.columns, 0);
+  static const char smallMarks[] = ".,:;'\"";
+  const bool smallMark = std::strchr(smallMarks, static_cast<int>(code)) != nullptr;
+  // The comma's and the semicolon's thin tails take half the coverage, or a semicolon could
+  // come out as a colon.
+  const long glyphThreshold = code == ',' || code == ';' ? (o.threshold + 1) / 2 : o.threshold;
+  Ink ink;
+  ink.first = g.columns;  // the thresholded ink's columns, tighter than the bitmap
+  int ridgeFirst = g.columns, ridgeEnd = 0;
+  auto coverageAt = [&](int r, int c) -> int {
+    if (r < 0 || c < 0 || r >= g.rows || c >= g.columns) return 0;
+    const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+    return bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[c >> 3] >> (7 - (c & 7))) & 1) * 255
+                                               : src[c];
+  };
+  for (int r = 0; r < g.rows; ++r) {
+    for (int c = 0; c < g.columns; ++c) {
+      // A one-pixel stem that falls between two pixels covers each about half: the stronger
+      // of the two (the left or upper one on a tie) still becomes ink, so d and q keep their
+      // stems instead of both reading as c. The small marks are grown below instead, which
+      // keeps the two dots of a colon or the two ticks of a quote apart.
+      const int coverage = coverageAt(r, c);
+      const int left = coverageAt(r, c - 1), right = coverageAt(r, c + 1);
+      const int up = coverageAt(r - 1, c), down = coverageAt(r + 1, c);
+      const bool ridge =
+          !smallMark && coverage * 2 >= glyphThreshold &&
+          ((coverage >= left && coverage > right && left < glyphThreshold) ||
+           (coverage >= up && coverage > down && up < glyphThreshold));
+      if (coverage >= glyphThreshold || ridge) {
+        g.ink[static_cast<size_t>(r) * g.columns + c] = 1;
+        ink.any = true;
+        if (!ridge || coverage >= glyphThreshold) {
+          ink.first = std::min(ink.first, c);
+          ink.end = std::max(ink.end, c + 1);
+        } else {
+          ridgeFirst = std::min(ridgeFirst, c);
+          ridgeEnd = std::max(ridgeEnd, c + 1);
         }
       }
     }
-    // The cell is fitted to the full-coverage ink; ridge pixels outside it are cut off, so a
-    // faint tip never widens a cell. A glyph of faint strokes only is fitted to them.
-    if (inkEnd == 0 && ridgeEnd > 0) inkFirst = ridgeFirst, inkEnd = ridgeEnd;
-    // The format has no separate advance: a cell's width is also its step. Keep the face's
-    // advance as the step and slide an overhanging glyph (italics, scripts) into its cell; only
-    // ink wider than the advance widens the cell.
-    if (!anyInk && smallMark) {
-      // A mark too faint for the threshold keeps its strongest pixels, to be grown below.
-      int strongest = 0;
-      for (int r = 0; r < g.rows; ++r)
-        for (int c = 0; c < g.columns; ++c) strongest = std::max(strongest, coverageAt(r, c));
-      for (int r = 0; r < g.rows && strongest > 0; ++r)
-        for (int c = 0; c < g.columns; ++c)
-          if (coverageAt(r, c) * 2 >= strongest) {
-            g.ink[static_cast<size_t>(r) * g.columns + c] = 1;
-            anyInk = true;
-            inkFirst = std::min(inkFirst, c);
-            inkEnd = std::max(inkEnd, c + 1);
-          }
-    }
-    if (anyInk && smallMark) {
-      growSmallMarks(g);
-      inkFirst = 0;  // the grown ink box is tight
-      inkEnd = g.columns;
-    }
-    if (anyInk && dottedZero && code == '0') {
-      // A 2x2 dot in the middle of the ink box tells the zero from the capital O.
-      int top = g.rows, bottom = 0;
-      for (int r = 0; r < g.rows; ++r)
-        for (int c = inkFirst; c < inkEnd; ++c)
-          if (g.ink[static_cast<size_t>(r) * g.columns + c]) top = std::min(top, r), bottom = std::max(bottom, r);
-      const int r = (top + bottom) / 2, c = (inkFirst + inkEnd) / 2 - 1;
-      for (int dr = 0; dr < 2; ++dr)
-        for (int dc = 0; dc < 2; ++dc)
-          if (r + dr < g.rows && c + dc >= 0 && c + dc < g.columns) g.ink[static_cast<size_t>(r + dr) * g.columns + c + dc] = 1;
-    }
-    const int inkLeft = anyInk ? g.left + inkFirst : 0;
-    const int inkRight = anyInk ? g.left + inkEnd : 0;
-    if (!anyInk) {
-      g.width = advance;
-      g.originX = 0;
-    } else if (fit >= 0) {
-      g.width = inkRight - inkLeft + static_cast<int>(fit);
-      g.originX = -inkLeft;
-    } else if (inkRight - inkLeft <= advance) {
-      g.width = advance;
-      g.originX = inkLeft < 0 ? -inkLeft : (inkRight > advance ? advance - inkRight : 0);
-    } else {
-      g.width = inkRight - inkLeft;
-      g.originX = -inkLeft;
-    }
-    if (anyInk) {
-      ascent = std::max(ascent, g.top);
-      descent = std::max(descent, g.rows - g.top);
-    } else {
-      g.rows = g.columns = 0;
-      g.ink.clear();
+  }
+  // The cell is fitted to the full-coverage ink; ridge pixels outside it are cut off, so a
+  // faint tip never widens a cell. A glyph of faint strokes only is fitted to them.
+  if (ink.end == 0 && ridgeEnd > 0) ink.first = ridgeFirst, ink.end = ridgeEnd;
+  if (!ink.any && smallMark) {
+    // A mark too faint for the threshold keeps its strongest pixels, to be grown below.
+    int strongest = 0;
+    for (int r = 0; r < g.rows; ++r)
+      for (int c = 0; c < g.columns; ++c) strongest = std::max(strongest, coverageAt(r, c));
+    for (int r = 0; r < g.rows && strongest > 0; ++r)
+      for (int c = 0; c < g.columns; ++c)
+        if (coverageAt(r, c) * 2 >= strongest) {
+          g.ink[static_cast<size_t>(r) * g.columns + c] = 1;
+          ink.any = true;
+          ink.first = std::min(ink.first, c);
+          ink.end = std::max(ink.end, c + 1);
+        }
+  }
+  if (ink.any && smallMark) {
+    growSmallMarks(g);
+    ink.first = 0;  // the grown ink box is tight
+    ink.end = g.columns;
+  }
+  if (ink.any && (code == '-' || code == '_')) dropStrayTicks(g, ink);
+  return ink;
+}
+
+// A 2x2 dot in the middle of the ink box tells the zero from the capital O.
+void dotZero(Glyph& g, const Ink& ink) {
+  int top = g.rows, bottom = 0;
+  for (int r = 0; r < g.rows; ++r)
+    for (int c = ink.first; c < ink.end; ++c)
+      if (g.ink[static_cast<size_t>(r) * g.columns + c]) top = std::min(top, r), bottom = std::max(bottom, r);
+  const int r = (top + bottom) / 2, c = (ink.first + ink.end) / 2 - 1;
+  for (int dr = 0; dr < 2; ++dr)
+    for (int dc = 0; dc < 2; ++dc)
+      if (r + dr < g.rows && c + dc >= 0 && c + dc < g.columns) g.ink[static_cast<size_t>(r + dr) * g.columns + c + dc] = 1;
+}
+
+// The format has no separate advance: a cell's width is also its step. Keep the face's advance
+// as the step and slide an overhanging glyph (italics, scripts) into its cell; only ink wider
+// than the advance widens the cell. --fit makes the cell the ink plus its blank columns.
+void placeInCell(Glyph& g, const Ink& ink, int advance, long fit) {
+  const int inkLeft = ink.any ? g.left + ink.first : 0;
+  const int inkRight = ink.any ? g.left + ink.end : 0;
+  if (!ink.any) {
+    g.width = advance;
+    g.originX = 0;
+  } else if (fit >= 0) {
+    g.width = inkRight - inkLeft + static_cast<int>(fit);
+    g.originX = -inkLeft;
+  } else if (inkRight - inkLeft <= advance) {
+    g.width = advance;
+    g.originX = inkLeft < 0 ? -inkLeft : (inkRight > advance ? advance - inkRight : 0);
+  } else {
+    g.width = inkRight - inkLeft;
+    g.originX = -inkLeft;
+  }
+  if (!ink.any) {
+    g.rows = g.columns = 0;
+    g.ink.clear();
+  }
+}
+
+// The nominal width: the zero's, else the mean of the glyphs; 0 when there is no glyph.
+int nominalWidth(const std::vector<Glyph>& glyphs, long first, long last) {
+  if ('0' >= first && '0' <= last) {
+    const int zero = glyphs[static_cast<size_t>('0' - first)].width;
+    if (zero != 0) return zero;
+  }
+  long sum = 0, n = 0;
+  for (const Glyph& g : glyphs) {
+    if (g.width > 0) {
+      sum += g.width;
+      ++n;
     }
   }
+  return n == 0 ? 0 : static_cast<int>((sum + n / 2) / n);
+}
+
+// The GFT bytes of the glyphs (layout at the top of this file); empty when a field overflows.
+Bytes writeGft(const std::vector<Glyph>& glyphs, const FontOptions& o, int ascent, int descent,
+               int nominal) {
   const int height = ascent + descent;
-
-  int nominal = 0;
-  if ('0' >= first && '0' <= last) nominal = glyphs[static_cast<size_t>('0' - first)].width;
-  if (nominal == 0) {
-    long sum = 0, n = 0;
-    for (const Glyph& g : glyphs) {
-      if (g.width > 0) {
-        sum += g.width;
-        ++n;
-      }
-    }
-    if (n == 0) return done(packFail(source + ": no glyph of the range " + std::to_string(first) +
-                                     ".." + std::to_string(last) + " is in the face"));
-    nominal = static_cast<int>((sum + n / 2) / n);
-  }
-
   // The kit holds the glyphs in one 16-bit-wide image, each glyph padded to a byte.
   long stripWidth = 0, loadedStripWidth = 0;
   for (const Glyph& g : glyphs) {
@@ -389,15 +435,13 @@ int packFont(int argc, char** argv) {
   }
   const long bytesPerRow = std::max(1L, (stripWidth + 7) / 8);
   const size_t tableOffset = 84;
-  const size_t tableEntries = static_cast<size_t>(last - first + 2);
+  const size_t tableEntries = static_cast<size_t>(o.last - o.first + 2);
   const size_t bitmapOffset = tableOffset + 2 * tableEntries;
-  if (loadedStripWidth > 0x7FFF || bytesPerRow > 0x7FFF || height > 0x7FFF)
-    return done(packFail(source + ": the font is too large at " + std::string(argv[1]) +
-                         " pixels"));
+  if (loadedStripWidth > 0x7FFF || bytesPerRow > 0x7FFF || height > 0x7FFF) return {};
 
   Bytes gft(bitmapOffset + static_cast<size_t>(bytesPerRow) * height, 0);
-  putU16(gft, 36, static_cast<uint16_t>(first));
-  putU16(gft, 38, static_cast<uint16_t>(last));
+  putU16(gft, 36, static_cast<uint16_t>(o.first));
+  putU16(gft, 38, static_cast<uint16_t>(o.last));
   putU16(gft, 42, static_cast<uint16_t>(ascent));
   putU16(gft, 46, static_cast<uint16_t>(descent));
   putU16(gft, 52, static_cast<uint16_t>(nominal));
@@ -422,8 +466,42 @@ int packFont(int argc, char** argv) {
     column += g.width;
   }
   putU16(gft, tableOffset + 2 * glyphs.size(), static_cast<uint16_t>(column));
+  return gft;
+}
 
-  std::string error;
-  if (!writeFileAtomic(out, gft, error)) return done(packFail(error));
-  return done(0);
+}  // namespace
+
+int packFont(int argc, char** argv) {
+  FontOptions o;
+  std::string error = parseFontOptions(argc, argv, o);
+  if (!error.empty()) return packFail(error);
+  OpenFace f;
+  error = openFace(o, f);
+  if (!error.empty()) return packFail(error);
+
+  // The face's rounded ascender and descender, widened by any glyph that reaches further.
+  int ascent = static_cast<int>((f.face->size->metrics.ascender + 63) >> 6);
+  int descent = static_cast<int>((-f.face->size->metrics.descender + 63) >> 6);
+  std::vector<Glyph> glyphs(static_cast<size_t>(o.last - o.first + 1));
+  for (long code = o.first; code <= o.last; ++code) {
+    Glyph& g = glyphs[static_cast<size_t>(code - o.first)];
+    if (!renderGlyph(f.face, o, code)) continue;
+    const int advance = static_cast<int>((f.face->glyph->advance.x + 32) >> 6);
+    const Ink ink = thresholdGlyph(f.face->glyph, o, code, g);
+    if (ink.any && o.dottedZero && code == '0') dotZero(g, ink);
+    placeInCell(g, ink, advance, o.fit);
+    if (ink.any) {
+      ascent = std::max(ascent, g.top);
+      descent = std::max(descent, g.rows - g.top);
+    }
+  }
+
+  const int nominal = nominalWidth(glyphs, o.first, o.last);
+  if (nominal == 0)
+    return packFail(o.source + ": no glyph of the range " + std::to_string(o.first) + ".." +
+                    std::to_string(o.last) + " is in the face");
+  const Bytes gft = writeGft(glyphs, o, ascent, descent, nominal);
+  if (gft.empty()) return packFail(o.source + ": the font is too large at " + o.size + " pixels");
+  if (!writeFileAtomic(o.out, gft, error)) return packFail(error);
+  return 0;
 }

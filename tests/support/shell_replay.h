@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "data/settings.h"
-#include "fixtures.h"
 #include "kit/device/png_writer.h"
 #include "kit/kit.h"
+#include "support/child.h"
+#include "support/fixtures.h"
 
 namespace shell {
 
@@ -87,10 +88,7 @@ inline Bytes catalogue(const std::vector<std::string>& titles) {
   return out;
 }
 
-struct Run {
-  int status = -1;
-  std::string out, err;
-};
+using Run = support::ChildRun;
 
 // The pictures and fonts of the display and font libraries. Tile: `tileWidth` x 30 pixels of
 // green (2) framed in cyan (3); title: 100 x 40 of yellow (14) framed in blue (1), the keyed
@@ -189,15 +187,8 @@ struct Install {
     fixtures::writeFile(commandFile(),
                         fixtures::bytesOf("cd '" + work + "' && exec '" + bin +
                                           "/quillkey-replay' '" + dir.file("script.txt") +
-                                          "' >'" + dir.file("out.txt") + "' 2>'" +
-                                          dir.file("err.txt") + "'\n"));
-    const std::string line = wrap.empty() ? "sh '" + commandFile() + "'" : wrap;
-    const int raw = std::system(line.c_str());
-    Run r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = readText(dir.file("out.txt"));
-    r.err = readText(dir.file("err.txt"));
-    return r;
+                                          "'\n"));
+    return support::runCommand(wrap.empty() ? "sh '" + commandFile() + "'" : wrap);
   }
 
   IndexedPng snap(const std::string& name) const {

@@ -10,16 +10,9 @@
 #include "kit/device/headless.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
+#include "support/child.h"
 
 namespace {
-
-#define CHILD_EXPECT(cond)                                                    \
-  do {                                                                        \
-    if (!(cond)) {                                                            \
-      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-      std::exit(1);                                                           \
-    }                                                                         \
-  } while (0)
 
 void drainKeys() {
   while (kitPendingKeys() > 0) readKey();
@@ -55,7 +48,7 @@ TEST(Timer, EscapeEndsADelayOnlyWhenAskedAndStaysQueued) {
   initTimer(1);
   EXPECT_EQ(delayMs(5000), 1);
   EXPECT_LT(readTimer(), 5000u);
-  EXPECT_EQ(kitPeekKey(), 0x011B);
+  EXPECT_EQ(peekKey(), 0x011B);
   EXPECT_EQ(waitMs(40), 0);  // waitMs is never cut short
   EXPECT_GE(readTimer(), 40u);
 
@@ -235,14 +228,14 @@ void childACloseEndsEveryWait() {
   kitPostKeystroke(0x1E61);
   kitPostClose();
   initTimer(1);
-  CHILD_EXPECT(readKey() == 0x1E61);  // typed before the close: still read
-  CHILD_EXPECT(readKey() == 0);
-  CHILD_EXPECT(readKeyEcho() == 0);
-  CHILD_EXPECT(delayMs(5000) == 1);
-  CHILD_EXPECT(waitMs(5000) == 1);
-  CHILD_EXPECT(readTimer() < 1000);
+  CHILD_CHECK(readKey() == 0x1E61);  // typed before the close: still read
+  CHILD_CHECK(readKey() == 0);
+  CHILD_CHECK(readKeyEcho() == 0);
+  CHILD_CHECK(delayMs(5000) == 1);
+  CHILD_CHECK(waitMs(5000) == 1);
+  CHILD_CHECK(readTimer() < 1000);
   for (uint32_t i = 0; i <= kitRestPolls; ++i) kitPoll(1);
-  CHILD_EXPECT(kitIdleWaitMs() != kitWaitForever);
+  CHILD_CHECK(kitIdleWaitMs() != kitWaitForever);
   std::exit(0);
 }
 

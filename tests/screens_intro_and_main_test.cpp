@@ -8,7 +8,7 @@
 #include "app/display.h"
 #include "kit/kit_internal.h"
 #include "screens/screens.h"
-#include "shell_replay.h"
+#include "support/shell_replay.h"
 
 namespace {
 

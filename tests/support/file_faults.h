@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/files.h"
-#include "fixtures.h"
+#include "support/fixtures.h"
 
 namespace datatest {
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.h"
 #include "kit/kit.h"
+#include "support/child.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -34,13 +35,9 @@ std::vector<fixtures::Member> membersOf(const std::string& path) {
 }
 
 std::string check(const fixtures::TempDir& dir, int* status) {
-  const std::string cmd = "'" QK_PACK_PATH "' check '" + dir.path + "' >" + dir.file("out.txt");
-  const int raw = std::system(cmd.c_str());
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(dir.file("out.txt"));
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  const support::ChildRun r = support::runCommand("'" QK_PACK_PATH "' check '" + dir.path + "'");
+  *status = r.status;
+  return r.out;
 }
 
 }  // namespace

@@ -14,9 +14,10 @@
 #include <sstream>
 #include <thread>
 
-#include "fixtures.h"
 #include "kit/device/output_file.h"
 #include "kit/device/png_writer.h"
+#include "support/child.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -46,20 +47,11 @@ bool makeCharDevice(const std::string& path, unsigned minor) {
   return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
 }
 
-struct ShellRun {
-  int status = -1;
-  std::string err;
-};
+using ShellRun = support::ChildRun;
 
 // A shell command in dir; its standard error is collected.
 ShellRun shell(const TempDir& dir, const std::string& command) {
-  std::string cmd = "cd '" + dir.path + "' && { " + command + " ; } 2>.err";
-  int raw = std::system(cmd.c_str());
-  ShellRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.err = slurp(dir.file(".err"));
-  fs::remove(dir.file(".err"));
-  return r;
+  return support::runCommand(command, dir.path);
 }
 
 TEST(ToolsOutput, EachKindOfNameIsReplacedWrittenIntoOrRefused) {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "fixtures.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
+#include "support/fixtures.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <sys/file.h>
 
 #include "app/instance_lock.h"
-#include "robust_replay.h"
+#include "support/robust_replay.h"
 
 namespace {
 

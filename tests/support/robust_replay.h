@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "data/user_record.h"
-#include "shell_replay.h"
+#include "support/shell_replay.h"
 
 namespace robust {
 

@@ -8,9 +8,9 @@
 
 #include "app/context.h"
 #include "app/libraries.h"
-#include "fixtures.h"
 #include "kit/kit.h"
 #include "screens/picture.h"
+#include "support/fixtures.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "data/settings.h"
 #include "data/user_record.h"
 #include "data/volumes.h"
-#include "data_files_test.h"
 #include "kit/kit.h"
-#include "robust_replay.h"
+#include "support/file_faults.h"
+#include "support/robust_replay.h"
 
 namespace {
 

@@ -92,11 +92,11 @@ TEST(Keys, QueueKeepsOrderAndDropsWhenFull) {
   kitPostKeystroke(0x011B);
   kitPostKey(0x2A, kitModShift, 0);  // a key that gives no keystroke queues nothing
   EXPECT_EQ(kitPendingKeys(), 2);
-  EXPECT_EQ(kitPeekKey(), 0x1E61);
+  EXPECT_EQ(peekKey(), 0x1E61);
   EXPECT_EQ(isKeyWaiting(), 1);
   EXPECT_EQ(readKey(), 0x1E61);
   EXPECT_EQ(readKey(), 0x011B);
-  EXPECT_EQ(kitPeekKey(), 0);
+  EXPECT_EQ(peekKey(), 0);
 
   // More than the buffer holds: the first ones are kept in order, the overflow is lost.
   for (int i = 0; i < 40; ++i) kitPostKeystroke(static_cast<uint16_t>(0x0200 + i));

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "fixtures.h"
 #include "kit/kit.h"
+#include "support/fixtures.h"
 
 using fixtures::Bytes;
 using fixtures::GifSpec;

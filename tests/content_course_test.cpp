@@ -25,7 +25,7 @@ constexpr size_t kBodyMax = 2979;  // 117-byte header + body + NUL must fit 3,09
 constexpr size_t kLessonBodyMin = 400;
 constexpr size_t kReinforcementBodyMin = 600;
 constexpr int kReinforcementLetterMin = 60;
-constexpr int kNewKeyMin = 40;       // each new character, in the lesson that brings it
+constexpr int kNewKeyMin = 50;       // each new character, in the lesson that brings it: a margin over 40
 constexpr int kShiftCapitalsMin = 40;  // capitals in the lesson that brings the Shift keys
 
 // The course's key order: the characters each lesson adds. Review and text lessons add none.
@@ -224,13 +224,15 @@ TEST(Course, KeyOrderLetsWordsStartSoon) {
     }
 }
 
-// The course writes British English and avoids words that read as rude or odd elsewhere.
+// The course writes British English (US words and letter forms included) and avoids words that
+// read as rude or odd elsewhere.
 TEST(Course, OneSpellingAndNothingRude) {
     static const char* const kAvoid[] = {
         "color", "favor", "honor", "humor", "neighbor", "flavor", "center", "theater", "cozy",
         "pajama", "gray", "jewelry", " mom ", " mom,", " mom.", "cookie", "candy", "sidewalk",
         "realize", "organize", "rubber boots", "a rubber", "cuts the cheese", "knob", "fanny",
-        "wind mill", "dcec",
+        "wind mill", "dcec", "truck", "tuxedo", "velvet vest", "an annex", "the annex",
+        "sunny yard", "on weekends", "dear sir:", "half-past", "box canyon",
     };
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(lessonDir()))

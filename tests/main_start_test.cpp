@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "data/user_record.h"
-#include "shell_replay.h"
+#include "support/shell_replay.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "fixtures.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
+#include "support/fixtures.h"
 
 using fixtures::GftSpec;
 

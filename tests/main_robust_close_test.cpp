@@ -6,7 +6,7 @@
 #include <fcntl.h>
 
 #include "kit/device/replay_script.h"
-#include "robust_replay.h"
+#include "support/robust_replay.h"
 
 namespace {
 

@@ -8,16 +8,6 @@
 #include <string>
 #include <vector>
 
-// In a child process (where a gtest failure would not reach the parent): a failed condition
-// prints itself and ends the child with status 1.
-#define CHILD_CHECK(cond)                                                    \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
-      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-      std::exit(1);                                                          \
-    }                                                                        \
-  } while (0)
-
 namespace fixtures {
 
 using Bytes = std::vector<uint8_t>;

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "fixtures.h"
+#include "support/fixtures.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "fixtures.h"
 #include "kit/kit.h"
+#include "support/fixtures.h"
 
 using fixtures::Bytes;
 using fixtures::Member;

@@ -1,6 +1,6 @@
 // Files found whatever their case, resources looked up in order, and the atomic replacement
 // under every failure the file layer can meet.
-#include "data_files_test.h"
+#include "support/file_faults.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
