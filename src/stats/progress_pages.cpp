@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/error_report.h"
-#include "app/libraries.h"
 #include "app/pointer.h"
 #include "data/figures.h"
 #include "data/title_index.h"
 #include "keyboard/keyboard.h"
+#include "stats/performance.h"
 #include "stats/progress.h"
 #include "ui/buttons.h"
 #include "ui/input.h"
@@ -61,30 +60,7 @@ void formatDay(int32_t day, char out[11]) {
 
 // The title band: the backdrop, "Progress" and the four tabs, the current one inverted.
 int16_t drawFrame(AppContext& ctx, int16_t page) {
-  const int16_t L = ctx.world[0], T = ctx.world[1];
-  Font title{};
-  if (useLibrary(ctx.libFont, 1) < 0) return -1;
-  int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font002.gft", &title);
-  if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
-    useLibrary(ctx.libFont, 0);
-    return -1;
-  }
-  if (useLibrary(ctx.libFont, 0) < 0 || drawScreenBackdrop(ctx) != 0) {
-    freeFont(&title);
-    return -1;
-  }
-  rc = selectFont(&title);
-  if (rc == 0) rc = setTextFace(32);
-  if (rc == 0) rc = setTextColour(white, blue);
-  if (rc == 0) rc = setTextAlign(1, 8);
-  if (rc == 0) rc = drawText("Progress", worldToDisplayX(L + 20), worldToDisplayY(T + 30));
-  const int16_t freed = freeFont(&title);
-  if (rc == 0) rc = freed;
-  if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
-    return -1;
-  }
+  if (drawTitledBackdrop(ctx, "Progress") < 0) return -1;
   setTextJustify(1, 2);
   for (int16_t i = 0; i < progressPageCount; ++i) {
     const Rect r = progressTabRect(ctx, i);
