@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(QK_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 set(QK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillkey)
 
-install(TARGETS quillkey quillkey-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quillkey quillkey-replay quillkey-journal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${QK_PACKAGING}/quillkey.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 

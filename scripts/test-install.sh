@@ -46,7 +46,8 @@ desktop-file-validate "$prefix/share/applications/quillkey.desktop" || fail "des
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >/dev/null
 deb=$(ls "$tmp"/pkg/quillkey_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' > "$tmp/files.txt"
-for f in ./usr/bin/quillkey ./usr/bin/quillkey-replay ./usr/share/quillkey/LESSON.GXL \
+for f in ./usr/bin/quillkey ./usr/bin/quillkey-replay ./usr/bin/quillkey-journal \
+         ./usr/share/quillkey/LESSON.GXL \
          ./usr/share/quillkey/FONT.VGA ./usr/share/quillkey/EGAVGA.GXL \
          ./usr/share/quillkey/VOLUME.DAT ./usr/share/applications/quillkey.desktop \
          ./usr/share/icons/hicolor/scalable/apps/quillkey.svg \
@@ -56,4 +57,5 @@ for f in ./usr/bin/quillkey ./usr/bin/quillkey-replay ./usr/share/quillkey/LESSO
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *libsdl2*) ;; *) fail "Depends lacks SDL: $depends" ;; esac
+case "$depends" in *libsqlite3*) ;; *) fail "Depends lacks SQLite: $depends" ;; esac
 case "$depends" in *-dev*) fail "Depends names a -dev package: $depends" ;; esac

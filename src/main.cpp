@@ -92,6 +92,7 @@ Ending mainLoop(AppContext& ctx) {
   for (;;) {
     if (isCloseRequested() == 1) return Ending::Leave;
     if (showMainScreen(ctx) != 0) return Ending::Failure;
+    reportJournalProblem();  // a journal that could not be opened, said over the main screen
     int16_t choice = chooseActivity(ctx, pass);
     if (choice == -1) return Ending::Failure;
     if (choice >= 0) {

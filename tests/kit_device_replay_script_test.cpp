@@ -70,6 +70,25 @@ TEST(ReplayScript, ParsesEveryCommand) {
   EXPECT_EQ(steps[14].line, 17);
 }
 
+// The calendar line: UTC, checked against the real calendar (leap days included).
+TEST(ReplayScript, DateLinesSetTheCalendar) {
+  const struct {
+    const char* line;
+    int64_t epochMs;
+  } cases[] = {
+      {"date 1970-01-01 00:00", 0},
+      {"date 2026-03-01 09:30", 1772357400000},
+      {"date 2024-02-29 23:59", 1709251140000},
+      {"date 2000-12-31 12:00", 978264000000},
+  };
+  for (const auto& c : cases) {
+    const auto steps = parse(c.line);
+    ASSERT_EQ(steps.size(), 1u) << c.line;
+    EXPECT_EQ(steps[0].op, ReplayOp::Date) << c.line;
+    EXPECT_EQ(steps[0].epochMs, c.epochMs) << c.line;
+  }
+}
+
 // A repeat stays one step however large it is: a small script cannot take memory by the
 // gigabyte.
 TEST(ReplayScript, RepeatsStayOneStep) {
@@ -155,6 +174,12 @@ TEST(ReplayScript, BadLinesNameTheirLine) {
       {"snap\n", "1: snap needs"},
       {"snap out.gif\n", "1: snap needs"},
       {"close now\n", "1: close takes"},
+      {"date 2026-03-01\n", "1: date needs"},
+      {"date 2026-02-29 09:30\n", "1: date needs"},
+      {"date 2026-13-01 09:30\n", "1: date needs"},
+      {"date 2026-03-01 24:00\n", "1: date needs"},
+      {"date 1969-12-31 23:59\n", "1: date needs"},
+      {"date 2026-3-1 09:30\n", "1: date needs"},
       {"wait 1\njump 3\n", "2: unknown command \"jump\""},
       {std::string("\x9B" "31m\0" "x 1\n", 9), "1: unknown command \"\\x9B31m\\x00x\""},
       {std::string(60, 'z') + "\n", "1: unknown command \"" + std::string(40, 'z') + "...\""},

@@ -193,7 +193,14 @@ void openProgramJournal() {
   const int16_t rc = openJournal(journal, path);
   if (rc == 0) return;
   journal.failed = rc != journalNewerError;
-  reportOnce(__LINE__, rc);
+  journal.pending = rc;
+  journal.pendingLine = __LINE__;
+}
+
+void reportJournalProblem() {
+  if (journal.pending == 0) return;
+  reportOnce(journal.pendingLine, journal.pending);
+  journal.pending = 0;
 }
 
 void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally) {

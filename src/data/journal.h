@@ -36,6 +36,8 @@ struct Journal {
   // nothing more is tried or reported in the run.
   bool failed = false;
   bool reported = false;
+  int16_t pending = 0;     // the code to report, 0 for none
+  int pendingLine = 0;
 };
 
 // The program's journal. Opened at start-up when the file exists, made with the first
@@ -121,9 +123,11 @@ std::string isoUtc(int64_t epochMs);
 int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tally);
 
 // The program's way, at start-up: opens "JOURNAL.DB" of the learner's folder when it exists.
-// A file that cannot be used, or a newer one, is reported once (reportError, module
-// "journal"), and the run goes on without recording.
+// A file that cannot be used, or a newer one, is kept to be reported once by
+// reportJournalProblem (reportError, module "journal"); the run goes on without recording.
 void openProgramJournal();
+// Shows what openProgramJournal found wrong, once a run (main calls it over its main screen).
+void reportJournalProblem();
 // Records into `journal`, making the file when there is none yet. The first failure is
 // reported once, after which the journal is left alone for the run. Never touches "USER.DAT".
 void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally);

@@ -1,0 +1,160 @@
+// The journal never costs the learner anything: a close while typing leaves it consistent, and
+// a journal that cannot be written (a full disk, a read-only folder, a damaged file) is said
+// once while "USER.DAT" is saved as it would be without it; a damaged file is left as it was.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <regex>
+
+#include "data/journal.h"
+#include "data/settings.h"
+#include "support/robust_replay.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+const char* const lessonOne = "wait 500\nkey Down\nkey Enter\nkey Enter\nwait 300\ngap 300\n";
+
+Bytes prepare(const robust::Course& app) {
+  Settings s = shell::defaults();
+  s.showIntro = 0;
+  app.writeSettingsFile(s);
+  UserRecord u{};
+  std::memcpy(u.tag, "USR", 4);
+  u.aimWpm = 200;  // no congratulation between a lesson and its results
+  u.totalKeys = 40;
+  uint8_t b[userRecordFileSize];
+  encodeUserRecord(u, b);
+  fixtures::writeFile(app.file("USER.DAT"), Bytes(b, b + sizeof b));
+  fixtures::writeFile(app.file("VOLUME.DAT"), shell::catalogue({" One Volume"}));
+  return Bytes(b, b + sizeof b);
+}
+
+const std::regex journalBox("Error -6030 \\[journal:[0-9]+\\]");
+
+// Two lessons, each typed and its results page looked at, then Exit; `boxFirst` dismisses a
+// box the first lesson's end shows. Snapshots: results1/2 on the results pages, exit1/2 on
+// what Exit shows.
+std::string twoLessons(bool boxAfterFirst) {
+  return std::string(lessonOne) + "type fj jf\nkey Enter\n" +
+         (boxAfterFirst ? "snap box.png\nkey Enter\n" : "") +
+         "snap results1.png\nkey Enter\nwait 300\nkey y\nwait 300\n"
+         "type fj jf\nkey Enter\nsnap results2.png\nkey Enter\nwait 300\nkey n\nwait 500\n"
+         "key Esc\nsnap exit1.png\nkey Enter\nsnap exit2.png\nkey Enter\n";
+}
+
+}  // namespace
+
+// A close mid-line: the exercise is in the journal, marked as left, and nothing else; the
+// totals of "USER.DAT" stay as they were.
+TEST(RobustJournal, ACloseWhileTypingLeavesTheJournalConsistent) {
+  robust::Course app;
+  const Bytes user = prepare(app);
+  const shell::Run r = app.run(std::string(lessonOne) + "type fj\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(shell::readBytes(app.file("USER.DAT")), user);
+  Journal j;
+  ASSERT_EQ(openJournal(j, app.file("JOURNAL.DB")), 0);
+  std::vector<JournalExercise> rows;
+  ASSERT_EQ(journalRecent(j, 0, 10, rows), 0);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_FALSE(rows[0].finished);
+  EXPECT_EQ(rows[0].keys, 2u);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(j.db, "PRAGMA integrity_check", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
+  sqlite3_finalize(s);
+  closeJournal(j);
+  // The program closed the journal: no log or index file is left beside it.
+  EXPECT_EQ(app.workFiles(), (std::vector<std::string>{"JOURNAL.DB", "KEYRIX.DAT", "USER.DAT", "VOLUME.DAT"}));
+}
+
+// A file in the journal's place that is not a journal, and a journal of a newer program: said
+// over the main screen, once; both lessons count in "USER.DAT"; the file keeps its bytes.
+TEST(RobustJournal, ADamagedOrNewerJournalIsSaidOnceAndLeftAsItWas) {
+  fixtures::TempDir made;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(made.file("newer").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE later (x); PRAGMA user_version = 7;", nullptr,
+                           nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* box;
+  } cases[] = {
+      {"journal.db", fixtures::bytesOf("My own notes, saved under the wrong name.\n"),
+       "Error -6030 \\[journal:[0-9]+\\]"},
+      {"JOURNAL.DB", shell::readBytes(made.file("newer")), "Error -6031 \\[journal:[0-9]+\\]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    robust::Course app;
+    prepare(app);
+    fixtures::writeFile(app.file(c.name), c.bytes);
+    const shell::Run r = app.run("wait 100\nsnap start.png\nkey Enter\n" + twoLessons(false));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string start = shell::errorBoxText(app.snap("start.png"));
+    EXPECT_TRUE(std::regex_match(start, std::regex(c.box))) << start;
+    for (const char* snap : {"results1.png", "results2.png"})
+      EXPECT_EQ(shell::errorBoxText(app.snap(snap)), "") << snap;
+    EXPECT_EQ(shell::readBytes(app.file(c.name)), c.bytes);
+    EXPECT_EQ(app.userFile().totalKeys, 40u + 10u);
+    std::vector<std::string> files = {"KEYRIX.DAT", "USER.DAT", "VOLUME.DAT", c.name};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(app.workFiles(), files);
+  }
+}
+
+// A full disk and a read-only folder: the journal's failure is said once, at the end of the
+// first lesson, and the program goes on; at Exit the saves fail as they did before the journal
+// existed, with the old "USER.DAT" whole.
+TEST(RobustJournal, AFullDiskOrAReadOnlyFolderIsSaidOnceAndKeepsUserDat) {
+  if (std::system("unshare -m true 2>/dev/null") != 0)
+    GTEST_SKIP() << "no private mount namespace here";
+  const struct {
+    const char* name;
+    bool tmpfs;
+  } cases[] = {{"full disk", true}, {"read-only folder", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    robust::Course app;
+    const Bytes user = prepare(app);
+    const std::string old = app.dir.file("old"), after = app.dir.file("after");
+    std::filesystem::create_directories(after);
+    std::string setUp;
+    if (c.tmpfs) {
+      std::filesystem::rename(app.work, old);
+      std::filesystem::create_directories(app.work);
+      setUp = "mount -t tmpfs -o size=64k tmpfs '" + app.work + "' || exit 9\ncp '" + old +
+              "'/* '" + app.work + "'/\ndd if=/dev/zero of='" + app.work +
+              "/fill' bs=4k 2>/dev/null\n";
+    } else {
+      setUp = "mount --bind '" + app.work + "' '" + app.work + "' && mount -o remount,ro,bind '" +
+              app.work + "' || exit 9\n";
+    }
+    const std::string wrapper = app.dir.file("namespace.sh");
+    fixtures::writeFile(wrapper, fixtures::bytesOf(setUp + "sh '" + app.commandFile() +
+                                                   "'\necho $? > '" + after + "/status'\nls -A '" +
+                                                   app.work + "' > '" + after + "/files'\ncp '" +
+                                                   app.work + "'/USER.DAT '" + after + "'/\n"));
+    const shell::Run r = app.run(twoLessons(true), "unshare -m sh '" + wrapper + "'");
+    ASSERT_EQ(r.status, 0) << "the namespace could not be set up";
+    EXPECT_EQ(shell::readText(after + "/status"), "1\n") << r.out << r.err;
+    const std::string box = shell::errorBoxText(app.snap("box.png"));
+    EXPECT_TRUE(std::regex_match(box, journalBox)) << box;
+    for (const char* snap : {"results1.png", "results2.png"})
+      EXPECT_EQ(shell::errorBoxText(app.snap(snap)), "") << snap;
+    EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("exit1.png")),
+                                 std::regex("Error -6002 \\[tp20:[0-9]+\\]")));
+    EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("exit2.png")),
+                                 std::regex("Error -6003 \\[tp20:[0-9]+\\]")));
+    EXPECT_EQ(shell::readBytes(after + "/USER.DAT"), user);
+    const std::string files = shell::readText(after + "/files");
+    EXPECT_EQ(files.find(".tmp"), std::string::npos) << files;
+  }
+}
