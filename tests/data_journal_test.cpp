@@ -103,7 +103,7 @@ TEST(DataJournal, RecordedExercisesAnswerTheProgressQueries) {
   EXPECT_EQ(days[0].seconds, 90u);
   EXPECT_EQ(days[0].keys, 400u);
   EXPECT_EQ(days[0].errors, 30u);
-  EXPECT_DOUBLE_EQ(days[0].wpm, 74 / 1.5);  // (400 - 30) / 5 words in 1.5 minutes
+  EXPECT_DOUBLE_EQ(days[0].wpm, 49);  // (400 - 30) / 5 words in 1.5 minutes
   EXPECT_EQ(days[0].accuracy, accuracyPercent(400, 30));
   EXPECT_EQ(days[1].date, "2026-03-02");
   ASSERT_EQ(journalDays(j, 1, days), 0);

@@ -142,7 +142,7 @@ struct JournalDay {
   uint32_t seconds = 0;  // minutes practised = seconds / 60
   uint32_t keys = 0;
   uint32_t errors = 0;
-  double wpm = 0;        // (keys - errors) / 5 per minute over the day's seconds
+  double wpm = 0;        // wordsPerMinute (data/figures.h) of the day's keys, errors, seconds
   int accuracy = 0;      // accuracyPercent(keys, errors)
 };
 // The last `maxDays` days on which the learner typed (with at least one second on the clock),

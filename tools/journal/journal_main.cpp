@@ -53,11 +53,9 @@ bool openExisting(Journal& j, const std::string& path) {
 void printTotals(const char* label, const JournalTotals& t) {
   char time[9];
   formatDuration(t.seconds, time);
-  const double wpm =
-      t.seconds == 0 || t.keys <= t.errors ? 0 : ((t.keys - t.errors) / 5u) / (t.seconds / 60.0);
-  std::printf("%-12s %5d exercises (%d finished)  %s  %7u keys  %6u errors  %3d %%  %5.1f WPM\n",
+  std::printf("%-12s %5d exercises (%d finished)  %s  %7u keys  %6u errors  %3d %%  %3u WPM\n",
               label, t.exercises, t.finished, time, t.keys, t.errors,
-              t.keys == 0 ? 0 : accuracyPercent(t.keys, t.errors), wpm);
+              accuracyPercent(t.keys, t.errors), wordsPerMinute(t.keys, t.errors, t.seconds));
 }
 
 int summary(Journal& j) {
