@@ -145,3 +145,15 @@ TEST(ProgressPages, EnterOnKeysRunsTheWeakKeysLessonAndResetAimAsks) {
   EXPECT_GT(std::atoi(aim.c_str() + 12), 15) << aim;
   EXPECT_EQ(app.userFile().aimWpm, 15);
 }
+
+// A click on a tab shows its page; a click on the "Exit" button leaves for the menu.
+TEST(ProgressPages, TabsAndTheExitButtonTakeClicks) {
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(7));
+  shell::Run r = app.run(std::string(menuUp) + toProgress + "click 650 75\nwait 300\nsnap tab.png\n"
+                         "click 970 75\nwait 500\nsnap menu.png\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(helpLine(app.snap("tab.png")),
+            "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave");
+  EXPECT_EQ(helpLine(app.snap("menu.png")), "Set user preferences, Type Mode/Type Font");
+}
