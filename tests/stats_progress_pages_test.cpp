@@ -73,12 +73,26 @@ int16_t keyOf(uint8_t ch) {
   return -1;
 }
 
+// The pages show local times: the tests read them in UTC, the replay's date line's zone.
+struct UtcClock {
+  std::string old;
+  bool had;
+  UtcClock() : had(std::getenv("TZ") != nullptr) {
+    if (had) old = std::getenv("TZ");
+    setenv("TZ", "UTC", 1);
+  }
+  ~UtcClock() {
+    if (had) setenv("TZ", old.c_str(), 1);
+    else unsetenv("TZ");
+  }
+};
+
 class ProgressPagesMode : public ::testing::TestWithParam<int> {};
 
 }  // namespace
 
 TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
-  setenv("TZ", "UTC", 1);
+  const UtcClock utc;
   DigitsCourse app;
   app.writeSettingsFile(inMode(static_cast<uint8_t>(GetParam())));
   shell::Run r = app.run(std::string(menuUp) + toProgress + snapPages("0") + mistypedLesson +
@@ -125,7 +139,7 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
 INSTANTIATE_TEST_SUITE_P(Modes, ProgressPagesMode, ::testing::Values(5, 40));
 
 TEST(ProgressPages, EnterOnKeysRunsTheWeakKeysLessonAndResetAimAsks) {
-  setenv("TZ", "UTC", 1);
+  const UtcClock utc;
   DigitsCourse app;
   app.writeSettingsFile(inMode(7));
   // A fast lesson raises the aim; R then N keeps it, R then Y puts it back to 15.

@@ -180,7 +180,7 @@ int16_t showProgress(AppContext& ctx) {
   int16_t page = pageByDay;
   int16_t tops[progressPageCount] = {};
   int16_t result = 0;
-  bool redraw = true;
+  bool redraw = true, firstDraw = true;
   const int16_t rows = progressRowsShown(ctx);
   for (;;) {
     if (redraw) {
@@ -189,10 +189,13 @@ int16_t showProgress(AppContext& ctx) {
         break;
       }
       if (ctx.mousePresent) {
+        // The pointer starts on the "Exit" button, and the title band holds every target.
+        if (firstDraw) setMousePosition(worldToDisplayX(s16(R - 20)), worldToDisplayY(s16(T + 40)));
         setMouseBounds(worldToDisplayX(L), worldToDisplayY(s16(T + 20)), worldToDisplayX(R),
                        worldToDisplayY(s16(T + 130)));
       }
       redraw = false;
+      firstDraw = false;
     }
     waitInput(1);
     if (inputEvent.keyPresent != 1 && isCloseRequested()) break;
