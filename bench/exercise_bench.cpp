@@ -66,7 +66,7 @@ void typeWholeLines(benchmark::State& state, int16_t kind, uint8_t typeMode) {
   for (auto _ : state) {
     for (int16_t i = 0; i < n; ++i)
       kitPostKeystroke(static_cast<uint16_t>(0x1000 | static_cast<uint8_t>(line[i])));
-    kitPostKeystroke(keyEnterCode);
+    kitPostKeystroke(kitKeyEnter);
     typeLine(0, 16, n, kind, position, 700, line, appContext, tallies);
     position = 0;
   }

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (rc != 0 && rc != -1) std::abort();
   if (steps.size() > size) std::abort();
   for (const ReplayStep& s : steps) {
-    if (s.op == ReplayOp::Key && (s.repeat < 1 || s.repeat > 10000)) std::abort();
+    if (s.op == ReplayOp::Key && s.text.empty() && (s.repeat < 1 || s.repeat > 10000)) std::abort();
+    if (!s.text.empty() && s.repeat != s.text.size()) std::abort();
     if (s.op != ReplayOp::Key && s.repeat != 1) std::abort();
   }
   if (rc == 0 && !error.empty()) std::abort();

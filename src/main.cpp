@@ -20,7 +20,8 @@
 
 namespace {
 
-enum class Ending { Leave, Failure };
+// Leave and LeaveFailed save both files; LeaveFailed then ends with status 1.
+enum class Ending { Leave, LeaveFailed, Failure };
 
 // The Weak keys lesson the Progress pages made, run like a Lesson (and again on a retry).
 constexpr int16_t choiceWeakKeys = 9;
@@ -28,6 +29,9 @@ constexpr int16_t choiceWeakKeys = 9;
 // Start-up; false after the first failure (already reported), when nothing may be written.
 bool startUp(AppContext& ctx) {
   if (readSettings("keyrix.dat", settings) != 0) return false;
+  // A "USER.DAT" that cannot be read is said before the screen changes, and the run ends
+  // before it could lose anything; it is read again under the lock below.
+  if (readUserRecord("USER.DAT") != 0) return false;
   videoModeCandidates[0] = static_cast<int8_t>(settings.videoMode);
   if (setUpDisplay(ctx, videoModeCandidates) != 0) return false;
   copySettingsToContext();
@@ -38,6 +42,7 @@ bool startUp(AppContext& ctx) {
   if (showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
   checkVolumeNumber(ctx, countVolumes(volumes));
+  // Another instance may have saved since the first read and before it gave up the lock.
   if (readUserRecord("USER.DAT") != 0) return false;
   // Only opened (and brought to this program's schema): nothing of it is read at start-up.
   // One that cannot be used is said once, and the program goes on without it.
@@ -49,31 +54,28 @@ bool startUp(AppContext& ctx) {
 // closed the program during it, Failure on an outcome main does not know.
 bool runActivity(AppContext& ctx, int16_t& choice, Ending& ending) {
   for (;;) {
-    int16_t outcome = 0;
-    const bool started = (choice >= 4 && choice <= menuProgress) || choice == choiceWeakKeys;
-    if (choice >= 4 && choice <= 6) {
-      outcome = runExercise(exerciseFile, static_cast<int16_t>(choice - 3), ctx);
+    int16_t outcome = outcomeMenu;
+    const bool started =
+        (choice >= menuLesson && choice <= menuProgress) || choice == choiceWeakKeys;
+    if (choice >= menuLesson && choice <= menuTest) {
+      const int16_t kind = static_cast<int16_t>(choice - menuLesson + kindLesson);
+      outcome = runExercise(exerciseFile, kind, ctx);
     } else if (choice == menuStatistic) {
-      outcome = showOverallPerformance(ctx);
+      outcome = showOverallPerformance(ctx) == pageLeft ? outcomeMenu : outcomeFailed;
     } else if (choice == menuProgress) {
-      outcome = showProgress(ctx);
+      outcome = showProgress(ctx);  // outcomeMenu, outcomeWeakKeys or outcomeFailed
     } else if (choice == choiceWeakKeys) {
       outcome = runGeneratedExercise(weakKeysMember, weakKeysLesson.text, weakKeysLesson.size,
                                      kindLesson, ctx);
     }
     switch (outcome) {
-      case 0: break;
-      case 1: if (choice != choiceWeakKeys) choice = 4; break;
-      case outcomeWeakKeys:
-        if (choice != menuProgress) {
-          ending = Ending::Failure;
-          return false;
-        }
-        choice = choiceWeakKeys;
-        break;
-      case 6: choice = 4; break;
-      case 2: choice = 5; break;
-      case 3: choice = 6; break;
+      case outcomeMenu: break;
+      // A retry of the Weak keys lesson types the same text again.
+      case outcomeLessonAgain: if (choice != choiceWeakKeys) choice = menuLesson; break;
+      case outcomeReinforcement: choice = menuLesson; break;
+      case outcomePracticeAgain: choice = menuPractice; break;
+      case outcomeTestAgain: choice = menuTest; break;
+      case outcomeWeakKeys: choice = choiceWeakKeys; break;
       default:
         ending = Ending::Failure;
         return false;
@@ -83,7 +85,7 @@ bool runActivity(AppContext& ctx, int16_t& choice, Ending& ending) {
       ending = Ending::Leave;
       return false;
     }
-    if (outcome == 0) return true;
+    if (outcome == outcomeMenu) return true;
   }
 }
 
@@ -94,13 +96,14 @@ Ending mainLoop(AppContext& ctx) {
     if (showMainScreen(ctx) != 0) return Ending::Failure;
     reportJournalProblem();  // a journal that could not be opened, said over the main screen
     int16_t choice = chooseActivity(ctx, pass);
-    if (choice == -1) return Ending::Failure;
+    if (choice == menuFailed) return Ending::Failure;
+    if (choice == menuLeaveAfterFailure) return Ending::LeaveFailed;
     if (choice >= 0) {
       Ending ending = Ending::Leave;
       if (!runActivity(ctx, choice, ending)) return ending;
     }
     ++pass;
-    if (choice == 2 || choice == 3) return Ending::Leave;
+    if (choice == menuLeave) return Ending::Leave;
   }
 }
 
@@ -109,15 +112,18 @@ int runProgram() {
   bool failed = false;
   if (!startUp(ctx)) {
     failed = true;
-  } else if (mainLoop(ctx) == Ending::Leave) {
+  } else if (const Ending ending = mainLoop(ctx); ending != Ending::Failure) {
+    failed = ending == Ending::LeaveFailed;
     copyContextToSettings();
-    failed |= settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
-    failed |= userRecordReadable && writeUserRecord("USER.DAT") != 0;
+    // In a read-only folder the start has said once that nothing is saved.
+    const bool saving = !learnerFolderReadOnly;
+    failed |= saving && settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
+    failed |= saving && userRecordReadable && writeUserRecord("USER.DAT") != 0;
   } else {
     // The exercises finished in this run are kept; the preferences are not, since the
     // failure may have left them half changed.
     failed = true;
-    if (userRecordReadable) writeUserRecord("USER.DAT");
+    if (!learnerFolderReadOnly && userRecordReadable) writeUserRecord("USER.DAT");
   }
   closeJournal(journal);
   unlockInstance();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -106,19 +107,6 @@ using fixtures::Bytes;
 using fixtures::bytesOf;
 using Names = std::vector<std::string>;
 
-TEST(FindFileAnyCase, WrittenSpellingFirstThenExactThenAnyCase) {
-  fixtures::TempDir dir;
-  EXPECT_EQ(findFileAnyCase(dir.path, "keyrix.dat"), "");
-  fixtures::writeFile(dir.file("KeyRix.Dat"), bytesOf("a"));
-  fixtures::writeFile(dir.file("kEYRIX.DAT"), bytesOf("b"));
-  EXPECT_EQ(findFileAnyCase(dir.path, "keyrix.dat"), dir.file("KeyRix.Dat"));  // lowest in order
-  fixtures::writeFile(dir.file("keyrix.dat"), bytesOf("c"));
-  EXPECT_EQ(findFileAnyCase(dir.path, "keyrix.dat"), dir.file("keyrix.dat"));
-  fixtures::writeFile(dir.file("KEYRIX.DAT"), bytesOf("d"));
-  EXPECT_EQ(findFileAnyCase(dir.path, "keyrix.dat"), dir.file("KEYRIX.DAT"));
-  EXPECT_EQ(findFileAnyCase(dir.path + "/missing", "keyrix.dat"), "");
-}
-
 TEST(FindResourceFile, WorkingDirectoryThenTheProgramsFolder) {
   fixtures::TempDir dir;
   char oldDir[PATH_MAX];
@@ -146,21 +134,52 @@ TEST(FolderOf, SplitsAtTheLastSlash) {
   EXPECT_EQ(joinPath("d", "A"), "d/A");
 }
 
-TEST(WriteFileAtomic, ReplacesTheFileFoundUnderAnySpellingWithTheNameGiven) {
+// The file replaced is the one the readers take, in its own spelling; other spellings are not
+// the program's and stay; a link stays and the file it leads to is replaced.
+TEST(WriteFileAtomic, ReplacesTheFileTheReadersTakeAndNothingElse) {
   fixtures::TempDir dir;
   fixtures::writeFile(dir.file("keyrix.dat"), bytesOf("old"));
   fixtures::writeFile(dir.file("Keyrix.Dat"), bytesOf("older"));
   fixtures::writeFile(dir.file("other"), bytesOf("kept"));
   chmod(dir.file("keyrix.dat").c_str(), 0600);
   chmod(dir.file("Keyrix.Dat").c_str(), 0600);
+  ASSERT_EQ(findFileAnyCase(dir.path, "KEYRIX.DAT"), dir.file("Keyrix.Dat"));
   ASSERT_EQ(writeFileAtomic(dir.path, "KEYRIX.DAT", "new!", 4), 0);
-  EXPECT_EQ(listFolder(dir.path), (Names {"KEYRIX.DAT", "other"}));
-  EXPECT_EQ(readBytes(dir.file("KEYRIX.DAT")), bytesOf("new!"));
+  EXPECT_EQ(listFolder(dir.path), (Names {"Keyrix.Dat", "keyrix.dat", "other"}));
+  EXPECT_EQ(readBytes(dir.file("Keyrix.Dat")), bytesOf("new!"));
+  EXPECT_EQ(readBytes(dir.file("keyrix.dat")), bytesOf("old"));
   struct stat st;
-  ASSERT_EQ(stat(dir.file("KEYRIX.DAT").c_str(), &st), 0);
+  ASSERT_EQ(stat(dir.file("Keyrix.Dat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // a private file stays private
   ASSERT_EQ(writeFileAtomic(dir.path, "NEW.DAT", "", 0), 0);
   EXPECT_EQ(readBytes(dir.file("NEW.DAT")), Bytes {});
+
+  // Beside the written spelling, another one is not touched.
+  fixtures::writeFile(dir.file("USER.DAT"), bytesOf("read"));
+  fixtures::writeFile(dir.file("user.dat"), bytesOf("not read"));
+  ASSERT_EQ(writeFileAtomic(dir.path, "USER.DAT", "saved", 5), 0);
+  EXPECT_EQ(readBytes(dir.file("USER.DAT")), bytesOf("saved"));
+  EXPECT_EQ(readBytes(dir.file("user.dat")), bytesOf("not read"));
+}
+
+TEST(WriteFileAtomic, ALinkIsFollowedAndStays) {
+  fixtures::TempDir dir;
+  std::filesystem::create_directory(dir.file("real"));
+  fixtures::writeFile(dir.file("real/stats.bin"), bytesOf("old"));
+  ASSERT_EQ(symlink("real/stats.bin", dir.file("USER.DAT").c_str()), 0);
+  ASSERT_EQ(writeFileAtomic(dir.path, "USER.DAT", "new", 3), 0);
+  struct stat st;
+  ASSERT_EQ(lstat(dir.file("USER.DAT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(readBytes(dir.file("real/stats.bin")), bytesOf("new"));
+  EXPECT_EQ(listFolder(dir.path), (Names {"USER.DAT", "real"}));
+  EXPECT_EQ(listFolder(dir.file("real")), (Names {"stats.bin"}));
+  // A link that leads nowhere makes no file where it points: the link itself is replaced.
+  ASSERT_EQ(symlink("../elsewhere/KEYRIX.DAT", dir.file("KEYRIX.DAT").c_str()), 0);
+  ASSERT_EQ(writeFileAtomic(dir.path, "KEYRIX.DAT", "set", 3), 0);
+  ASSERT_EQ(lstat(dir.file("KEYRIX.DAT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_FALSE(std::filesystem::exists(dir.path + "/../elsewhere"));
 }
 
 struct Fault {
@@ -203,15 +222,15 @@ TEST(WriteFileAtomic, AFailureLeavesTheOldFileWholeAndNoTemporaryFile) {
     }
     EXPECT_EQ(rc, f.expected);
     if (rc == 0) {
-      EXPECT_EQ(listFolder(dir.path), (Names {"USER.DAT"}));
-      EXPECT_EQ(readBytes(dir.file("USER.DAT")), next);
+      EXPECT_EQ(listFolder(dir.path), (Names {"user.dat"}));
+      EXPECT_EQ(readBytes(dir.file("user.dat")), next);
     } else {
       EXPECT_EQ(listFolder(dir.path), (Names {"user.dat"}));
       EXPECT_EQ(readBytes(dir.file("user.dat")), old);
       // Once the fault has passed, the same save goes through.
       EXPECT_EQ(writeFileAtomic(dir.path, "USER.DAT", next.data(), next.size()), 0);
-      EXPECT_EQ(listFolder(dir.path), (Names {"USER.DAT"}));
-      EXPECT_EQ(readBytes(dir.file("USER.DAT")), next);
+      EXPECT_EQ(listFolder(dir.path), (Names {"user.dat"}));
+      EXPECT_EQ(readBytes(dir.file("user.dat")), next);
     }
   }
 }

@@ -14,6 +14,8 @@
 
 namespace {
 
+using datatest::capture;
+
 using datatest::listFolder;
 using datatest::readBytes;
 using fixtures::Bytes;
@@ -44,12 +46,6 @@ Bytes fileBytes(uint8_t mode, uint8_t intro, uint8_t type, const char* font,
   return b;
 }
 
-std::string capture(int16_t& rc, const std::function<int16_t()>& call) {
-  setGraphicsMode(0);  // reports are printed lines
-  testing::internal::CaptureStdout();
-  rc = call();
-  return testing::internal::GetCapturedStdout();
-}
 
 TEST(NameShift, NoPrintableCharacterBecomesATerminator) {
   for (int c = 32; c <= 126; ++c) {
@@ -204,17 +200,28 @@ TEST(ReadSettings, AShortFileIsAReportedFailure) {
   }
 }
 
-TEST(ReadSettings, AFileThatCannotBeReadIsFlagged) {
+// A file there that cannot be read (a directory, a FIFO that would block the open for ever,
+// a file without read permission) is reported and ends the start; a missing one is a first
+// start.
+TEST(ReadSettings, AFileThatCannotBeReadIsReported) {
+  for (const char* kind : {"directory", "fifo"}) {
+    SCOPED_TRACE(kind);
+    fixtures::TempDir dir;
+    if (std::string(kind) == "fifo")
+      ASSERT_EQ(mkfifo(dir.file("KEYRIX.DAT").c_str(), 0644), 0);
+    else
+      ASSERT_EQ(mkdir(dir.file("KEYRIX.DAT").c_str(), 0755), 0);
+    Settings s;
+    int16_t rc = 0;
+    std::string out = capture(rc, [&] { return readSettings(dir.file("keyrix.dat").c_str(), s); });
+    EXPECT_EQ(rc, -1);
+    EXPECT_NE(out.find("Error -6001 [tp20:"), std::string::npos) << out;
+    EXPECT_FALSE(settingsReadable);
+  }
   fixtures::TempDir dir;
-  ASSERT_EQ(mkdir(dir.file("KEYRIX.DAT").c_str(), 0755), 0);
   Settings s;
-  int16_t rc = 0;
-  std::string out = capture(rc, [&] { return readSettings(dir.file("keyrix.dat").c_str(), s); });
-  EXPECT_EQ(rc, -1);
-  EXPECT_NE(out.find("Error -6001 [tp20:"), std::string::npos) << out;
-  EXPECT_FALSE(settingsReadable);
   EXPECT_EQ(readSettings(dir.file("OTHER.DAT").c_str(), s), 0);
-  EXPECT_TRUE(settingsReadable);  // a missing file is a first start
+  EXPECT_TRUE(settingsReadable);
 }
 
 TEST(ReadSettings, TheWrittenSpellingIsReadFirst) {
@@ -227,7 +234,7 @@ TEST(ReadSettings, TheWrittenSpellingIsReadFirst) {
   ASSERT_EQ(readSettings(dir.file("keyrix.dat").c_str(), s), 0);
   EXPECT_EQ(s.videoMode, 30);
   ASSERT_EQ(writeSettings(dir.file("KEYRIX.DAT").c_str(), s), 0);
-  EXPECT_EQ(listFolder(dir.path), (Names {"KEYRIX.DAT"}));
+  EXPECT_EQ(listFolder(dir.path), (Names {"KEYRIX.DAT", "keyrix.dat"}));
 }
 
 TEST(ReadSettings, AFileInAnyCaseIsFoundAndOnlyRead) {

@@ -86,24 +86,38 @@ TEST(ReadUserRecord, MissingShortAndLowAimFiles) {
   }
 }
 
-TEST(ReadUserRecord, AFileThatCannotBeReadIsFlagged) {
+// A "USER.DAT" that is there but cannot be read (a directory, a FIFO that would block the
+// open for ever) is reported and ends the start, so the learner can put it right before a
+// run's results are lost; a missing one is a first start.
+TEST(ReadUserRecord, AFileThatCannotBeReadIsReported) {
+  for (const char* kind : {"directory", "fifo"}) {
+    SCOPED_TRACE(kind);
+    fixtures::TempDir dir;
+    if (std::string(kind) == "fifo")
+      ASSERT_EQ(mkfifo(dir.file("USER.DAT").c_str(), 0644), 0);
+    else
+      ASSERT_EQ(mkdir(dir.file("USER.DAT").c_str(), 0755), 0);
+    int16_t rc = 0;
+    const std::string out =
+        datatest::capture(rc, [&] { return readUserRecord(dir.file("USER.DAT").c_str()); });
+    EXPECT_EQ(rc, -1);
+    EXPECT_NE(out.find("Error -6003 [tp20:"), std::string::npos) << out;
+    EXPECT_FALSE(userRecordReadable);
+  }
   fixtures::TempDir dir;
-  ASSERT_EQ(mkdir(dir.file("USER.DAT").c_str(), 0755), 0);
-  EXPECT_EQ(readUserRecord(dir.file("USER.DAT").c_str()), 0);
-  EXPECT_FALSE(userRecordReadable);
-  EXPECT_EQ(userRecord.aimWpm, 15);
   EXPECT_EQ(readUserRecord(dir.file("OTHER.DAT").c_str()), 0);
-  EXPECT_TRUE(userRecordReadable);  // a missing file is a first start
+  EXPECT_TRUE(userRecordReadable);
+  EXPECT_EQ(userRecord.aimWpm, 15);
 }
 
-TEST(WriteUserRecord, TagsAndWritesAWholeRecordOverAnyOldSpelling) {
+TEST(WriteUserRecord, TagsAndWritesAWholeRecordOverTheFileRead) {
   fixtures::TempDir dir;
   fixtures::writeFile(dir.file("user.dat"), Bytes {'A', 'B', 'C', 0, 40, 0, 3, 0, 0, 0});
   ASSERT_EQ(readUserRecord(dir.file("USER.DAT").c_str()), 0);
   EXPECT_EQ(userRecord.letterErrors[0], 3u);
   ASSERT_EQ(writeUserRecord(dir.file("USER.DAT").c_str()), 0);
-  EXPECT_EQ(datatest::listFolder(dir.path), std::vector<std::string> {"USER.DAT"});
-  Bytes b = readBytes(dir.file("USER.DAT"));
+  EXPECT_EQ(datatest::listFolder(dir.path), std::vector<std::string> {"user.dat"});
+  Bytes b = readBytes(dir.file("user.dat"));
   ASSERT_EQ(b.size(), 124u);
   Bytes expected(124, 0);
   std::memcpy(expected.data(), "USR\0\x28\0\x03", 7);

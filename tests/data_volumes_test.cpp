@@ -85,8 +85,10 @@ TEST(ReadVolumeCatalogue, AMissingOrTooShortFileBecomesTheDefault) {
     ASSERT_EQ(readVolumeCatalogue(dir.file("VOLUME.DAT").c_str(), table), 0);
     EXPECT_EQ(countVolumes(table), 1);
     EXPECT_STREQ(table[0].title, defaultTitle);
-    EXPECT_EQ(listFolder(dir.path), (Names {"VOLUME.DAT"}));
-    EXPECT_EQ(readBytes(dir.file("VOLUME.DAT")), defaultFile());
+    // The file read is replaced in its own spelling.
+    const std::string written = size >= 0 ? "Volume.Dat" : "VOLUME.DAT";
+    EXPECT_EQ(listFolder(dir.path), (Names {written}));
+    EXPECT_EQ(readBytes(dir.file(written)), defaultFile());
   }
 }
 

@@ -58,7 +58,7 @@ struct Case {
   int beeps;
 };
 
-constexpr uint16_t esc = keyEscape, enter = keyEnterCode, bs = keyBackspace, sp = keySpaceCode;
+constexpr uint16_t esc = kitKeyEscape, enter = kitKeyEnter, bs = kitKeyBackspace, sp = kitKeySpace;
 constexpr uint16_t k(char c) { return static_cast<uint16_t>(0x1000 | static_cast<uint8_t>(c)); }
 
 }  // namespace
@@ -69,7 +69,7 @@ TEST_F(TypingTest, CountingRules) {
        {k('x'), k('a'), k('b'), enter}, 0, 3, 1, 'A', 1, 1},
       {"drill: Backspace is an error, not a key", 1, 1, "ab", {k('a'), bs, k('b'), enter}, 0, 2,
        1, 'B', 1, 1},
-      {"drill: an arrow is an error", 1, 1, "ab", {k('a'), keyLeft, k('b'), enter}, 0, 2, 1,
+      {"drill: an arrow is an error", 1, 1, "ab", {k('a'), kitKeyLeft, k('b'), enter}, 0, 2, 1,
        'B', 1, 1},
       {"drill: a mistyped non-letter is an error with no tally", 1, 1, "1a",
        {k('x'), k('1'), k('a'), enter}, 0, 3, 1, 0, 0, 1},
@@ -84,11 +84,11 @@ TEST_F(TypingTest, CountingRules) {
       {"normal: Enter before the line is full only beeps", 0, 1, "ab",
        {k('a'), enter, k('b'), enter}, 0, 2, 0, 0, 0, 1},
       {"normal: Backspace at the start of the line removes nothing", 0, 1, "ab",
-       {k('a'), keyHome, bs, keyEnd, k('b'), enter}, 0, 2, 0, 0, 0, 0},
+       {k('a'), kitKeyHome, bs, kitKeyEnd, k('b'), enter}, 0, 2, 0, 0, 0, 0},
       {"normal: insert mode puts a letter before the cursor", 0, 1, "abc",
-       {k('a'), k('c'), keyLeft, keyInsert, k('b'), enter}, 0, 3, 0, 0, 0, 0},
+       {k('a'), k('c'), kitKeyLeft, kitKeyInsert, k('b'), enter}, 0, 3, 0, 0, 0, 0},
       {"normal: Delete removes the letter under the cursor", 0, 1, "ab",
-       {k('a'), k('x'), keyLeft, keyDelete, k('b'), enter}, 0, 3, 0, 0, 0, 0},
+       {k('a'), k('x'), kitKeyLeft, kitKeyDelete, k('b'), enter}, 0, 3, 0, 0, 0, 0},
       {"the last line ends the moment it is typed right", 0, 2, "ab", {k('a'), k('b')}, 0, 2, 0,
        0, 0, 0},
       {"a text of one line does not end by itself", 0, 1, "ab", {k('a'), k('b')}, esc, 2, 0, 0,

@@ -136,17 +136,25 @@ TEST(ReplayScript, ScriptTimeIsBounded) {
   }
 }
 
+// A line is one step whatever its length (a step per character cost about 80 bytes each),
+// and its presses give the characters in turn.
 TEST(ReplayScript, TypeTypesTheRestOfTheLineAsWritten) {
   auto steps = parse("type Hi, you # too \n");
+  ASSERT_EQ(steps.size(), 1u);
+  ASSERT_EQ(steps[0].op, ReplayOp::Key);
+  ASSERT_EQ(steps[0].repeat, 14u);
   std::string typed;
-  for (const ReplayStep& s : steps) {
-    ASSERT_EQ(s.op, ReplayOp::Key);
-    typed += static_cast<char>(s.ch);
+  std::vector<ReplayStep> keys(steps[0].repeat);
+  for (uint32_t i = 0; i < steps[0].repeat; ++i) {
+    replayKeyPress(steps[0], i, &keys[i]);
+    typed += static_cast<char>(keys[i].ch);
   }
   EXPECT_EQ(typed, "Hi, you # too ");
-  EXPECT_EQ(steps[0].mods, kitModShift);  // H
-  EXPECT_EQ(steps[2].pcScan, 0x33);       // ,
-  EXPECT_EQ(steps[3].pcScan, 0x39);       // space
+  EXPECT_EQ(keys[0].mods, kitModShift);  // H
+  EXPECT_EQ(keys[2].pcScan, 0x33);       // ,
+  EXPECT_EQ(keys[3].pcScan, 0x39);       // space
+  EXPECT_EQ(keys[4].mods, 0);            // y
+  EXPECT_EQ(parse("type " + std::string(100000, 'a') + "\n").size(), 1u);
 }
 
 TEST(ReplayScript, BadLinesNameTheirLine) {

@@ -1,13 +1,14 @@
 // The SDL device's pure rules (key pairing, scan codes, letterbox geometry), built without
-// the window: the test binary links the headless device.
-#define QK_SDL_RULES_ONLY
+// the window: the test binary links the headless device and the rules alone.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "kit/device/sdl.cpp"
+#include "kit/device/sdl_rules.h"
 
-using namespace sdlkeys;
+#include "kit/kit.h"
+
+using namespace sdlrules;
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST(SdlLetterbox, ScaleMapsTileTheBoxAndRoundTrip) {
 
 // A signal must end every long wait: those go to the socket and pipe, never to SDL's wait.
 TEST(SdlWait, LongWaitsSleepOnTheSocketAndPipe) {
-  using sdlkeys::limitWait;
+  using sdlrules::limitWait;
   struct Case {
     uint32_t timeout;
     bool keyPending;
@@ -205,7 +206,7 @@ TEST(SdlWait, LongWaitsSleepOnTheSocketAndPipe) {
       {0xFFFFFFFFu, false, 0, true, true, 250, true},           // first exposure due
   };
   for (const Case& c : cases) {
-    sdlkeys::WaitLimit w = limitWait(c.timeout, c.keyPending, c.audioDue, c.haveX,
+    sdlrules::WaitLimit w = limitWait(c.timeout, c.keyPending, c.audioDue, c.haveX,
                                      c.awaitingExpose, 250, 100);
     EXPECT_EQ(w.ms, c.ms) << c.timeout;
     EXPECT_EQ(w.onSocket, c.onSocket) << c.timeout;

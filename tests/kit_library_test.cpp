@@ -180,6 +180,13 @@ TEST_F(LibraryTest, FileNameMatchesWhateverItsCaseOnDisk) {
   uint8_t b = 0;
   EXPECT_EQ(readLibraryMember(&handle, "a.txt", 0, 1, &b), 1);
   EXPECT_EQ(b, 7);
+  closeLibrary(&handle);
+  // Two other spellings: the lowest in byte order, as for the learner's files, whatever the
+  // folder's order.
+  write(fixtures::makeLibrary({{"a.txt", {8}}}), "Lesson.GXL");
+  ASSERT_EQ(openLibrary(1, dir.file("Lesson.gxl").c_str(), &handle, cache, 64), 0);
+  EXPECT_EQ(readLibraryMember(&handle, "a.txt", 0, 1, &b), 1);
+  EXPECT_EQ(b, 8);
 }
 
 TEST_F(LibraryTest, LibraryAppendedToAnExecutable) {

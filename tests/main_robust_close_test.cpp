@@ -195,3 +195,34 @@ TEST(RobustClose, TerminationSignalAtEveryWaitPoint) {
     std::printf("close-table: %s | exit %d | %.0f ms\n", p.name, WEXITSTATUS(status), ms);
   }
 }
+
+// Under nohup (SIGHUP ignored when the program starts) a hangup leaves the program running;
+// the signals it was not told to ignore still close it.
+TEST(RobustClose, ASignalIgnoredAtStartStaysIgnored) {
+  Course app;
+  Settings s = shell::defaults();
+  s.showIntro = 0;
+  app.writeSettingsFile(s);
+  fixtures::writeFile(app.dir.file("script.txt"), fixtures::bytesOf("wait 1000000\n"));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(app.work.c_str()) != 0) _exit(90);
+    signal(SIGHUP, SIG_IGN);
+    execl((app.bin + "/quillkey-replay").c_str(), "quillkey-replay",
+          app.dir.file("script.txt").c_str(), "--realtime", static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  for (int i = 0; i < 5000 && !app.exists("QUILLKEY.LCK"); ++i)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(child, SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended by the ignored hangup";
+  kill(child, SIGTERM);
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(app.exists("USER.DAT"));
+}

@@ -20,9 +20,9 @@ pid_t startHolder(const Course& app) {
           app.dir.file("hold.txt").c_str(), "--realtime", static_cast<char*>(nullptr));
     _exit(91);
   }
-  // Until its lock is taken: then the file cannot be locked from here.
+  // Until its lock is taken: then the folder cannot be locked from here.
   for (int i = 0; i < 500; ++i) {
-    const int fd = open(app.file(instanceLockName).c_str(), O_RDONLY);
+    const int fd = open(app.work.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
       const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
       close(fd);
@@ -104,17 +104,86 @@ TEST(RobustLock, TakenHeldAndGivenBack) {
   };
   const int fd = open(dir.file(instanceLockName).c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  EXPECT_EQ(inChild(false), 1);
+  EXPECT_EQ(inChild(false), lockTaken);
   close(fd);
-  EXPECT_EQ(inChild(true), 0);
+  EXPECT_EQ(inChild(true), lockHeld);
   EXPECT_FALSE(std::filesystem::exists(dir.file(instanceLockName)));
-  // A folder where no lock file can be made does not stop the program.
-  EXPECT_EQ(inChild(false), 0);
+  EXPECT_EQ(inChild(false), lockHeld);
+  // The folder itself is locked: with the lock file gone, or a directory in its place, a
+  // lock on the folder still stops the next one.
+  const int folder = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(folder, LOCK_EX), 0);
+  EXPECT_EQ(inChild(false), lockTaken);
+  close(folder);
+  // A folder that cannot be opened cannot be locked: that is said, not run past.
   fixtures::TempDir other;
   const std::string missing = other.file("no/such/folder");
   const pid_t child = fork();
-  if (child == 0) _exit(lockInstance(missing));
+  if (child == 0) _exit(lockInstance(missing) == lockUnavailable ? 0 : 1);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The lock cannot be taken away from a running instance: its file removed, replaced by a
+// directory or by a link while the first instance runs, a second start is still refused.
+TEST(RobustLock, TheLockFileRemovedOrReplacedUnderARunningInstance) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    void (*attack)(const std::string& lock);
+  } attacks[] = {
+      {"removed", [](const std::string& lock) { fs::remove(lock); }},
+      {"a directory in its place",
+       [](const std::string& lock) {
+         fs::remove(lock);
+         fs::create_directory(lock);
+       }},
+      {"a link in its place",
+       [](const std::string& lock) {
+         fs::remove(lock);
+         fs::create_symlink("/nonexistent/elsewhere.lck", lock);
+       }},
+  };
+  for (const auto& a : attacks) {
+    SCOPED_TRACE(a.what);
+    Course app;
+    app.writeSettingsFile(quiet());
+    const pid_t first = startHolder(app);
+    ASSERT_GT(first, 0);
+    a.attack(app.file(instanceLockName));
+    shell::Run second = app.run("wait 500\nsnap box.png\nkey Enter\n");
+    EXPECT_EQ(second.status, 1) << second.out << second.err;
+    const std::string box = shell::errorBoxText(app.snap("box.png"));
+    EXPECT_EQ(box.rfind("Error -6004 [tp10:", 0), 0u) << box;
+    EXPECT_FALSE(app.exists("USER.DAT"));
+    const int status = endWith(first, SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(app.exists("USER.DAT"));
+  }
+}
+
+// What is at the lock file's name before the start: a link that leads out of the folder is
+// not followed (nothing is made where it points), a directory does not stop the start; the
+// folder's lock holds in both cases and neither is removed at the end.
+TEST(RobustLock, ALinkOrADirectoryAtTheLockNameIsNotFollowed) {
+  namespace fs = std::filesystem;
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "link" : "directory");
+    Course app;
+    app.writeSettingsFile(quiet());
+    const std::string outside = app.dir.file("outside.lck");
+    if (link)
+      fs::create_symlink(outside, app.file(instanceLockName));
+    else
+      fs::create_directory(app.file(instanceLockName));
+    shell::Run r = app.run("wait 500\nkey Esc\n");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(app.exists("USER.DAT"));
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_TRUE(fs::is_symlink(app.file(instanceLockName)) ||
+                fs::is_directory(app.file(instanceLockName)));
+  }
 }

@@ -138,7 +138,7 @@ void expectUnchanged(const robust::Course& app, const Saved& before) {
 
 // A file size limit stops every write at the given byte: the system's EFBIG (and SIGXFSZ,
 // which must not kill the program half way through a save). The limit holds for snapshots
-// too, so the error boxes are looked at in the read-only case below.
+// too, so the error boxes are looked at in the full file system's case (ShellStart).
 TEST(RobustWriteFaults, AFileSizeLimitAtExit) {
   for (rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{54}, rlim_t{100}}) {
     SCOPED_TRACE(limit);
@@ -167,7 +167,9 @@ TEST(RobustWriteFaults, AFileSizeLimitAtExit) {
   }
 }
 
-TEST(RobustWriteFaults, AReadOnlyFileSystemAtExit) {
+// A learner's folder that cannot be written (a read-only mount): the start says once that
+// nothing will be saved, the program runs, and nothing is written or tried at its end.
+TEST(RobustWriteFaults, AReadOnlyFolderRunsAndSaysOnceThatNothingIsSaved) {
   if (std::system("unshare -m true 2>/dev/null") != 0)
     GTEST_SKIP() << "no private mount namespace here";
   robust::Course app;
@@ -177,13 +179,12 @@ TEST(RobustWriteFaults, AReadOnlyFileSystemAtExit) {
                                                  "' && mount -o remount,ro,bind '" + app.work +
                                                  "' || exit 9\nsh '" + app.commandFile() +
                                                  "'\necho $? > '" + app.dir.file("status") + "'\n"));
-  shell::Run r = app.run("wait 500\nkey Esc\nsnap first.png\nkey Enter\nsnap second.png\nkey Enter\n",
+  shell::Run r = app.run("snap first.png\nkey Enter\nwait 500\nkey Esc\nwait 500\n",
                          "unshare -m sh '" + wrapper + "'");
   ASSERT_EQ(r.status, 0) << "the namespace could not be set up";
-  EXPECT_EQ(shell::readText(app.dir.file("status")), "1\n");
+  EXPECT_EQ(shell::readText(app.dir.file("status")), "0\n");
   expectUnchanged(app, before);
   EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("first.png")),
-                               std::regex("Error -6002 \\[tp20:[0-9]+\\]")));
-  EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("second.png")),
-                               std::regex("Error -6003 \\[tp20:[0-9]+\\]")));
+                               std::regex("Error -6006 \\[tp10:[0-9]+\\]")));
+  EXPECT_EQ(shell::readText(app.dir.file("err.txt")), "");
 }

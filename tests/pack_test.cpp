@@ -283,11 +283,12 @@ TEST(PackHostile, BrokenDirectoryGivesTheKitsCode) {
   std::filesystem::create_directories(dir.file("run"));
   fixtures::writeFile(dir.file("run/LESSON.GXL"), lib);
 
+  // list reads the entries one by one: all seven whole ones show.
   PackRun list = pack(dir, {"list", "run/LESSON.GXL"});
   EXPECT_EQ(list.status, 1);
-  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 6) << list.out;
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 7) << list.out;
   EXPECT_EQ(list.err,
-            "quillkey-pack: run/LESSON.GXL: the directory after entry 6: read error (-3)\n");
+            "quillkey-pack: run/LESSON.GXL: the directory after entry 7: read error (-3)\n");
 
   PackRun extract = pack(dir, {"extract", "run/LESSON.GXL", "cles008.txt", "x.txt"});
   EXPECT_EQ(extract.status, 1);
@@ -311,6 +312,69 @@ TEST(PackHostile, BrokenDirectoryGivesTheKitsCode) {
     EXPECT_EQ(r.err, "quillkey-pack: run/LESSON.GXL: no member " +
                          (name == " " ? std::string("\" \"") : name) + " (-14)\n");
   }
+}
+
+// list shows every entry, whatever its stored name (blanks, control bytes, no dot: the
+// kit's "*.*" walk passes over them), and names a member whose data lies past the end.
+TEST(PackHostile, ListShowsEveryMemberAndNamesOnePastTheEnd) {
+  TempDir dir;
+  Bytes lib = fixtures::makeLibrary({{"a.txt", fixtures::bytesOf("one")},
+                                     {"b.txt", fixtures::bytesOf("two")},
+                                     {"c.txt", fixtures::bytesOf("three")}});
+  std::memcpy(&lib[128 + 1], "A B\x01    .TXT", 12);      // a blank and a control byte
+  std::memcpy(&lib[128 + 26 + 1], "NODOT\x7F      ", 12);  // no dot, DEL
+  fixtures::writeFile(dir.file("ODD.GXL"), lib);
+  PackRun list = pack(dir, {"list", "ODD.GXL"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out.substr(0, list.out.find('\n')).rfind("\"A B\\x01    .TXT\"", 0), 0u)
+      << list.out;
+  EXPECT_NE(list.out.find("\"NODOT\\x7F      \""), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("C.TXT "), std::string::npos) << list.out;
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3) << list.out;
+
+  lib[128 + 2 * 26 + 18] = 200;  // C.TXT now claims 200 bytes
+  fixtures::writeFile(dir.file("ODD.GXL"), lib);
+  list = pack(dir, {"list", "ODD.GXL"});
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3) << list.out;
+  EXPECT_EQ(list.err.rfind("quillkey-pack: ODD.GXL: C.TXT: its data lies past the end of the file", 0),
+            0u)
+      << list.err;
+}
+
+// A FIFO (or any file that is not a regular one) as a library: refused at once, never waited
+// on; and an input too large for a member is refused by its size before it is read.
+TEST(PackHostile, FifosAreRefusedAndHugeInputsAreNotRead) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("run"));
+  ASSERT_EQ(::mkfifo(dir.file("run/LESSON.GXL").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(dir.file("run/VOLUME.DAT").c_str(), 0644), 0);
+  const std::string guard = "timeout 20 ";
+  PackRun list = pack(dir, {"list", "run/LESSON.GXL"}, guard);
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(list.err, "quillkey-pack: run/LESSON.GXL: not a regular file (-1)\n");
+  PackRun extract = pack(dir, {"extract", "run/LESSON.GXL", "info.ini", "x"}, guard);
+  EXPECT_EQ(extract.status, 1);
+  EXPECT_EQ(extract.err, "quillkey-pack: run/LESSON.GXL: not a regular file (-1)\n");
+  PackRun check = pack(dir, {"check", "run"}, guard);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("LESSON.GXL: not a regular file (-1)\n"), std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("VOLUME.DAT: not a regular file\n"), std::string::npos) << check.out;
+
+  const std::string big = dir.file("BIG.BIN");
+  fixtures::writeFile(big, {});
+  std::filesystem::resize_file(big, 5ull << 30);  // a hole: no disk used
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit = "export ASAN_OPTIONS=max_allocation_size_mb=1024:allocator_may_return_null=1; ";
+#else
+  const std::string limit = "ulimit -v 1048576; ";  // 1 GiB, a fifth of the input
+#endif
+  PackRun library = pack(dir, {"library", "OUT.GXL", "BIG.BIN"}, limit);
+  EXPECT_EQ(library.status, 1);
+  EXPECT_EQ(library.err, "quillkey-pack: BIG.BIN: 5368709120 bytes, more than a library member "
+                         "can hold (4294967141)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("OUT.GXL")));
 }
 
 // Members whose directory sizes claim 256 MiB, inside a sparse file of that length so that

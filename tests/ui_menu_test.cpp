@@ -304,7 +304,9 @@ TEST(UiMenuRun, MouseRules) {
     Result r = runMenu(dir, MenuSetup{}, c.script);
     EXPECT_EQ(r["code"], c.code) << c.script;
     if (std::string(c.code) == "6") {
-      EXPECT_TRUE(r["file"] == "PRAC001.txt" || r["file"] == "PRAC002.txt") << r["file"];
+      EXPECT_TRUE(r["file"] == "PRAC001.txt" || r["file"] == "PRAC002.txt" ||
+                  r["file"] == "PRAC003.txt")
+          << r["file"];
     }
   }
   // Clicks in a list: a first click on a row highlights it, a second confirms it; a click
@@ -356,6 +358,25 @@ TEST(UiMenuRun, MouseRules) {
   }
 }
 
+// Every practice of the volume can be the Test's, each as often, over every seed the clock
+// can give the generator.
+TEST(UiMenu, TheTestDrawsEveryPracticeAlike) {
+  for (const int16_t n : {1, 2, 3, 7, 20, 100}) {
+    std::vector<int> hits(static_cast<size_t>(n) + 1, 0);
+    for (uint32_t seed = 0; seed <= 0xFFFF; ++seed) {
+      seedRandom(static_cast<uint16_t>(seed));
+      const int16_t pick = pickTestPractice(n);
+      ASSERT_GE(pick, 1) << n;
+      ASSERT_LE(pick, n) << n;
+      ++hits[static_cast<size_t>(pick)];
+    }
+    const double even = 65536.0 / n;
+    for (int16_t i = 1; i <= n; ++i)
+      EXPECT_NEAR(hits[static_cast<size_t>(i)], even, even * 0.1 + 10) << i << " of " << n;
+  }
+  EXPECT_EQ(pickTestPractice(0), 0);
+}
+
 TEST(UiMenuRun, EmptyListsAndTheTestDraw) {
   struct Case {
     std::vector<std::string> lessons, practices;
@@ -391,13 +412,14 @@ TEST(UiMenuRun, EmptyListsAndTheTestDraw) {
 }
 
 TEST(UiMenuRun, FailedIndexAndOutOfMemory) {
-  // The index cannot be read: the reader reports it (a key closes the box), the call fails.
+  // The index cannot be read: the reader reports it (a key closes the box), the run leaves
+  // as by Exit and then fails.
   {
     TempDir dir;
     MenuSetup s;
     s.lessonLibrary = false;
     Result r = runMenu(dir, s, "wait 200\nkey a\n");
-    EXPECT_EQ(r["code"], "-1");
+    EXPECT_EQ(r["code"], std::to_string(menuLeaveAfterFailure));
     EXPECT_EQ(r["restored"], "1");
   }
   // Out of memory at any point of the builders: leave at once (3), the preferences as they
@@ -613,6 +635,20 @@ TEST(ShellMenu, ClicksHighlightThenChooseAndRightClicksDoNothing) {
             shell::Bytes(unchanged, unchanged + sizeof unchanged));
 }
 
+// The About box reads no clicks: those made while it is up are dropped with it, so none of
+// them moves the highlight or leaves once the menu is back.
+TEST(ShellMenu, ClicksOnTheAboutBoxDoNotActOnTheMenuAfterIt) {
+  Install app;
+  app.writeSettingsFile(quiet());
+  const std::string lesson = std::to_string(itemX) + " " + std::to_string(itemY(1));
+  const std::string exit = std::to_string(itemX) + " " + std::to_string(itemY(7));
+  shell::Run r = app.run(std::string(menuUp) + "key Down x6\nsnap lit.png\nkey Enter\nclick " +
+                         lesson + "\nclick " + exit + "\nclick " + exit + "\nclick " + exit +
+                         "\nkey Enter\nsnap after.png\nwait 100000\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(samePixels(app.snap("lit.png"), app.snap("after.png")));
+}
+
 TEST(ShellMenu, AnUnreadableTitleIndexIsReportedAndEndsTheRun) {
   Install app;
   app.writeSettingsFile(quiet());
@@ -627,6 +663,14 @@ TEST(ShellMenu, AnUnreadableTitleIndexIsReportedAndEndsTheRun) {
   encodeSettings(quiet(), unchanged);
   EXPECT_EQ(shell::readBytes(app.file("KEYRIX.DAT")),
             shell::Bytes(unchanged, unchanged + sizeof unchanged));
+  // It ends as a leave that failed: both files are saved, the box is the only report.
+  std::filesystem::remove(app.file("KEYRIX.DAT"));
+  std::filesystem::remove(app.file("USER.DAT"));
+  r = app.run("snap error.png\nkey Enter\nwait 100000\n");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(app.exists("USER.DAT"));
+  EXPECT_TRUE(app.exists("KEYRIX.DAT"));
 }
 
 TEST(ShellMenu, ClosedDialogsLeaveTheScreenAsItWas) {

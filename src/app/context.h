@@ -39,16 +39,17 @@ struct AppContext {
   char typingFont[13];   // member name, empty for the system font
   ResourceLibrary libDisplay, libFont, libLesson, libPractice, libPhoto;
   uint8_t showIntro;
-  uint8_t typeMode;  // 0 Normal, 1 Drill
+  uint8_t typeMode;  // a TypeMode
 };
+
+// Normal: a line is typed to its end, errors and all; Drill: every key must be right.
+enum TypeMode : uint8_t { typeNormal = 0, typeDrill = 1 };
 
 // The one context of the program, zero at load.
 extern AppContext appContext;
 
 // Exercise kinds.
-constexpr int16_t kindLesson = 1;
-constexpr int16_t kindPractice = 2;
-constexpr int16_t kindTest = 3;
+enum ExerciseKind : int16_t { kindLesson = 1, kindPractice = 2, kindTest = 3 };
 
 // Member name of the next exercise text, set by the menu and the reinforcement offer.
 extern char exerciseFile[13];

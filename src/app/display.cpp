@@ -60,7 +60,7 @@ int16_t selectVideoMode(AppContext& ctx, int8_t* candidates) {
   for (int i = 0; i < n && chosen < 0; ++i)
     if (candidates[i] != -1 && verifyDisplayType(candidates[i]) == 0) chosen = i;
   if (chosen < 0) {
-    reportError("gui.c", __LINE__, -5000);
+    reportError(moduleGraphics, __LINE__, -5000);
     return -1;
   }
   ctx.videoMode = ctx.nextVideoMode = candidates[chosen];
@@ -68,7 +68,7 @@ int16_t selectVideoMode(AppContext& ctx, int8_t* candidates) {
   int16_t rc = setDisplayType(ctx.videoMode);
   if (rc == 0) rc = setGraphicsMode(1);
   if (rc < 0) {
-    reportError("gui.c", __LINE__, rc);
+    reportError(moduleGraphics, __LINE__, rc);
     return -1;
   }
   return 0;
@@ -89,12 +89,12 @@ int16_t setUpDisplay(AppContext& ctx, int8_t* candidates) {
   ctx.charHeight = m.charHeight;
   int16_t rc = setAspect(ctx.aspect);
   if (rc < 0) {
-    reportError("gui.c", __LINE__, rc);
+    reportError(moduleGraphics, __LINE__, rc);
     return -1;
   }
   rc = setRomFont(ctx.romFontSize, 1);
   if (rc < 0) {
-    reportError("gui.c", __LINE__, rc);
+    reportError(moduleGraphics, __LINE__, rc);
     return -1;
   }
   initPointer(ctx.mousePresent, ctx.mouseSpare);
@@ -109,7 +109,7 @@ int16_t setUpViewport(AppContext& ctx) {
   if (rc == 0) rc = setWorldMode(1);
   if (rc == 0) rc = setWorldInvertY(0);
   if (rc < 0) {
-    reportError("gui.c", __LINE__, rc);
+    reportError(moduleGraphics, __LINE__, rc);
     return -1;
   }
   std::memcpy(ctx.window, ctx.world, sizeof ctx.window);
@@ -127,7 +127,7 @@ int16_t setTextArea(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
   }
   const int16_t rc = setTextWindow(x0, y0, x1, y1);
   if (rc < 0) {
-    reportError("gui.c", __LINE__, rc);
+    reportError(moduleGraphics, __LINE__, rc);
     return -1;
   }
   return 0;

@@ -104,11 +104,13 @@ void waitForKey(int32_t ms) {
       if (isCloseRequested() == 1) return;
     }
     readKey();
-    return;
+  } else {
+    dropWaitingKey();
+    const int16_t old = setEscapeAbortsDelay(1);
+    delayMs(ms < 0 ? 0u : static_cast<uint32_t>(ms));
+    setEscapeAbortsDelay(old);
+    dropWaitingKey();
   }
-  dropWaitingKey();
-  const int16_t old = setEscapeAbortsDelay(1);
-  delayMs(ms < 0 ? 0u : static_cast<uint32_t>(ms));
-  setEscapeAbortsDelay(old);
-  dropWaitingKey();
+  // This wait does not read the mouse: clicks made during it must not act on the next screen.
+  clearEvents();
 }

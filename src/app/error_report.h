@@ -5,7 +5,15 @@
 
 #include "kit/kit.h"
 
-// Shows "Error <code> [<module>:<line>]", the module being sourceFile up to its first ".".
+// The module an error report names: the program's start-up, screens and keyboard; its data
+// files; the exercises and their results; the display, the libraries and the pictures.
+constexpr const char* moduleProgram = "tp10";
+constexpr const char* moduleData = "tp20";
+constexpr const char* moduleExercise = "tp30";
+constexpr const char* moduleGraphics = "gui";
+
+// Shows "Error <code> [<module>:<line>]", the module being sourceFile up to its first "."
+// (one of the module names above, with __LINE__).
 // Before graphics mode the line goes to standard output and nothing waits; in graphics mode
 // a grey box at the bottom of the screen shows it until a key is pressed, and the screen
 // under the box comes back afterwards.

@@ -33,19 +33,6 @@ int systemFsyncDir(const char* dir) {
   return rc;
 }
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string upperCase(const char* name) {
-  std::string s(name);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 // The folder of the running program, "" when /proc does not tell.
 std::string executableFolder() {
   char buf[PATH_MAX];
@@ -111,12 +98,6 @@ const FileOps systemFileOps = {systemOpen,   systemWrite,  systemFsync,   system
                                systemRename, systemUnlink, systemFsyncDir};
 FileOps fileOps = systemFileOps;
 
-std::string joinPath(const std::string& dir, const char* name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 std::string folderOf(const char* fileName) {
   const char* slash = std::strrchr(fileName, '/');
   if (slash == nullptr) return "";
@@ -134,23 +115,6 @@ const char* baseNameOf(const char* fileName) {
   return slash == nullptr ? fileName : slash + 1;
 }
 
-std::string findFileAnyCase(const std::string& dir, const char* name) {
-  if (name == nullptr || name[0] == '\0') return "";
-  const std::string upper = upperCase(name);
-  if (exists(joinPath(dir, upper.c_str()))) return joinPath(dir, upper.c_str());
-  if (exists(joinPath(dir, name))) return joinPath(dir, name);
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return "";
-  std::string best;
-  while (dirent* e = ::readdir(d)) {
-    if (strcasecmp(e->d_name, name) == 0 && (best.empty() || best > e->d_name)) {
-      best = e->d_name;
-    }
-  }
-  ::closedir(d);
-  return best.empty() ? "" : joinPath(dir, best.c_str());
-}
-
 std::string findResourceFile(const char* name) {
   std::string found = findFileAnyCase("", name);
   if (!found.empty()) return found;
@@ -165,9 +129,12 @@ std::string findResourceFile(const char* name) {
 // working directory is wherever the desktop happens to be, so the learner's files go to
 // $XDG_DATA_HOME/quillkey (~/.local/share/quillkey when unset), created on the first start.
 // From a terminal they stay in the working directory, where the learner expects them.
+bool fellBack = false;
+
 std::string chooseDataDirectory() {
   const char* launcher = std::getenv("QUILLKEY_LAUNCHER");
   if (launcher == nullptr || std::strcmp(launcher, "desktop") != 0) return "";
+  fellBack = true;  // until the folder is there
   std::string base;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && xdg[0] == '/') {
@@ -189,6 +156,7 @@ std::string chooseDataDirectory() {
   ::mkdir(folder.c_str(), 0755);
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  fellBack = false;
   return folder;
 }
 
@@ -197,14 +165,30 @@ const std::string& dataDirectory() {
   return folder;
 }
 
+bool dataDirectoryFellBack() {
+  dataDirectory();
+  return fellBack;
+}
+
 int writeFileAtomic(const std::string& dir, const char* name, const void* bytes, size_t size) {
-  const std::string target = joinPath(dir, name);
+  // The file the readers take is the one replaced, in the spelling it has on disk; a
+  // symbolic link is followed, so the file it leads to is replaced and the link stays (one
+  // that leads nowhere is replaced itself: no file is made outside the folder).
   const std::string old = findFileAnyCase(dir, name);
-  removeStaleTemporaries(dir, name);
+  std::string target = old.empty() ? joinPath(dir, name) : old;
+  struct stat st;
+  if (!old.empty() && ::lstat(old.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(old.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  const std::string folder = folderOf(target.c_str());
+  const std::string base = baseNameOf(target.c_str());
+  removeStaleTemporaries(folder, base.c_str());
 
   // The new file keeps the permissions of the one it replaces (the umask may only narrow them).
   mode_t mode = 0666;
-  struct stat st;
   if (!old.empty() && ::stat(old.c_str(), &st) == 0) mode = st.st_mode & 0777;
 
   // A hidden name of our own in the same folder, so the rename cannot cross file systems;
@@ -212,9 +196,9 @@ int writeFileAtomic(const std::string& dir, const char* name, const void* bytes,
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = joinPath(dir, ("." + std::string(name) + "." + std::to_string(::getpid()) + "." +
-                          std::to_string(temporaryCounter++) + ".tmp")
-                             .c_str());
+    temp = joinPath(folder, ("." + base + "." + std::to_string(::getpid()) + "." +
+                             std::to_string(temporaryCounter++) + ".tmp")
+                                .c_str());
     fd = fileOps.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) return -errno;
   }
@@ -229,17 +213,7 @@ int writeFileAtomic(const std::string& dir, const char* name, const void* bytes,
     fileOps.unlink(temp.c_str());
     return rc;
   }
-
-  // Other spellings of the name are the file just replaced: remove them so that only the
-  // written name remains. If that fails the readers still take the written name first.
-  if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      if (strcasecmp(e->d_name, name) == 0 && std::strcmp(e->d_name, name) != 0) {
-        fileOps.unlink(joinPath(dir, e->d_name).c_str());
-      }
-    }
-    ::closedir(d);
-  }
-  if (fileOps.fsyncDir(dir.c_str()) != 0) return -errno;
+  // Other spellings of the name stay: the program never read them, so they are not its own.
+  if (fileOps.fsyncDir(folder.c_str()) != 0) return -errno;
   return 0;
 }

@@ -9,11 +9,8 @@
 #include <cstdint>
 #include <string>
 
-// The path of `name` in folder `dir` ("" or "." for the working directory) as it is spelt on
-// disk. The spelling the program writes (upper case) comes first, then the name exactly as
-// given, then any other entry equal to it ignoring case (the lowest in byte order, so the
-// choice does not depend on the folder's order). Empty when there is none.
-std::string findFileAnyCase(const std::string& dir, const char* name);
+#include "kit/file_case.h"
+
 // A library (or "VOLUME.DAT"): the working directory, then the executable's folder, then
 // ../share/quillkey beside it. Empty when none has it.
 std::string findResourceFile(const char* name);
@@ -22,6 +19,9 @@ std::string findResourceFile(const char* name);
 // (QUILLKEY_LAUNCHER=desktop), made on first use. Everything that places those files asks
 // here.
 const std::string& dataDirectory();
+// True when the desktop entry started the program but that folder could not be made: the
+// files are then kept in the working directory, and the start says so.
+bool dataDirectoryFellBack();
 
 // The folder part of a file name ("" when it has none) and the name after it.
 std::string folderOf(const char* fileName);
@@ -29,12 +29,11 @@ const char* baseNameOf(const char* fileName);
 // Where a learner's file of this name lives: its own folder when it names one, else
 // dataDirectory().
 std::string dataFolderOf(const char* fileName);
-// `name` in folder `dir`, "" meaning the working directory.
-std::string joinPath(const std::string& dir, const char* name);
 
-// Writes `size` bytes to a temporary file in `dir` (created exclusively), fsyncs it, renames
-// it over `dir`/`name`, removes any other spelling of `name` found there (so no second file
-// differing only in case remains), then fsyncs the folder. 0, or a negative errno. On a
+// Writes `size` bytes to a temporary file (created exclusively) beside the file
+// findFileAnyCase(dir, name) gives (`dir`/`name` when there is none; where a symbolic link
+// leads when it is one), fsyncs it, renames it over that file, then fsyncs the folder. Other
+// spellings of `name` are left alone. 0, or a negative errno. On a
 // failure before the rename the old file is whole and the temporary file is gone; a failure
 // of the folder's fsync comes after the rename, so the new file is then already in place.
 int writeFileAtomic(const std::string& dir, const char* name, const void* bytes, size_t size);

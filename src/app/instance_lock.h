@@ -5,17 +5,30 @@
 #include <cstdint>
 #include <string>
 
-// The lock file in the learner's folder; an advisory lock on it is held for the whole run.
+// The lock file in the learner's folder, locked too while it can be made there (so that an
+// older program that locks only the file still sees the lock).
 extern const char* const instanceLockName;
 
-// 0 when this process now holds the lock (or the folder allows no lock file at all, when
-// there is nothing to protect since nothing can be saved there either); 1 when another
-// running instance holds it. A lock left by a crashed instance is no lock: the system drops
-// it with the process.
+// What lockInstance found.
+enum : int16_t {
+  lockHeld = 0,          // this process holds the lock
+  lockTaken = 1,         // another running instance holds it
+  lockReadOnly = 2,      // held, but the folder cannot be written: nothing can be saved
+  lockUnavailable = -1,  // the folder cannot be locked (it cannot be opened): nothing is safe
+};
+
+// The lock is on the folder itself, so removing, replacing or redirecting the lock file
+// cannot take it from under a running instance; the lock file is opened without following a
+// link. A lock left by a crashed instance is no lock: the system drops it with the process.
 int16_t lockInstance(const std::string& dir);
-// Gives the lock up and removes its file; nothing when none is held.
+// Gives the lock up and removes the lock file this process made; nothing when none is held.
 void unlockInstance();
 
-// Start-up's step: takes the lock in dataDirectory(); when another instance holds it, shows
-// the error box (-6004, module tp10) and gives -1.
+// Start-up's step: takes the lock on dataDirectory(). Another instance there: the error box
+// -6004 (module tp10) and -1; a folder that cannot be locked: -6005 and -1; a read-only
+// folder: -6006 once (nothing will be saved), learnerFolderReadOnly set, and 0. Before it, when
+// the desktop start's folder could not be made: -6007 once (the files stay in the working
+// directory), and the start goes on.
 int16_t claimLearnerFiles();
+// True after claimLearnerFiles found the folder read-only: no file is written.
+extern bool learnerFolderReadOnly;

@@ -20,7 +20,7 @@ int16_t useLibrary(ResourceLibrary& slot, int16_t flag) {
     return 0;
   }
   if (rc < 0) {
-    reportError("gui.c", __LINE__, rc);
+    reportError(moduleGraphics, __LINE__, rc);
     return -1;
   }
   return 0;

@@ -23,7 +23,7 @@ void copySettingsToContext() {
   ctx.viewport[2] = ctx.maxX;
   ctx.viewport[3] = ctx.maxY;
   ctx.showIntro = settings.showIntro == 1 ? 1 : 0;
-  ctx.typeMode = settings.typeMode == 1 ? 1 : 0;
+  ctx.typeMode = settings.typeMode == typeDrill ? typeDrill : typeNormal;
   copyName(ctx.typingFont, settings.typingFont);
   copyName(ctx.libPractice.fileName, settings.practiceLibrary);
   copyName(ctx.libPhoto.fileName, settings.photoLibrary);

@@ -8,6 +8,7 @@
 
 #include "app/error_report.h"
 #include "app/files.h"
+#include "kit/input_file.h"
 
 Settings settings;
 bool settingsReadable = true;
@@ -106,7 +107,7 @@ int16_t decodeSettings(const uint8_t* bytes, size_t count, Settings& record) {
   if (count < sizeof(Settings)) return -1;
   std::memcpy(&record, bytes, sizeof(Settings));
   if (record.showIntro > 1) record.showIntro = 1;
-  if (record.typeMode > 1) record.typeMode = 1;
+  if (record.typeMode > typeDrill) record.typeMode = typeDrill;
   forEachName(record, [](char (&field)[nameField]) {
     decodeName(field, terminatedLength(field));
   });
@@ -140,12 +141,14 @@ int16_t readSettings(const char* fileName, Settings& record) {
   if (path.empty()) return 0;  // first start: the file is made at the normal exit
 
   // Read-only access: a file the learner made read-only still gives its preferences.
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = openInputStream(path.c_str());
   if (f == nullptr) {
-    // It vanished meanwhile, or cannot be opened: the defaults, but an unreadable file keeps
-    // what it holds, so the exit must not replace it.
-    settingsReadable = errno == ENOENT;
-    return 0;
+    if (errno == ENOENT) return 0;  // it vanished meanwhile: a first start
+    // There but not readable (no permission, a directory, a FIFO): said at once, and the
+    // start ends before anything is written, so the file keeps what it holds.
+    settingsReadable = false;
+    reportError(moduleData, __LINE__, -6001);
+    return -1;
   }
   uint8_t bytes[sizeof(Settings)];
   size_t n = std::fread(bytes, 1, sizeof(bytes), f);
@@ -153,13 +156,13 @@ int16_t readSettings(const char* fileName, Settings& record) {
     std::fclose(f);
     settingsReadable = false;
     decodeSettings(bytes, n, record);
-    reportError("tp20.c", __LINE__, -6001);
+    reportError(moduleData, __LINE__, -6001);
     return -1;
   }
   decodeSettings(bytes, n, record);
   if (std::fclose(f) != 0) {
     settingsReadable = false;
-    reportError("tp20.c", __LINE__, -6001);
+    reportError(moduleData, __LINE__, -6001);
     return -1;
   }
   return 0;
@@ -170,7 +173,7 @@ int16_t writeSettings(const char* fileName, const Settings& record) {
   encodeSettings(record, bytes);
   const std::string dir = dataFolderOf(fileName);
   if (writeFileAtomic(dir, baseNameOf(fileName), bytes, sizeof(bytes)) != 0) {
-    reportError("tp20.c", __LINE__, -6002);
+    reportError(moduleData, __LINE__, -6002);
     return -1;
   }
   return 0;

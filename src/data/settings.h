@@ -24,8 +24,9 @@ extern Settings settings;
 // The byte added to every name character in the file; no printable character becomes 0.
 extern const uint8_t nameShift;
 
-// 0 when the record is filled (from the file, or the defaults when there is none or it cannot
-// be opened), -1 after a reported failure (-6001, module tp20: shorter than a record). A name
+// 0 when the record is filled (from the file, or the defaults when there is none), -1 after a
+// reported failure (-6001, module tp20: shorter than a record, or there but not readable: no
+// permission, a directory, not a regular file). A name
 // without a folder is looked up in dataDirectory(), whatever its case on disk; the file is
 // only read.
 int16_t readSettings(const char* fileName, Settings& record);

@@ -76,7 +76,7 @@ int16_t readTitleIndex(AppContext& ctx, TitleList& lessons, TitleList& practices
   }
   int32_t rc = readTitleSection(readMember, &ctx.libLesson.handle, "[lesson]", lessons);
   if (rc == 0) rc = readTitleSection(readMember, &ctx.libPractice.handle, "[practice]", practices);
-  if (rc < 0) reportError("tp20.c", __LINE__, static_cast<int>(rc));
+  if (rc < 0) reportError(moduleData, __LINE__, static_cast<int>(rc));
   const int16_t closedLesson = useLibrary(ctx.libLesson, 0);
   const int16_t closedPractice = useLibrary(ctx.libPractice, 0);
   if (rc < 0 || closedLesson != 0 || closedPractice != 0) return -1;

@@ -9,6 +9,7 @@
 #include "app/error_report.h"
 #include "app/files.h"
 #include "data/figures.h"
+#include "kit/input_file.h"
 
 UserRecord userRecord;
 ExerciseCounters exerciseCounters;
@@ -57,19 +58,27 @@ int16_t readUserRecord(const char* fileName) {
   decodeUserRecord(nullptr, 0, userRecord);
   const std::string dir = dataFolderOf(fileName);
   const std::string path = findFileAnyCase(dir, baseNameOf(fileName));
-  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    // No file yet is a first start; a file that is there but cannot be opened keeps its
-    // figures for a later run.
-    userRecordReadable = path.empty() || errno == ENOENT;
-    userRecord.aimWpm = minimumAim;
+  std::FILE* f = path.empty() ? nullptr : openInputStream(path.c_str());
+  if (f == nullptr && (path.empty() || errno == ENOENT)) {
+    userRecord.aimWpm = minimumAim;  // no file yet: a first start
     return 0;
   }
-  // A short file fills the start of the record; the tag is not checked.
+  // A file that is there but cannot be read (no permission, a directory, a FIFO) keeps its
+  // figures: said at once, so the learner can put it right before a run's results are lost.
   uint8_t bytes[userRecordFileSize];
-  size_t n = std::fread(bytes, 1, sizeof(bytes), f);
-  if (std::ferror(f)) userRecordReadable = false;
-  std::fclose(f);
+  size_t n = 0;
+  if (f != nullptr) {
+    n = std::fread(bytes, 1, sizeof(bytes), f);
+    if (std::ferror(f)) userRecordReadable = false;
+    std::fclose(f);
+  }
+  if (f == nullptr || !userRecordReadable) {
+    userRecordReadable = false;
+    userRecord.aimWpm = minimumAim;
+    reportError(moduleData, __LINE__, -6003);
+    return -1;
+  }
+  // A short file fills the start of the record; the tag is not checked.
   decodeUserRecord(bytes, static_cast<int>(n), userRecord);
   if (userRecord.aimWpm < minimumAim) userRecord.aimWpm = minimumAim;
   return 0;
@@ -81,7 +90,7 @@ int16_t writeUserRecord(const char* fileName) {
   encodeUserRecord(userRecord, bytes);
   const std::string dir = dataFolderOf(fileName);
   if (writeFileAtomic(dir, baseNameOf(fileName), bytes, sizeof(bytes)) != 0) {
-    reportError("tp20.c", __LINE__, -6003);
+    reportError(moduleData, __LINE__, -6003);
     return -1;
   }
   return 0;

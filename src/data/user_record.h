@@ -30,9 +30,10 @@ struct ExerciseCounters {
 // The counters of the current exercise, one instance for the run.
 extern ExerciseCounters exerciseCounters;
 
-// Fills userRecord from the file (a missing or short file is no failure); always 0. A name
-// without a folder is looked up in dataDirectory(), whatever its case on disk; the file is
-// only read.
+// Fills userRecord from the file (a missing or short file is no failure): 0, or -1 after a
+// reported failure (-6003, module tp20) when a file is there but cannot be opened or read (a
+// directory, no permission, not a regular file). A name without a folder is looked up in
+// dataDirectory(), whatever its case on disk; the file is only read.
 int16_t readUserRecord(const char* fileName);
 // 0, or -1 after a reported failure (-6003, module tp20). Sets the tag, then replaces the
 // file atomically (a failure leaves the old one whole) under the name given.

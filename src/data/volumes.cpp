@@ -9,6 +9,8 @@
 
 #include "app/error_report.h"
 #include "app/files.h"
+#include "app/instance_lock.h"
+#include "kit/input_file.h"
 #include "data/title_index.h"
 
 VolumeEntry volumes[volumeTableSize];
@@ -25,10 +27,11 @@ void clearTable(VolumeEntry* table) {
 int16_t createDefaultCatalogue(const std::string& dir, const char* name, VolumeEntry* table) {
   clearTable(table);
   setDefaultCatalogue(table);
+  if (learnerFolderReadOnly) return 0;  // said once at start-up: nothing is saved
   uint8_t record[volumeEntryFileSize];
   encodeVolumeEntry(table[0], record);
   if (writeFileAtomic(dir, name, record, sizeof(record)) != 0) {
-    reportError("tp20.c", __LINE__, -6003);
+    reportError(moduleData, __LINE__, -6003);
     return -1;
   }
   return 0;
@@ -71,27 +74,27 @@ int16_t countVolumes(const VolumeEntry* table) {
 int16_t readVolumeCatalogue(const char* fileName, VolumeEntry* table) {
   clearTable(table);
   const char* name = baseNameOf(fileName);
-  std::string dir = folderOf(fileName);
-  std::string path;
-  if (dir.empty()) {
-    // The build puts the catalogue beside the libraries; one is made here only when there is
-    // none anywhere.
-    path = findResourceFile(name);
-  } else {
-    path = findFileAnyCase(dir, name);
-  }
-  if (path.empty()) return createDefaultCatalogue(dir, name, table);
+  // The program writes only into the learner's folder: a catalogue is made or mended there,
+  // never beside the executable or in the share folder.
+  const std::string learner = dataFolderOf(fileName);
+  std::string path = findFileAnyCase(learner, name);
+  // The build puts the catalogue beside the libraries; one is made only when there is none.
+  if (path.empty() && folderOf(fileName).empty()) path = findResourceFile(name);
+  if (path.empty()) return createDefaultCatalogue(learner, name, table);
 
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size < volumeEntryFileSize) {
-    // Not even one record: the file is replaced, in the folder where it was found.
-    return createDefaultCatalogue(folderOf(path.c_str()), name, table);
-  }
-
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = openInputStream(path.c_str());
   if (f == nullptr) {
-    reportError("tp20.c", __LINE__, -6003);
+    reportError(moduleData, __LINE__, -6003);
     return -1;
+  }
+  struct stat st;
+  if (::fstat(fileno(f), &st) == 0 && st.st_size < volumeEntryFileSize) {
+    // Not even one record: the file is replaced when it is the learner's, else the default
+    // catalogue is used as it is.
+    std::fclose(f);
+    if (folderOf(path.c_str()) == learner) return createDefaultCatalogue(learner, name, table);
+    setDefaultCatalogue(table);
+    return 0;
   }
   uint8_t bytes[volumeTableSize * volumeEntryFileSize];
   const size_t n = std::fread(bytes, 1, sizeof(bytes), f);

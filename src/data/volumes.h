@@ -15,11 +15,13 @@ constexpr int volumeTableSize = 53;
 // The volume table of the run.
 extern VolumeEntry volumes[volumeTableSize];
 
-// 0 when the table is filled, -1 after a reported failure (-6003, module tp20). A name without
-// a folder is looked up where the libraries are (findResourceFile). When it is found nowhere the
-// one-volume default catalogue is created in the working directory; a file shorter than one
-// record is replaced by it where it was found; a file whose first title is empty (no volume)
-// gives the default table and is left as it is.
+// 0 when the table is filled, -1 after a reported failure (-6003, module tp20; also a file
+// there that is not a regular file). A name without a folder is looked up in the learner's
+// folder (dataDirectory()), then where the libraries are (findResourceFile). When it is found
+// nowhere the one-volume default catalogue is created in the learner's folder; a file shorter
+// than one record is replaced by it there, and elsewhere (beside the executable, the share
+// folder) only used in its place; a file whose first title is empty (no volume) gives the
+// default table and is left as it is. Nothing is written when the folder is read-only.
 int16_t readVolumeCatalogue(const char* fileName, VolumeEntry* table);
 // The table from a catalogue's bytes: record k fills entry k (53 at most), a last record cut
 // short fills the start of its entry; each title keeps at most 41 characters, trailing blanks

@@ -95,19 +95,19 @@ int16_t readMember(Exercise& e) {
   LibraryEntry entry{};
   int16_t rc = findLibraryMember(&lib.handle, e.fileName, &entry, 0);
   if (rc != 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     useLibrary(lib, 0);
     return -1;
   }
   // The member and the NUL after it must fit the buffer.
   if (entry.size >= static_cast<uint32_t>(exerciseBufferSize)) {
-    reportError("tp30.c", __LINE__, refusedText);
+    reportError(moduleExercise, __LINE__, refusedText);
     return useLibrary(lib, 0) < 0 ? -1 : 0;
   }
   const int32_t got = readLibraryMember(&lib.handle, e.fileName, 0,
                                         static_cast<uint16_t>(entry.size), e.text);
   if (got < 0) {
-    reportError("tp30.c", __LINE__, static_cast<int16_t>(got));
+    reportError(moduleExercise, __LINE__, static_cast<int16_t>(got));
     useLibrary(lib, 0);
     return -1;
   }
@@ -132,7 +132,7 @@ int16_t readText(Exercise& e) {
   for (int16_t i = exerciseHeaderSize; i < e.textSize; ++i) {
     const uint8_t b = static_cast<uint8_t>(e.text[i]);
     if (b < 32 || b > 126) {
-      reportError("tp30.c", __LINE__, refusedText);
+      reportError(moduleExercise, __LINE__, refusedText);
       return 0;
     }
   }
@@ -149,12 +149,13 @@ int16_t loadFonts(Exercise& e) {
   int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font002.gft", &e.titleFont);
   if (rc >= 0) rc = loadLibraryFont(0, &ctx.libFont.handle, "font003.gft", &e.descriptionFont);
   if (rc >= 0) {
-    const bool chosen = ctx.typeMode == 1 && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
+    const bool chosen =
+        ctx.typeMode == typeDrill && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
     rc = chosen ? loadLibraryFont(0, &ctx.libFont.handle, ctx.typingFont, &e.typingFont)
                 : makeRomFont(0, ctx.romFontSize, &e.typingFont);
   }
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     useLibrary(ctx.libFont, 0);
     return -1;
   }
@@ -200,7 +201,7 @@ int16_t drawHeading(Exercise& e) {
     rc = freeFont(&e.descriptionFont);
   }
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   return 0;
@@ -257,14 +258,14 @@ int16_t drawExerciseScreen(Exercise& e) {
                              worldToDisplayY(static_cast<int16_t>(T + h + 150)), 0);
     }
     if (rc < 0) {
-      reportError("tp30.c", __LINE__, rc);
+      reportError(moduleExercise, __LINE__, rc);
       freePictures(e);
       return -1;
     }
     e.hasHands = false;
     rc = freePicture(&e.hands);
     if (rc < 0) {
-      reportError("tp30.c", __LINE__, rc);
+      reportError(moduleExercise, __LINE__, rc);
       freePictures(e);
       return -1;
     }
@@ -282,7 +283,7 @@ int16_t drawExerciseScreen(Exercise& e) {
     const int16_t freed = freePicture(&e.photo);
     if (rc >= 0) rc = freed;
     if (rc < 0) {
-      reportError("tp30.c", __LINE__, rc);
+      reportError(moduleExercise, __LINE__, rc);
       return -1;
     }
   }
@@ -307,11 +308,11 @@ void drawPage(const Exercise& e, const PageLayout& page, int16_t rowSpacing) {
   }
 }
 
-// The text typed line by line. 0 when it was typed to the end, 0x011B when the learner left,
+// The text typed line by line. 0 when it was typed to the end, kitKeyEscape when the learner left,
 // -1 after a failure.
 int16_t typeText(Exercise& e) {
   AppContext& ctx = *e.ctx;
-  const bool drill = ctx.typeMode == 1;
+  const bool drill = ctx.typeMode == typeDrill;
   selectFont(&e.typingFont);
   setTextFace(0);
   setTextColour(11, 1);
@@ -320,8 +321,8 @@ int16_t typeText(Exercise& e) {
   const int16_t lineHeight = area.lineHeight, rowSpacing = area.rowSpacing;
   const int16_t textWidthPx = area.textWidthPx, layoutW = area.layoutW, windowH = area.windowH;
   if (findTooWideWord(e.text, exerciseHeaderSize, e.textSize, layoutW) >= 0) {
-    reportError("tp30.c", __LINE__, refusedText);
-    return keyEscape;
+    reportError(moduleExercise, __LINE__, refusedText);
+    return kitKeyEscape;
   }
   dropWaitingKeys();
   exerciseCounters.speedWpm = 0;
@@ -333,8 +334,8 @@ int16_t typeText(Exercise& e) {
     if (lineOnPage == 0) {
       layoutPage(e.text, pos, e.textSize, layoutW, windowH, rowSpacing, page);
       if (page.rowCount == 0) {  // the window holds no row at all
-        reportError("tp30.c", __LINE__, refusedText);
-        return keyEscape;
+        reportError(moduleExercise, __LINE__, refusedText);
+        return kitKeyEscape;
       }
       drawPage(e, page, rowSpacing);
     }
@@ -368,7 +369,7 @@ int16_t typeText(Exercise& e) {
       drawRect(ctx.window[0], ctx.window[1], ctx.window[2], ctx.window[3], 2);
     }
     if (result == -1) return -1;
-    if (result == keyEscape) return keyEscape;
+    if (result == kitKeyEscape) return kitKeyEscape;
     if (!drill && !pageDone) drawText(line, 0, textY);
   }
   return 0;
@@ -437,11 +438,12 @@ int16_t endExercise(Exercise& e) {
   }
   int16_t page = 0;
   if (!isCloseRequested())
-    page = showPerformance(accuracy, e.kind == kindPractice ? 6 : 5, ctx, e.tallies);
+    page = showPerformance(accuracy, e.kind == kindPractice ? pagePractice : pageExercise, ctx,
+                           e.tallies);
   // A results page that failed has said why; the exercise was typed and still counts.
   accumulateExercise(userRecord, e.tallies, exerciseCounters);
   if (isCloseRequested()) return 0;
-  if (page == 6) return 6;
+  if (page == pageReinforcement) return outcomeReinforcement;
   drawBox(ctx);
   std::snprintf(text, sizeof text, "Do you want to try this %s again (Y/N) ?", kindName(e.kind));
   moveTo(C, M);
@@ -453,6 +455,7 @@ int16_t endExercise(Exercise& e) {
       continue;
     }
     const uint16_t key = readKeyEcho();
+    clearEvents();  // the question reads no clicks: none made meanwhile acts after it
     const int ch = key & 0xFF;
     if (ch == 'y' || ch == 'Y') return e.kind;
     if (ch == 'n' || ch == 'N') return 0;
@@ -516,7 +519,7 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
   recordInJournal(e, typed == 0);
   const int16_t rc = freeFont(&e.typingFont);
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   setFillStyle(0, 1, 0);

@@ -5,8 +5,17 @@
 
 #include "app/context.h"
 
-// Outcome: 0 back to the menu, 1/2/3 the same kind again, 6 the reinforcement lesson in
-// exerciseFile, -1 failure. A close request while typing abandons the exercise (0); a close
+// How an exercise ended: back to the menu, the same kind again (the kind's own number), the
+// reinforcement lesson in exerciseFile, or a failure.
+enum ExerciseOutcome : int16_t {
+  outcomeFailed = -1,
+  outcomeMenu = 0,
+  outcomeLessonAgain = kindLesson,
+  outcomePracticeAgain = kindPractice,
+  outcomeTestAgain = kindTest,
+  outcomeReinforcement = 6,
+};
+// An ExerciseOutcome. A close request while typing abandons the exercise (outcomeMenu); a close
 // after its last line counts it first.
 int16_t runExercise(const char* fileName, int16_t kind, AppContext& ctx);
 // The same on a text the program made (a 117-byte header and the body, as a member holds

@@ -9,16 +9,6 @@
 #include "data/user_record.h"
 
 // Keystroke codes (scan code x 256 + character).
-constexpr uint16_t keyEscape = 0x011B;
-constexpr uint16_t keyEnterCode = 0x1C0D;
-constexpr uint16_t keyBackspace = 0x0E08;
-constexpr uint16_t keySpaceCode = 0x3920;
-constexpr uint16_t keyInsert = 0x5200;
-constexpr uint16_t keyDelete = 0x5300;
-constexpr uint16_t keyHome = 0x4700;
-constexpr uint16_t keyEnd = 0x4F00;
-constexpr uint16_t keyLeft = 0x4B00;
-constexpr uint16_t keyRight = 0x4D00;
 
 // The header of an exercise text member and the buffer the whole member is read into.
 constexpr int exerciseHeaderSize = 117;
@@ -29,7 +19,7 @@ constexpr int maxTypedLine = 127;
 int16_t isAcceptedChar(int8_t ch);
 
 // linePosition: 1 first line of the exercise, 2 the last, 0 any other. 0 when the line is
-// finished, 0x011B when the learner left (Escape, the "Exit" button, or a close request),
+// finished, kitKeyEscape when the learner left (Escape, the "Exit" button, or a close request),
 // -1 when lineLength is 0 or the key highlight failed.
 int16_t typeLine(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int16_t linePosition,
                  int16_t maxWidth, const char* expected, AppContext& ctx, UserRecord& tallies);

@@ -62,15 +62,15 @@ void addTally(UserRecord& tallies, uint8_t expected) {
 
 bool isEditingKey(uint16_t key) {
   switch (key) {
-    case keyEscape:
-    case keyInsert:
-    case keyBackspace:
-    case keyLeft:
-    case keyRight:
-    case keyEnd:
-    case keyHome:
-    case keyDelete:
-    case keyEnterCode: return true;
+    case kitKeyEscape:
+    case kitKeyInsert:
+    case kitKeyBackspace:
+    case kitKeyLeft:
+    case kitKeyRight:
+    case kitKeyEnd:
+    case kitKeyHome:
+    case kitKeyDelete:
+    case kitKeyEnter: return true;
     default: return false;
   }
 }
@@ -145,7 +145,7 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
   if (c.drill && static_cast<uint8_t>(ch) != expectedAt(c, l.cursor)) ch = -1;
   const bool accepted = isAcceptedChar(ch) == 1;
 
-  if (!c.drill && key == keyInsert) {
+  if (!c.drill && key == kitKeyInsert) {
     l.insertMode = !l.insertMode;
     return true;
   }
@@ -175,7 +175,7 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
     return true;
   }
   if (c.drill) return false;
-  if (key == keyBackspace && l.length > 0) {
+  if (key == kitKeyBackspace && l.length > 0) {
     // At the start of the line there is nothing before the cursor to remove.
     if (l.cursor == 0) return true;
     cursor(c, l, 0);
@@ -186,7 +186,7 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
     cursor(c, l, 1);
     return true;
   }
-  if (key == keyDelete && l.length > 0 && l.cursor < l.length) {
+  if (key == kitKeyDelete && l.length > 0 && l.cursor < l.length) {
     cursor(c, l, 0);
     for (int16_t j = l.cursor; j < l.length - 1; ++j) l.text[j] = l.text[j + 1];
     l.text[--l.length] = '\0';
@@ -195,10 +195,10 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
     return true;
   }
   int16_t to = -1;
-  if (key == keyLeft && l.length > 0 && l.cursor > 0) to = static_cast<int16_t>(l.cursor - 1);
-  if (key == keyRight && l.cursor < l.length) to = static_cast<int16_t>(l.cursor + 1);
-  if (key == keyHome && l.length > 0) to = 0;
-  if (key == keyEnd && l.length > 0) to = l.length;
+  if (key == kitKeyLeft && l.length > 0 && l.cursor > 0) to = static_cast<int16_t>(l.cursor - 1);
+  if (key == kitKeyRight && l.cursor < l.length) to = static_cast<int16_t>(l.cursor + 1);
+  if (key == kitKeyHome && l.length > 0) to = 0;
+  if (key == kitKeyEnd && l.length > 0) to = l.length;
   if (to < 0) return false;
   cursor(c, l, 0);
   l.cursor = to;
@@ -224,7 +224,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
   if (lineLength <= 0 || lineLength > maxTypedLine) return -1;
   if (maxWidth == 0) maxWidth = ctx.world[2];
   const Call c{x, y, lineLength, kind, linePosition, maxWidth, expected, &ctx, &tallies,
-               ctx.typeMode == 1};
+               ctx.typeMode == typeDrill};
   ExerciseCounters& k = exerciseCounters;
   KeyCollection& keys = exerciseKeys;
   l.clockRunning = linePosition != 1;
@@ -237,9 +237,9 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
   if (refresh(c, l) < 0) return -1;
 
   for (;;) {
-    if (isCloseRequested()) return keyEscape;
+    if (isCloseRequested()) return kitKeyEscape;
     uint16_t key = nextKey(c, l);
-    if (key == keyEnterCode && l.length >= lineLength &&
+    if (key == kitKeyEnter && l.length >= lineLength &&
         (!c.drill || std::strncmp(l.text, expected, static_cast<size_t>(lineLength)) == 0))
       return finish(c, l);
     if (key != 0 && !isEditingKey(key)) {
@@ -258,9 +258,9 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
       keys.timed = true;
       keys.lastKeyAt = at;
     }
-    if (exitClicked(c)) key = keyEscape;
-    if (key == keySpaceCode && l.length == lineLength) return finish(c, l);
-    if (key == keyEscape) return keyEscape;
+    if (exitClicked(c)) key = kitKeyEscape;
+    if (key == kitKeySpace && l.length == lineLength) return finish(c, l);
+    if (key == kitKeyEscape) return kitKeyEscape;
     const bool taken = key != 0 && handleKey(c, l, key);
     // The echo goes out before the panel, the lit key and the finger dots are drawn.
     if (taken) presentFrame();

@@ -64,13 +64,13 @@ const char* keyWord(uint8_t kind) {
 
 int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fills) {
   if (useLibrary(ctx.libFont, 1) < 0) {
-    reportError("tp10.c", __LINE__, -1);
+    reportError(moduleProgram, __LINE__, -1);
     return -1;
   }
   Font font{};
   int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font004.gft", &font);
   if (rc < 0) {
-    reportError("tp10.c", __LINE__, rc);
+    reportError(moduleProgram, __LINE__, rc);
     useLibrary(ctx.libFont, 0);
     return -1;
   }
@@ -106,7 +106,7 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fil
   showPointer(ctx.mousePresent);
   rc = freeFont(&font);
   if (rc < 0) {
-    reportError("tp10.c", __LINE__, rc);
+    reportError(moduleProgram, __LINE__, rc);
     useLibrary(ctx.libFont, 0);
     return -1;
   }
@@ -150,7 +150,7 @@ int16_t drawScreenBackdrop(AppContext& ctx) {
   Font font{};
   int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font004.gft", &font);
   if (rc < 0) {
-    reportError("tp10.c", __LINE__, rc);
+    reportError(moduleProgram, __LINE__, rc);
     useLibrary(ctx.libFont, 0);
     return -1;
   }
@@ -191,7 +191,7 @@ int16_t drawScreenBackdrop(AppContext& ctx) {
   showPointer(ctx.mousePresent);
   rc = freeFont(&font);
   if (rc < 0) {
-    reportError("tp10.c", __LINE__, rc);
+    reportError(moduleProgram, __LINE__, rc);
     return -1;
   }
   restoreFill(saved);

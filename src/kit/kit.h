@@ -219,6 +219,22 @@ uint16_t randomBelow(uint16_t n);          // 0..n-1; 0 when n is 0
 constexpr uint16_t kitModShift = 1;
 constexpr uint16_t kitModCtrl = 2;
 constexpr uint16_t kitModAlt = 4;
+// The keystrokes the program tells apart by name.
+constexpr uint16_t kitKeyEnter = 0x1C0D;
+constexpr uint16_t kitKeyEscape = 0x011B;
+constexpr uint16_t kitKeyBackspace = 0x0E08;
+constexpr uint16_t kitKeyTab = 0x0F09;
+constexpr uint16_t kitKeySpace = 0x3920;
+constexpr uint16_t kitKeyUp = 0x4800;
+constexpr uint16_t kitKeyDown = 0x5000;
+constexpr uint16_t kitKeyLeft = 0x4B00;
+constexpr uint16_t kitKeyRight = 0x4D00;
+constexpr uint16_t kitKeyHome = 0x4700;
+constexpr uint16_t kitKeyEnd = 0x4F00;
+constexpr uint16_t kitKeyPageUp = 0x4900;
+constexpr uint16_t kitKeyPageDown = 0x5100;
+constexpr uint16_t kitKeyInsert = 0x5200;
+constexpr uint16_t kitKeyDelete = 0x5300;
 // Pure mapping from a physical key (PC set-1 scan code), modifiers and the character the
 // user's layout produced (0 when none) to the BIOS keystroke code; 0 for a key that gives none.
 uint16_t biosKeystroke(uint8_t pcScan, uint16_t mods, uint8_t layoutChar);

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <string>
 
+#include "kit/file_case.h"
+#include "kit/input_file.h"
 #include "kit/kit.h"
 
 namespace {
@@ -50,27 +52,17 @@ bool readExact(std::FILE* f, void* buf, size_t n) {
 }
 
 // Library file names are upper case, but on a case-sensitive file system the file may have
-// been made in another case: try the name as given, then any file of that directory whose
-// name differs only in case.
+// been made in another case.
 std::FILE* openNoCase(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (f != nullptr || errno != ENOENT) return f;
-  std::string p(path);
-  size_t slash = p.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : p.substr(0, slash == 0 ? 1 : slash);
-  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return nullptr;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, base.c_str()) == 0) {
-      std::string full = slash == std::string::npos ? std::string(e->d_name)
-                                                    : p.substr(0, slash + 1) + e->d_name;
-      f = std::fopen(full.c_str(), "rb");
-      if (f != nullptr) break;
-    }
+  const std::string p(path);
+  const size_t slash = p.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "" : p.substr(0, slash == 0 ? 1 : slash);
+  const std::string found = findFileAnyCase(dir, slash == std::string::npos ? path : path + slash + 1);
+  if (found.empty()) {
+    errno = ENOENT;
+    return nullptr;
   }
-  closedir(d);
-  return f;
+  return openInputStream(found.c_str());
 }
 
 // The 12-character search pattern of a name: base padded to 8, a full stop, extension padded
@@ -219,7 +211,7 @@ int16_t openMember(LibraryHandle* h, const char* name, LibraryEntry* entry) {
     int16_t rc = searchPlainFiles(pattern, 0, &found, &real, entry);
     if (rc < 0) return rc;
     if (h->file != nullptr) std::fclose(h->file);
-    h->file = std::fopen(real.c_str(), "rb");
+    h->file = openInputStream(real.c_str());
     return h->file != nullptr ? int16_t{0} : kitErrOpen;
   }
   if (!isOpenKind(h)) return kitErrNotLibrary;

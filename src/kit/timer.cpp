@@ -14,7 +14,6 @@ struct TimerState {
 };
 TimerState timer;
 
-constexpr uint16_t escapeKeystroke = 0x011B;
 
 }  // namespace
 
@@ -64,7 +63,7 @@ int16_t pause(uint32_t ms, bool escapeEnds) {
   uint32_t begin = deviceTicks();
   for (;;) {
     if (isCloseRequested()) return 1;
-    if (escapeEnds && peekKey() == escapeKeystroke) return 1;
+    if (escapeEnds && peekKey() == kitKeyEscape) return 1;
     uint32_t spent = deviceTicks() - begin;
     if (spent >= ms) return 0;
     uint32_t left = ms - spent;

@@ -19,7 +19,7 @@ int16_t closeBoth(AppContext& ctx) {
 }
 
 int16_t fail(AppContext& ctx, int line, int16_t code, bool displayOpen) {
-  reportError("tp10.c", line, code);
+  reportError(moduleProgram, line, code);
   if (displayOpen) useLibrary(ctx.libDisplay, 0);
   useLibrary(ctx.libFont, 0);
   return -1;
@@ -77,7 +77,7 @@ int16_t showIntroduction(AppContext& ctx) {
   drawText(company, x, static_cast<int16_t>(y + lineHeight));
   if ((rc = freeFont(&font)) < 0) {
     freePicture(&image);
-    reportError("tp10.c", __LINE__, rc);
+    reportError(moduleProgram, __LINE__, rc);
     useLibrary(ctx.libFont, 0);
     return -1;
   }
@@ -116,7 +116,7 @@ int16_t showIntroduction(AppContext& ctx) {
     drawText(notice, nx, ny);
     if ((rc = freeFont(&font)) < 0) {
       freePicture(&image);
-      reportError("tp10.c", __LINE__, rc);
+      reportError(moduleProgram, __LINE__, rc);
       return -1;
     }
   }

@@ -10,7 +10,7 @@
 namespace {
 
 int16_t fail(AppContext& ctx, int line, int16_t code, KitImage* image) {
-  reportError("tp10.c", line, code);
+  reportError(moduleProgram, line, code);
   if (image != nullptr) freePicture(image);
   useLibrary(ctx.libDisplay, 0);
   return -1;
@@ -56,7 +56,7 @@ int16_t showMainScreen(AppContext& ctx) {
   clearDisplay(1, 0);
   int16_t rc = 0;
   if (ctx.mousePresent == 1 && (rc = setMouseBounds(X(L), Y(T), X(R), Y(B))) < 0) {
-    reportError("tp10.c", __LINE__, rc);
+    reportError(moduleProgram, __LINE__, rc);
     return -1;
   }
   if (useLibrary(ctx.libDisplay, 1) < 0) return -1;

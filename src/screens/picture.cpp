@@ -10,12 +10,12 @@ int16_t readPictureInfo(ResourceLibrary& slot, const char* name, int16_t* width,
   int16_t w = 0, h = 0;
   int16_t rc = readGifInfo(&slot.handle, name, &w, &h);
   if (rc < 0) {
-    reportError("gui.c", __LINE__, rc);
+    reportError(moduleGraphics, __LINE__, rc);
     return -1;
   }
   rc = readGifPalette(&slot.handle, name, palette, type);
   if (rc < 0) {
-    reportError("gui.c", __LINE__, rc);
+    reportError(moduleGraphics, __LINE__, rc);
     return -1;
   }
   if (getWorldMode() == 1) {
@@ -37,7 +37,7 @@ int16_t loadPicture(ResourceLibrary& slot, const char* name, int16_t* width, int
   }
   const int16_t rc = loadGif(0, &slot.handle, name, image, type);
   if (rc < 0) {
-    reportError("gui.c", __LINE__, rc);
+    reportError(moduleGraphics, __LINE__, rc);
     useLibrary(slot, 0);
     return -1;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/error_report.h"
+#include "stats/performance.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int16_t useFont(Font* font, int16_t face) {
 int16_t release(Font* font) {
   const int16_t rc = freeFont(font);
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   return 0;
@@ -103,7 +104,7 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
                   static_cast<int16_t>(worldToDisplayY(T + 383) + measureText(vertical) / 2));
   }
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   if (release(fonts.vertical) < 0) return -1;
@@ -115,14 +116,14 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
                   worldToDisplayY(T + 570));
   }
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   if (release(fonts.caption) < 0) return -1;
 
   rc = useFont(fonts.numbers, faceNumbers);
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   const int16_t half = static_cast<int16_t>(fontHeight() / 2);
@@ -147,10 +148,10 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
     if (heights[i] == 0) continue;
     rc = drawBar(ctx.world, i, heights[i], 0);
     if (rc < 0) {
-      reportError("tp30.c", __LINE__, rc);
+      reportError(moduleExercise, __LINE__, rc);
       return -1;
     }
   }
-  if (pageKind == 6 && weak != nullptr) *weak = findWeakLetter(heights);
+  if (pageKind == pagePractice && weak != nullptr) *weak = findWeakLetter(heights);
   return release(fonts.numbers);
 }

@@ -47,7 +47,7 @@ struct FillStyle {
 
 // Draws the axes, captions, scale, letters and bars of `letterErrors` over `errorCount`
 // errors. Saves the fill style into *saved and leaves its own (and colour 0) in force. On
-// a Practice page (pageKind 6) *weak receives the weakest letter. 0, or -1 after a reported
+// a Practice page (pagePractice) *weak receives the weakest letter. 0, or -1 after a reported
 // failure.
 int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t errorCount,
                        int16_t pageKind, const ChartFonts& fonts, FillStyle* saved,

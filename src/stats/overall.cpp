@@ -14,7 +14,7 @@ int16_t drawTitledBackdrop(AppContext& ctx, const char* text) {
   if (useLibrary(ctx.libFont, 1) < 0) return -1;
   int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font002.gft", &title);
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     useLibrary(ctx.libFont, 0);
     return -1;
   }
@@ -31,13 +31,13 @@ int16_t drawTitledBackdrop(AppContext& ctx, const char* text) {
     rc = drawText(text, worldToDisplayX(L + 20), worldToDisplayY(T + 30));
   }
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     freeFont(&title);
     return -1;
   }
   rc = freeFont(&title);
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   return 0;
@@ -58,7 +58,7 @@ int16_t showOverallPerformance(AppContext& ctx) {
   }
   showPointer(ctx.mousePresent);
 
-  const int16_t result = showPerformance(0, 7, ctx, userRecord);
+  const int16_t result = showPerformance(0, pageOverall, ctx, userRecord);
   // The pointer is freed on a failure too: the run may go on after it.
   if (ctx.mousePresent) {
     setMouseBounds(worldToDisplayX(L), worldToDisplayY(T), worldToDisplayX(R),

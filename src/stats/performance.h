@@ -6,12 +6,17 @@
 #include "app/context.h"
 #include "data/user_record.h"
 
-// pageKind 5 after a Lesson or a Test, 6 after a Practice, 7 for the overall page. -1 after a
-// failure, 6 when the learner took the reinforcement lesson (its name is in exerciseFile),
-// else 0.
+// The results pages: after a Lesson or a Test, after a Practice (with the reinforcement
+// offer), and the overall page.
+enum PageKind : int16_t { pageExercise = 5, pagePractice = 6, pageOverall = 7 };
+// What a results page ended with.
+enum PageOutcome : int16_t { pageFailed = -1, pageLeft = 0, pageReinforcement = 6 };
+
+// A PageOutcome; pageReinforcement when the learner took the reinforcement lesson (its name
+// is in exerciseFile).
 int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
                         const UserRecord& record);
-// 0 when the learner left the screen, -1 after a failure.
+// pageLeft when the learner left the screen, pageFailed after a failure.
 int16_t showOverallPerformance(AppContext& ctx);
 // The screen backdrop with its "Exit" button and `title` at the top left in the title font.
 // 0, or -1 after a reported failure.

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "stats/performance.h"
+
 int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   const int16_t middleX = static_cast<int16_t>((R - L) / 2);
@@ -23,12 +25,13 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
     if (isCloseRequested()) return 0;
     if (!isKeyWaiting()) continue;
     const uint16_t key = readKeyEcho();
+    clearEvents();  // the question reads no clicks: none made meanwhile acts after it
     uint8_t ch = static_cast<uint8_t>(key & 0xFF);
     if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
     if (ch == 'Y') {
       std::snprintf(exerciseFile, sizeof(exerciseFile), "CLES%-3.3d.TXT",
                     static_cast<uint8_t>(weakestLetter));
-      return 6;
+      return pageReinforcement;
     }
     if (ch == 'N') return 0;
   }

@@ -6,6 +6,6 @@
 #include "app/context.h"
 
 // Asks whether to take the reinforcement lesson of `weakestLetter` (1..26 for 'A'..'Z').
-// Y puts its name ("CLES001.TXT" for 'A') into exerciseFile and gives 6; N gives 0. A close
-// request ends the question as N does, exerciseFile unchanged.
+// Y puts its name ("CLES001.TXT" for 'A') into exerciseFile and gives pageReinforcement; N
+// gives pageLeft. A close request ends the question as N does, exerciseFile unchanged.
 int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter);

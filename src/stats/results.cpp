@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int16_t pagePractice = 6;
-constexpr int16_t pageOverall = 7;
-
 // The page's fonts: loaded together, each released once its last text is drawn.
 struct PageFonts {
   Font title, caption, numbers, vertical;
@@ -35,7 +32,7 @@ int16_t loadFonts(AppContext& ctx, PageFonts& f) {
   for (int i = 0; i < 3; ++i) {
     const int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, names[i], fonts[i]);
     if (rc < 0) {
-      reportError("tp30.c", __LINE__, rc);
+      reportError(moduleExercise, __LINE__, rc);
       useLibrary(ctx.libFont, 0);
       return -1;
     }
@@ -44,7 +41,7 @@ int16_t loadFonts(AppContext& ctx, PageFonts& f) {
   // The chart's vertical caption runs upwards: a quarter turn counter-clockwise.
   const int16_t rc = makeRotatedFont(&f.caption, 1, 0, &f.vertical);
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   return 0;
@@ -63,7 +60,7 @@ int16_t drawTitle(AppContext& ctx, Font* title) {
   }
   if (rc == 0) rc = freeFont(title);
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   return 0;
@@ -142,7 +139,7 @@ int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   int16_t rc = setTextWindow(L, T, R, B);
   if (rc < 0) {
-    reportError("tp30.c", __LINE__, rc);
+    reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
   PageFonts fonts {};

@@ -26,25 +26,26 @@ void makeKeyEvent(uint16_t code, InputEvent& event) {
   event.character = ch;
   event.navKey = navNone;
   switch (ch) {
-    case 32: event.character = 0, event.navKey = navSpace; return;
-    case 27: event.character = 0, event.navKey = navEscape; return;
-    case 13: event.character = 0, event.navKey = navEnter; return;
+    // By the character: Ctrl+[ and Ctrl+M are Escape and Enter too.
+    case kitKeySpace & 0xFF: event.character = 0, event.navKey = navSpace; return;
+    case kitKeyEscape & 0xFF: event.character = 0, event.navKey = navEscape; return;
+    case kitKeyEnter & 0xFF: event.character = 0, event.navKey = navEnter; return;
     case 0: break;
     default: return;
   }
   // The kit hands over an extended key whole: character 0, scan code in the high byte.
   event.scanCode = scan;
-  switch (scan) {
-    case 0x48: event.navKey = navUp; break;
-    case 0x50: event.navKey = navDown; break;
-    case 0x4D: event.navKey = navRight; break;
-    case 0x4B: event.navKey = navLeft; break;
-    case 0x49: event.navKey = navPageUp; break;
-    case 0x51: event.navKey = navPageDown; break;
-    case 0x47: event.navKey = navHome; break;
-    case 0x4F: event.navKey = navEnd; break;
-    case 0x52: event.navKey = navInsert; break;
-    case 0x53: event.navKey = navDelete; break;
+  switch (code) {
+    case kitKeyUp: event.navKey = navUp; break;
+    case kitKeyDown: event.navKey = navDown; break;
+    case kitKeyRight: event.navKey = navRight; break;
+    case kitKeyLeft: event.navKey = navLeft; break;
+    case kitKeyPageUp: event.navKey = navPageUp; break;
+    case kitKeyPageDown: event.navKey = navPageDown; break;
+    case kitKeyHome: event.navKey = navHome; break;
+    case kitKeyEnd: event.navKey = navEnd; break;
+    case kitKeyInsert: event.navKey = navInsert; break;
+    case kitKeyDelete: event.navKey = navDelete; break;
     default: break;
   }
 }

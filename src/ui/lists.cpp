@@ -498,7 +498,7 @@ int16_t listStep(SelectionList& l, int16_t& choice, int16_t& index) {
   const bool up = pointInRect(mx, my, l.upButton) == 1;
   if (up || pointInRect(mx, my, l.downButton)) {
     InputEvent arrow{};
-    makeKeyEvent(up ? 0x4800 : 0x5000, arrow);
+    makeKeyEvent(up ? kitKeyUp : kitKeyDown, arrow);
     int16_t pageChanged = 0;
     index = moveListByKey(arrow, l, pageChanged);
     if (index >= 0) afterMove(l, index, pageChanged, choice, arrow.navKey);

@@ -88,20 +88,18 @@ void setExerciseFile(const char* format, int number) {
   std::snprintf(exerciseFile, sizeof(exerciseFile), "%.12s", name);
 }
 
-// The Test's practice: drawn at random from 1 to n - 1 (never the last); with a single title
-// the only one there is. 0 when there is none.
+// The Test's practice: drawn at random from the whole volume, seeded by the clock.
 int16_t drawTestPractice() {
-  const int16_t n = countTitles(practiceTitles);
-  if (n <= 0) return 0;
-  if (n == 1) return 1;
   seedRandom(static_cast<uint16_t>(readTimer() & 0xFFFF));
-  uint16_t v = 0;
-  do v = randomBelow(static_cast<uint16_t>(n));
-  while (v < 1);
-  return static_cast<int16_t>(v);
+  return pickTestPractice(countTitles(practiceTitles));
 }
 
 }  // namespace
+
+int16_t pickTestPractice(int16_t n) {
+  if (n <= 0) return 0;
+  return static_cast<int16_t>(1 + randomBelow(static_cast<uint16_t>(n)));
+}
 
 int16_t createMenu(int16_t n, Menu& menu) {
   if (n < 0 || n >= menuCapacity) return uiErrNoMemory;
@@ -341,13 +339,13 @@ int16_t runMainMenu(AppContext& ctx) {
   drawMenu(m, 1);
   int16_t shown = m.current;
   bool leave = false;
-  int16_t code = 3;
+  int16_t code = menuLeave;
   for (;;) {
     int16_t index = -1;
     const int16_t r = menuStep(m, index);
     if (r == 3) {
       leave = true;
-      code = 3;
+      code = menuLeave;
     }
     followHelpLine(m, shown);
     if (index >= 0 && r == 1) {
@@ -370,7 +368,7 @@ int16_t runMainMenu(AppContext& ctx) {
           if (runListDialog(list) == 1) {
             setExerciseFile(index == itemLesson ? "les%-3.3d.txt" : "PRAC%-3.3d.TXT",
                             list.current + 1);
-            code = index == itemLesson ? 4 : 5;
+            code = index == itemLesson ? menuLesson : menuPractice;
             finished = true;
           }
           break;
@@ -380,7 +378,7 @@ int16_t runMainMenu(AppContext& ctx) {
           if (practice <= 0) break;  // no practice to test on: the menu stays
           popSaveUnder();
           setExerciseFile("PRAC%-3.3d.txt", practice);
-          code = 6;
+          code = menuTest;
           finished = true;
           break;
         }
@@ -394,7 +392,7 @@ int16_t runMainMenu(AppContext& ctx) {
           showAboutBox();
           break;
         case itemExit:
-          code = 3;
+          code = menuLeave;
           leave = true;
           break;
         default:
@@ -452,11 +450,13 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
   if (buildPreferenceLists(ctx) != 0) ready = false;
   if (ready && pass == 0) {
     if (countVolumes(volumes) > 1) selectVolume(ctx);
-    // The reader has reported what failed; main ends as after any failure.
+    // The reader has reported what failed; the run leaves as by Exit, then ends as failed.
     if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) failed = true;
   }
   if (ready && !failed && buildTitleLists(ctx) != 0) ready = false;
-  const int16_t code = failed ? -1 : (ready ? runMainMenu(ctx) : 3);
+  int16_t code = menuLeave;
+  if (failed) code = menuLeaveAfterFailure;
+  else if (ready) code = runMainMenu(ctx);
   storePreferences(ctx);
   freeMenus();
   endUi();

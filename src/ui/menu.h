@@ -13,11 +13,23 @@
 #include "ui/input.h"
 #include "ui/menu_column.h"
 
-// Menu result codes: 3 leave, 4 Lesson, 5 Practice, 6 Test, 7 Statistic (exerciseFile set for
-// 4 to 6), 8 Progress, -1 failure; any other value: nothing to start.
-constexpr int16_t menuStatistic = 7;
-constexpr int16_t menuProgress = 8;
+// What the main menu was left with (exerciseFile is set for a Lesson, a Practice and a Test).
+enum MenuChoice : int16_t {
+  menuLeaveAfterFailure = -2,  // the title index could not be read (reported): leave as by
+                               // Exit, saving both files, and end the run as failed
+  menuFailed = -1,
+  menuLeave = 3,
+  menuLesson = 4,
+  menuPractice = 5,
+  menuTest = 6,
+  menuStatistic = 7,
+  menuProgress = 8,  // the Progress pages
+};
+// A MenuChoice.
 int16_t chooseActivity(AppContext& ctx, int16_t pass);
+// The Test's practice out of n titles (1 to n, each as likely, from the random generator's
+// current state); 0 when there is none.
+int16_t pickTestPractice(int16_t n);
 
 extern Menu mainMenu;
 extern Menu optionMenu;

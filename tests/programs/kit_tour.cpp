@@ -168,9 +168,9 @@ void takeKey(Demo& d, uint16_t code) {
   d.lastKey = code;
   uint8_t ch = static_cast<uint8_t>(code & 0xFF);
   size_t n = std::strlen(d.echo);
-  if (code == 0x0E08) {
+  if (code == kitKeyBackspace) {
     if (n > 0) d.echo[n - 1] = 0;
-  } else if (code == 0x1C0D) {
+  } else if (code == kitKeyEnter) {
     d.echo[0] = 0;
   } else if (ch >= 0x20 && ch < 0x7F) {
     // A full line scrolls left, so the newest characters stay in view.
@@ -197,8 +197,8 @@ int runDemo() {
   while (!isCloseRequested()) {
     if (isKeyWaiting()) {
       uint16_t code = readKey();
-      if (code == 0x011B) break;
-      if (code == 0x0F09) {
+      if (code == kitKeyEscape) break;
+      if (code == kitKeyTab) {
         d.lastKey = code;
         d.typeIndex = (d.typeIndex + 1) % typeCount;
         if (openType(d) != 0) break;

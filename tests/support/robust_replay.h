@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,5 +88,47 @@ struct Course : shell::Install {
     return found;
   }
 };
+
+struct Guarded {
+  int status = -1;    // the exit status, or -1 when it did not end by itself
+  std::string out;
+  bool ended = false;
+};
+
+// The program in real time on `script`, SIGTERM every 0.2 ms from `signalAfterMs` on (never
+// when negative); stopped with SIGKILL when it has not ended 10 s after the start.
+inline Guarded runGuarded(const Course& app, const std::string& script, int signalAfterMs) {
+  fixtures::writeFile(app.dir.file("script.txt"), fixtures::bytesOf(script));
+  const std::string out = app.dir.file("out.txt");
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(app.work.c_str()) != 0) _exit(90);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    execl((app.bin + "/quillkey-replay").c_str(), "quillkey-replay",
+          app.dir.file("script.txt").c_str(), "--realtime", static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  Guarded g;
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  for (;;) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      g.ended = true;
+      break;
+    }
+    const auto spent = std::chrono::steady_clock::now() - start;
+    if (spent > std::chrono::seconds(10)) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    if (signalAfterMs >= 0 && spent > std::chrono::milliseconds(signalAfterMs)) kill(child, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (g.ended && WIFEXITED(status)) g.status = WEXITSTATUS(status);
+  g.out = shell::readText(out);
+  return g;
+}
 
 }  // namespace robust

@@ -2,6 +2,8 @@
 // a screen asks for must exist in the right library; exercise texts, title lists, the volume
 // catalogue, pictures and fonts must be readable by the kit's own readers. One line per fault,
 // then "check: N libraries, M members, K faults"; the exit code is 1 on any fault.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -57,7 +59,9 @@ bool openChecked(Checker& c, const std::string& name, OpenLibrary& lib) {
   std::string path = c.dir + "/" + name;
   int16_t rc = openLibrary(1, path.c_str(), &lib.handle, nullptr, 0);
   if (rc != 0) {
-    c.fault(name, rc == kitErrOpen ? "missing" : kitCodeText(rc));
+    struct stat st {};
+    const bool there = ::stat(path.c_str(), &st) == 0;
+    c.fault(name, rc == kitErrOpen && !there ? "missing" : openFailureText(path, rc));
     return false;
   }
   lib.open = true;
@@ -386,7 +390,12 @@ std::vector<std::string> readCatalogue(Checker& c) {
   Bytes file;
   std::string error;
   uint64_t size = 0;
-  // The program reads no more records than it lists.
+  // The program reads no more records than it lists, and only from a regular file.
+  struct stat st {};
+  if (::stat((c.dir + "/VOLUME.DAT").c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    c.fault("VOLUME.DAT", "not a regular file");
+    return titles;
+  }
   if (!readFileHead(c.dir + "/VOLUME.DAT", volumeMaxCount * volumeRecordSize, file, &size,
                     error)) {
     c.fault("VOLUME.DAT", "missing");

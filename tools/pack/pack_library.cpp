@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr size_t headerSize = 128;
-constexpr size_t entrySize = 26;
+constexpr size_t headerSize = libraryHeaderSize;
+constexpr size_t entrySize = libraryEntrySize;
 
 // DOS packs a local date as (year - 1980) << 9 | month << 5 | day and a time as
 // hour << 11 | minute << 5 | seconds / 2; dates outside 1980..2107 are clamped to the range.
@@ -52,22 +52,43 @@ int packLibrary(int argc, char** argv) {
   std::vector<Member> members;
   std::set<std::string> seen;
   std::string error;
+  // Every input is looked at before any is read: one larger than a member can be (the
+  // library's 32-bit offsets leave 4 GiB less the directory), or all of them together, is
+  // refused with its size instead of filling the memory first.
+  const uint64_t room = 0xFFFFFFFFull - (headerSize + entrySize * count);
+  uint64_t total = 0;
+  std::vector<struct stat> stats;
+  std::vector<std::string> stored;
   for (int i = 1; i < argc; ++i) {
     const std::string path = argv[i];
-    Member m;
-    if (!dosStoredName(baseName(path), m.stored, error)) return packFail(path + ": " + error);
-    if (!seen.insert(m.stored).second)
-      return packFail(path + ": a member named " + dosPlainName(m.stored) + " is already listed");
+    std::string name;
+    if (!dosStoredName(baseName(path), name, error)) return packFail(path + ": " + error);
+    if (!seen.insert(name).second)
+      return packFail(path + ": a member named " + dosPlainName(name) + " is already listed");
+    stored.push_back(name);
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return packFail(path + ": " + std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return packFail(path + ": not a regular file");
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (size > room)
+      return packFail(path + ": " + std::to_string(size) + " bytes, more than a library member " +
+                      "can hold (" + std::to_string(room) + ")");
+    total += size;
+    stats.push_back(st);
+  }
+  if (total > room) return packFail(out + ": the library would pass 4 GiB");
+  for (int i = 1; i < argc; ++i) {
+    const std::string path = argv[i];
+    Member m;
+    m.stored = stored[static_cast<size_t>(i - 1)];
     if (!readWholeFile(path, m.bytes, error)) return packFail(error);
-    dosDateTime(st.st_mtime, m.date, m.time);
+    dosDateTime(stats[static_cast<size_t>(i - 1)].st_mtime, m.date, m.time);
     members.push_back(std::move(m));
   }
 
-  uint64_t total = headerSize + entrySize * count;
+  total = headerSize + entrySize * count;
   for (const Member& m : members) total += m.bytes.size();
+  // An input that grew after it was looked at.
   if (total > 0xFFFFFFFFull) return packFail(out + ": the library would pass 4 GiB");
 
   Bytes lib(headerSize + entrySize * count, 0);

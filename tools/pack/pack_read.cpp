@@ -1,6 +1,8 @@
 // `list` and `extract`, and the library walks that `check` shares.
 #include "pack_read.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -97,21 +99,78 @@ std::string kitCodeText(int32_t code) {
   }
 }
 
+namespace {
+
+// Every entry of the directory as stored, read one by one: the kit's walk finds only names
+// that fit the "*.*" pattern, and list must show all of them. *code as for listMembers.
+std::vector<MemberInfo> directoryEntries(LibraryHandle* library, int16_t* code) {
+  std::vector<MemberInfo> members;
+  *code = 0;
+  for (uint32_t i = 0; i < library->count; ++i) {
+    uint8_t raw[kitLibraryEntrySize];
+    const uint64_t at = uint64_t{library->base} + libraryHeaderSize + uint64_t{i} * sizeof raw;
+    if (fseeko(library->file, static_cast<off_t>(at), SEEK_SET) != 0 ||
+        std::fread(raw, 1, sizeof raw, library->file) != sizeof raw) {
+      *code = kitErrRead;
+      break;
+    }
+    MemberInfo m;
+    m.stored.assign(reinterpret_cast<const char*>(raw + 1), 12);
+    m.name = dosPlainName(m.stored);
+    m.offset = static_cast<uint32_t>(raw[14] | raw[15] << 8 | raw[16] << 16 |
+                                     static_cast<uint32_t>(raw[17]) << 24) + library->base;
+    m.size = static_cast<uint32_t>(raw[18] | raw[19] << 8 | raw[20] << 16 |
+                                   static_cast<uint32_t>(raw[21]) << 24);
+    members.push_back(m);
+  }
+  return members;
+}
+
+// The name list shows: the plain name when the stored one is a plain 8.3 name, else the 12
+// stored bytes in quotes with every unprintable byte as \xNN.
+std::string listedName(const MemberInfo& m) {
+  std::string canonical, error;
+  if (dosStoredName(m.name, canonical, error) && canonical == m.stored) return m.name;
+  return quoted(m.stored);
+}
+
+}  // namespace
+
 int packList(int argc, char** argv) {
   if (argc != 1) return packFail("usage: list LIB");
+  const std::string path = argv[0];
   LibraryHandle lib{};
-  int16_t rc = openLibrary(1, argv[0], &lib, nullptr, 0);
-  if (rc != 0) return packFail(std::string(argv[0]) + ": " + kitCodeText(rc));
-  std::vector<MemberInfo> members = listMembers(&lib, &rc);
+  int16_t rc = openLibrary(1, path.c_str(), &lib, nullptr, 0);
+  if (rc != 0) return packFail(path + ": " + openFailureText(path, rc));
+  std::vector<MemberInfo> members = directoryEntries(&lib, &rc);
+  off_t fileSize = -1;
+  if (fseeko(lib.file, 0, SEEK_END) == 0) fileSize = ftello(lib.file);
   closeLibrary(&lib);
-  for (const MemberInfo& m : members)
-    std::printf("%-12s %10u %10u\n", m.name.c_str(), m.offset, m.size);
+  const MemberInfo* beyond = nullptr;
+  for (const MemberInfo& m : members) {
+    std::printf("%-12s %10u %10u\n", listedName(m).c_str(), m.offset, m.size);
+    if (beyond == nullptr && fileSize >= 0 &&
+        uint64_t{m.offset} + m.size > static_cast<uint64_t>(fileSize))
+      beyond = &m;
+  }
+  std::fflush(stdout);
   if (rc != 0) {
-    std::fflush(stdout);
-    return packFail(std::string(argv[0]) + ": the directory after entry " +
-                    std::to_string(members.size()) + ": " + kitCodeText(rc));
+    return packFail(path + ": the directory after entry " + std::to_string(members.size()) +
+                    ": " + kitCodeText(rc));
+  }
+  if (beyond != nullptr) {
+    return packFail(path + ": " + listedName(*beyond) + ": its data lies past the end of the " +
+                    "file (" + std::to_string(beyond->offset) + " + " +
+                    std::to_string(beyond->size) + " > " + std::to_string(fileSize) + ")");
   }
   return 0;
+}
+
+std::string openFailureText(const std::string& path, int16_t code) {
+  struct stat st {};
+  if (code == kitErrOpen && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return "not a regular file (-1)";
+  return kitCodeText(code);
 }
 
 namespace {
@@ -131,7 +190,7 @@ int packExtract(int argc, char** argv) {
   const std::string libPath = argv[0], member = argv[1];
   LibraryHandle lib{};
   int16_t rc = openLibrary(1, libPath.c_str(), &lib, nullptr, 0);
-  if (rc != 0) return packFail(libPath + ": " + kitCodeText(rc));
+  if (rc != 0) return packFail(libPath + ": " + openFailureText(libPath, rc));
   auto fail = [&](const std::string& message) {
     closeLibrary(&lib);
     return packFail(message);

@@ -41,3 +41,6 @@ constexpr size_t memberReadLimit = 16u << 20;
 bool readMember(LibraryHandle* library, const std::string& name, Bytes& out, int32_t* code,
                 size_t limit = memberReadLimit);
 std::string kitCodeText(int32_t code);
+// Why openLibrary failed on `path`: kitCodeText, or "not a regular file" for a FIFO, a device
+// or a directory (which the kit refuses without opening, so that nothing can block).
+std::string openFailureText(const std::string& path, int16_t code);

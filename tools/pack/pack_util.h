@@ -2,11 +2,16 @@
 // files that appear only when complete, 8.3 member names and little-endian fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
+
+// A library: this header, then one directory entry per member, then the members' bytes.
+inline constexpr size_t libraryHeaderSize = 128;
+inline constexpr size_t libraryEntrySize = 26;
 
 // Prints "quillkey-pack: <message>" on stderr and returns 1, the exit code of a failed command.
 int packFail(const std::string& message);

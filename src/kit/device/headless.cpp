@@ -18,6 +18,7 @@
 
 #include "kit/device/close_signals.h"
 #include "kit/device/device.h"
+#include "kit/device/output_file.h"
 #include "kit/device/png_writer.h"
 #include "kit/device/replay_script.h"
 #include "kit/kit_internal.h"
@@ -29,6 +30,13 @@ constexpr const char* programName = "quillkey-replay";
 // snapshot: long enough for a polled loop to draw what the last key did.
 constexpr uint32_t snapSettleMs = 50;
 constexpr uint32_t snapGiveUpMs = replaySnapGiveUpMs;  // unread keys: snap anyway after this
+// Input queries in a row, with nothing unread and nothing newly shown, after which a program
+// that waits for input is taken to have drawn all it will: a query that only drops keys typed
+// too early comes once, a waiting loop keeps asking.
+constexpr uint32_t snapSettleQueries = 16;
+// Queries answered at once while a snapshot waits, before the clock is let go again (a
+// program that keeps asking but never settles still reaches the time-based rules).
+constexpr uint32_t snapHeldQueriesMax = 100000;
 constexpr uint32_t closeGraceMs = 60000;    // after a close request the program must end
 constexpr uint32_t noNextEvent = 0xFFFFFFFFu;
 constexpr int keyHoldLimit = 16;            // below the kit's buffer size
@@ -53,6 +61,10 @@ struct Headless {
   uint32_t snapDueSince = 0;
   bool settling = false;            // the program asks for input with nothing unread
   uint32_t settleSince = 0;
+  uint32_t quietQueries = 0;        // input queries in a row with nothing unread or drawn
+  uint32_t heldQueries = 0;         // of them, answered without moving the clock
+  bool settled = false;             // quietQueries reached: the due snapshot may be taken
+  std::string failure;              // a script error after the start: reported, then exit 2
   bool closePosted = false;
   uint32_t closeAt = 0;
   uint32_t stalledPumps = 0;
@@ -86,6 +98,20 @@ uint32_t now() {
       std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
 }
 
+// A snapshot that cannot be taken once the program runs: the program is closed as by the
+// user, so it saves and gives the lock back, and the replay then ends with 2.
+void failAfterStart(const std::string& message) {
+  if (!dev.failure.empty()) return;
+  dev.failure = message;
+  std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
+  dev.next = dev.steps.size();
+  if (!dev.closePosted) {
+    kitPostClose();
+    dev.closePosted = true;
+    dev.closeAt = now();
+  }
+}
+
 [[noreturn]] void fail(int status, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
   std::fflush(stdout);
@@ -101,19 +127,26 @@ void moveTo(const ReplayStep& s) {
                      replayToPixels(s.y, kitScreen.height, replayWorldHeight));
 }
 
-void takeSnap(const ReplayStep& s) {
-  if (kitScreen.pixels == nullptr)
-    fail(2, where(s) + ": snap " + s.file + ": the program is not in graphics mode");
+// False after a failure (the program is then being closed).
+bool takeSnap(const ReplayStep& s) {
+  if (kitScreen.pixels == nullptr) {
+    failAfterStart(where(s) + ": snap " + s.file + ": the program is not in graphics mode");
+    return false;
+  }
   std::string error;
   // The framebuffer as the program drew it; the pointer exists only on a real screen.
   if (writeIndexedPng(s.file, kitScreen.pixels, kitScreen.width, kitScreen.height,
-                      kitScreen.width, kitScreen.palette, 256, &error) != 0)
-    fail(2, where(s) + ": snap failed: " + error);
+                      kitScreen.width, kitScreen.palette, 256, &error) != 0) {
+    failAfterStart(where(s) + ": snap failed: " + error);
+    return false;
+  }
+  return true;
 }
 
 // The program is ready for a snapshot once it has been asking for input, with every earlier
 // key read, for a little while (or, with keys left unread, after a long while).
 bool snapReady(const ReplayStep& s, uint32_t t) {
+  if (dev.settled) return true;
   if (!dev.snapDue) {
     dev.snapDue = true;
     dev.snapDueSince = t;
@@ -162,7 +195,11 @@ bool advance(uint32_t t) {
       case ReplayOp::Gap: dev.gap = s.ms; break;
       case ReplayOp::Key:
         if (keysHeld()) return delivered;
-        kitPostKey(s.pcScan, s.mods, s.ch);
+        {
+          ReplayStep key;
+          replayKeyPress(s, dev.pressed, &key);
+          kitPostKey(key.pcScan, key.mods, key.ch);
+        }
         dev.schedule += dev.gap;
         delivered = true;
         if (++dev.pressed < s.repeat) continue;  // the same step again, a gap later
@@ -184,8 +221,10 @@ bool advance(uint32_t t) {
         break;
       case ReplayOp::Snap:
         if (dev.releasePending || !snapReady(s, t)) return delivered;
-        takeSnap(s);
+        if (!takeSnap(s)) return true;
         dev.snapDue = false;
+        dev.settled = false;
+        dev.quietQueries = dev.heldQueries = 0;
         // What follows a snapshot is timed from the moment it was taken.
         if (dev.schedule < t) dev.schedule = t;
         break;
@@ -225,6 +264,27 @@ uint32_t nextEventTime() {
                      : op != ReplayOp::Snap && !(op == ReplayOp::Key && keysHeld());
   if (timed && dev.schedule < at) at = dev.schedule;
   return at;
+}
+
+// A snapshot is due and the program asks for input with nothing unread: the query is answered
+// at once, without moving the clock, until enough of them in a row show that the program waits
+// (then the snapshot is taken). So a snapshot never changes the time the program sees, even
+// where it would sleep for an hour until the learner's next key. True when it held the query.
+bool holdForSnap(uint32_t t) {
+  if (!dev.scripted || dev.realtime || dev.next >= dev.steps.size() ||
+      dev.steps[dev.next].op != ReplayOp::Snap || dev.releasePending)
+    return false;
+  if (kitInputQuery == 0 || kitPendingKeys() > 0) {
+    dev.quietQueries = 0;
+    return false;
+  }
+  if (dev.heldQueries >= snapHeldQueriesMax) return false;
+  ++dev.heldQueries;
+  if (++dev.quietQueries >= snapSettleQueries) {
+    dev.settled = true;
+    advance(t);
+  }
+  return true;
 }
 
 void checkCloseGrace(uint32_t t) {
@@ -267,6 +327,8 @@ int deviceInit(int argc, char** argv) {
   if (parseReplayScript(text, &dev.steps, &error) != 0)
     fail(2, dev.scriptPath + ":" + error);
   installCloseSignals();
+  // A snapshot into a FIFO that nobody reads must not outlast a close request.
+  outputWaitGivenUp = closeSignalPending;
   dev.scripted = true;
   dev.start = std::chrono::steady_clock::now();
   dev.schedule = now();  // the script's times count from here
@@ -280,6 +342,7 @@ void deviceClose() {}
 void devicePresent(const uint8_t*, int, int, const uint8_t*, const KitRect* dirty, int count,
                    bool paletteChanged) {
   ++dev.presents;
+  dev.quietQueries = 0;  // something new is shown: the program is still drawing
   dev.lastPresent.assign(dirty, dirty + (count > 0 ? count : 0));
   dev.lastPalette = paletteChanged;
 }
@@ -292,6 +355,7 @@ void devicePump(uint32_t timeoutMs) {
   uint32_t t = now();
   takeSignal(t);
   bool delivered = dev.scripted && advance(t);
+  if (!delivered && timeoutMs > 0 && holdForSnap(t)) return;
   if (!delivered && timeoutMs > 0) {
     uint32_t wake = dev.scripted ? nextEventTime() : noNextEvent;
     uint32_t until = t + (timeoutMs == kitWaitForever ? kitIdleMaxMs : timeoutMs);
@@ -333,6 +397,8 @@ void devicePointerChanged() {}
 void deviceWarpPointer(int, int) {}
 
 void deviceShutdown() {
+  // The program has ended as on a close; the script's error decides the status.
+  if (!dev.failure.empty()) std::exit(2);
   for (size_t i = dev.next; i < dev.steps.size(); ++i) {
     if (dev.steps[i].op == ReplayOp::Snap) {
       std::fprintf(stderr, "%s: %s: the program ended before this snap\n", programName,

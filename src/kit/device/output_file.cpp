@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+bool (*outputWaitGivenUp)() = nullptr;
+
 namespace {
 
 int16_t failWith(const std::string& path, int err, std::string* error) {
@@ -55,6 +57,24 @@ int namedDescriptor(const std::string& path) {
   return -1;
 }
 
+// A FIFO's open waits for a reader, inside the system call, for as long as none comes. It is
+// tried without waiting, every 10 ms, so that a program can give up on a close request (a
+// signal's handler restarts a blocked open). -1 with ENXIO when given up.
+int openForWritingInto(const std::string& path) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO) return -1;
+    if (outputWaitGivenUp != nullptr && outputWaitGivenUp()) return -1;
+    const timespec pause{0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 int16_t streamOn(int fd, OutputFile* out, std::string* error) {
   out->stream = ::fdopen(fd, "wb");
   if (out->stream != nullptr) return 0;
@@ -88,7 +108,11 @@ int16_t openOutputFile(const std::string& path, OutputFile* out, std::string* er
     }
   }
   if (exists && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = openForWritingInto(path);
+    if (fd < 0 && errno == ENXIO && outputWaitGivenUp != nullptr && outputWaitGivenUp()) {
+      if (error) *error = path + ": nobody reads it (given up on a close request)";
+      return -1;
+    }
     if (fd < 0) return failWith(path, errno, error);
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !(S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode))) {

@@ -26,6 +26,9 @@ struct OutputFile {
 };
 
 int16_t openOutputFile(const std::string& path, OutputFile* out, std::string* error);
+// Asked while an open waits for a FIFO's reader: true gives the wait up (the open fails with
+// "nobody reads it"). None by default: a tool waits until a reader comes or a signal ends it.
+extern bool (*outputWaitGivenUp)();
 // False once any write has failed (the reason is kept for commitOutputFile).
 bool writeOutputFile(OutputFile* out, const void* data, size_t size);
 // Flushes and closes, then renames the temporary file into place; on any failure removes it.

@@ -22,12 +22,19 @@ struct NamedKey {
   uint8_t scan;
   uint8_t ch;
 };
+// The key that types `code` (its scan code is the physical key's).
+constexpr NamedKey typing(const char* name, uint16_t code) {
+  return {name, static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xFF)};
+}
 constexpr NamedKey namedKeys[] = {
-    {"Esc", 0x01, 0x1B},    {"Enter", 0x1C, 0x0D},  {"Backspace", 0x0E, 0x08},
-    {"Tab", 0x0F, 0x09},    {"Space", 0x39, 0x20},  {"Insert", 0x52, 0},
-    {"Delete", 0x53, 0},    {"Home", 0x47, 0},      {"End", 0x4F, 0},
-    {"PageUp", 0x49, 0},    {"PageDown", 0x51, 0},  {"Up", 0x48, 0},
-    {"Down", 0x50, 0},      {"Left", 0x4B, 0},      {"Right", 0x4D, 0},
+    typing("Esc", kitKeyEscape),   typing("Enter", kitKeyEnter),
+    typing("Backspace", kitKeyBackspace), typing("Tab", kitKeyTab),
+    typing("Space", kitKeySpace),  typing("Insert", kitKeyInsert),
+    typing("Delete", kitKeyDelete), typing("Home", kitKeyHome),
+    typing("End", kitKeyEnd),      typing("PageUp", kitKeyPageUp),
+    typing("PageDown", kitKeyPageDown), typing("Up", kitKeyUp),
+    typing("Down", kitKeyDown),    typing("Left", kitKeyLeft),
+    typing("Right", kitKeyRight),
     {"F1", 0x3B, 0},        {"F2", 0x3C, 0},        {"F3", 0x3D, 0},
     {"F4", 0x3E, 0},        {"F5", 0x3F, 0},        {"F6", 0x40, 0},
     {"F7", 0x41, 0},        {"F8", 0x42, 0},        {"F9", 0x43, 0},
@@ -175,6 +182,14 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
+void replayKeyPress(const ReplayStep& step, uint32_t press, ReplayStep* key) {
+  if (step.text.empty()) {
+    key->pcScan = step.pcScan, key->mods = step.mods, key->ch = step.ch;
+    return;
+  }
+  printableKey(static_cast<uint8_t>(step.text[press % step.text.size()]), key);
+}
+
 int replayToPixels(int v, int size, int worldSize) {
   if (worldSize <= 0) return 0;
   long long p = static_cast<long long>(v) * size;
@@ -257,17 +272,22 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
         *error = at(line, "type needs some text");
         return -1;
       }
+      // One step for the whole line, its keys worked out as they are pressed: a step per
+      // character would cost a hundred times the script's size.
       for (size_t i = 0; i < rest.size(); ++i) {
-        ReplayStep k = step;
-        k.op = ReplayOp::Key;
+        ReplayStep k;
         if (!printableKey(static_cast<uint8_t>(rest[i]), &k)) {
           *error = at(line, "type can only type printable US-keyboard characters, not " +
                                 quoted(rest.substr(i, 1)));
           return -1;
         }
-        steps->push_back(k);
-        spent += gap;
       }
+      step.op = ReplayOp::Key;
+      step.text = rest;
+      step.repeat = static_cast<uint32_t>(rest.size());
+      replayKeyPress(step, 0, &step);
+      steps->push_back(step);
+      spent += static_cast<uint64_t>(gap) * rest.size();
     } else if (verb == "move" || verb == "click") {
       bool right = verb == "click" && args.size() == 3 && args[2] == "right";
       bool left = verb == "click" && args.size() == 3 && args[2] == "left";

@@ -5,7 +5,7 @@
 //   key NAME [xN]       one key, or N presses of it: a printable character as itself (a, A,
 //                       !), or Esc Enter Backspace Tab Space Insert Delete Home End PageUp
 //                       PageDown Up Down Left Right F1..F10; Shift+, Ctrl+, Alt+ may prefix it
-//   type TEXT           every character of the rest of the line, one key each
+//   type TEXT           every character of the rest of the line, one key each (one step)
 //   move X Y            the pointer to world position X, Y (0..1024 x 0..768)
 //   click X Y [right]   move there, press, release 50 ms later
 //   snap FILE.png       the screen as the program shows it, once it has read what came before
@@ -26,7 +26,7 @@ struct ReplayStep {
   ReplayOp op = ReplayOp::Wait;
   int line = 0;          // source line, for messages
   uint32_t ms = 0;       // Wait, Gap
-  uint32_t repeat = 1;   // Key: presses of it, each followed by the gap
+  uint32_t repeat = 1;   // Key: presses of it (of `text`: one per character), each followed by the gap
   uint8_t pcScan = 0;    // Key: the physical key,
   uint16_t mods = 0;     //   the modifiers held,
   uint8_t ch = 0;        //   and the character the US layout gives (0 for none)
@@ -34,6 +34,8 @@ struct ReplayStep {
   int button = 0;        // Click: 0 left, 1 right
   std::string file;      // Snap
   int64_t epochMs = 0;   // Date: milliseconds since 1970-01-01 00:00 UTC
+  std::string text;      // Key from `type`: the characters, typed in turn (the key fields
+                         // give the first)
 };
 
 constexpr uint32_t replayDefaultGapMs = 150;
@@ -50,7 +52,7 @@ constexpr uint32_t replaySnapGiveUpMs = 10000;
 constexpr uint32_t replayMaxScriptMs = 0x7FFFFFFFu;
 
 // Parses a whole script. `key ... xN` comes out as one Key step with `repeat` N; `type` as
-// one Key step per character. On a bad line returns -1 and sets *error to "LINE: what is
+// one Key step with its text and a `repeat` of one per character. On a bad line returns -1 and sets *error to "LINE: what is
 // wrong" (steps up to there are kept); bytes of the script quoted in it are escaped.
 int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* steps,
                           std::string* error);
@@ -58,6 +60,9 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
 // Reads a script file whole. -1 with *error ("cannot read the script PATH: why") when it
 // cannot be opened, is a directory, or a read fails.
 int16_t readReplayScript(const std::string& path, std::string* text, std::string* error);
+
+// The key of press number `press` (from 0) of a Key step: pcScan, mods and ch of *key set.
+void replayKeyPress(const ReplayStep& step, uint32_t press, ReplayStep* key);
 
 // World units of the script to framebuffer pixels of a mode: round(v * size / world size).
 int replayToPixels(int v, int size, int worldSize);

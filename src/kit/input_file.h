@@ -1,0 +1,15 @@
+// Opening the files the programs read (settings, statistics, catalogue, libraries, tool
+// inputs). A FIFO or a device at such a name would block the open, and with it the program,
+// for ever (a signal's handler restarts the open), so the open never waits and only a regular
+// file is taken; a symbolic link is followed.
+#pragma once
+
+#include <cstdio>
+
+// The descriptor (blocking again, close-on-exec), or -1 with errno set: EISDIR for a
+// directory, EINVAL for anything else that is not a regular file.
+int openInputFile(const char* path);
+// The same as a "rb" stream; nullptr with errno set.
+std::FILE* openInputStream(const char* path);
+// A reason for a message: "not a regular file" for the two refusals, else the system's.
+const char* inputFileReason(int err);
