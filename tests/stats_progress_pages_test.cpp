@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "keyboard/keyboard.h"
 #include "support/robust_replay.h"
@@ -170,4 +171,30 @@ TEST(ProgressPages, TabsAndTheExitButtonTakeClicks) {
   EXPECT_EQ(helpLine(app.snap("tab.png")),
             "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave");
   EXPECT_EQ(helpLine(app.snap("menu.png")), "Set user preferences, Type Mode/Type Font");
+}
+
+// The Course list scrolls: Down a row, End to the last page, Home back; the count line says
+// which rows are shown.
+TEST(ProgressPages, TheCourseListScrolls) {
+  DigitsCourse app;
+  std::vector<std::string> index = {"[lesson]"};
+  for (int i = 1; i <= 30; ++i) index.push_back("Lesson number " + std::to_string(i));
+  index.push_back("");
+  fixtures::writeFile(app.bin + "/LESSON.GXL",
+                      fixtures::makeLibrary({{"info.ini", shell::indexMember(index)},
+                                             {"les001.txt", robust::exerciseText("Digits", "f0")}}));
+  app.writeSettingsFile(inMode(7));
+  shell::Run r = app.run(std::string(menuUp) + toProgress + "key Left\nsnap top.png\nkey Down\n"
+                         "snap down.png\nkey End\nsnap end.png\nkey Home\nsnap home.png\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // 640 x 480: 15 rows of 33 (the two headings, 30 lessons, the one passage).
+  auto count = [&](const char* snap) {
+    const IndexedPng p = app.snap(snap);
+    return shell::readRomLine(p, 760 * p.width / 1024, 670 * p.height / 768, 1000 * p.width / 1024,
+                              706 * p.height / 768, 7);
+  };
+  EXPECT_EQ(count("top.png"), "1-15 of 33");
+  EXPECT_EQ(count("down.png"), "2-16 of 33");
+  EXPECT_EQ(count("end.png"), "19-33 of 33");
+  EXPECT_EQ(count("home.png"), "1-15 of 33");
 }

@@ -248,7 +248,7 @@ void drawListNote(const AppContext& ctx, const ListArea& a, const char* note) {
 }
 
 // The frame, the header line and the "rows a-b of n" line of a list page.
-// A note, when given, takes the place of the count.
+// A note, when given, stands at the left of the count.
 void drawListFrame(const AppContext& ctx, const ListArea& a, const char* header, int16_t top,
                    int16_t count, const char* note = nullptr) {
   setFillStyle(0, blue, 0);
@@ -256,10 +256,7 @@ void drawListFrame(const AppContext& ctx, const ListArea& a, const char* header,
   setTextJustify(1, 2);
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
   romText(header, x, s16(a.y0 + a.rowH / 2 + 6), yellow);
-  if (note != nullptr) {
-    drawListNote(ctx, a, note);
-    return;
-  }
+  if (note != nullptr) drawListNote(ctx, a, note);
   char text[48];
   const int16_t last = s16(top + a.rows < count ? top + a.rows : count);
   std::snprintf(text, sizeof text, "%d-%d of %d", count > 0 ? top + 1 : 0, last, count);
