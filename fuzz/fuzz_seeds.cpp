@@ -26,7 +26,7 @@ Bytes greys(int n) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: fuzz_seeds library|font|gif|settings|user_record|volumes|title_index|replay FOLDER\n");
+    std::fprintf(stderr, "usage: fuzz_seeds library|font|gif|settings|user_record|volumes|title_index|journal_csv|replay FOLDER\n");
     return 2;
   }
   const std::string target = argv[1], dir = argv[2];
@@ -99,6 +99,19 @@ int main(int argc, char** argv) {
     }
     put(fixtures::bytesOf(text));
     put(fixtures::bytesOf(text.substr(0, 81 * 3 + 5)));
+  } else if (target == "journal_csv") {
+    const std::string exercises =
+        "started,ended,kind,member,title,volume,type_mode,typing_font,seconds,keys,errors,"
+        "speed_wpm,accuracy,aim_before,aim_after,finished\r\n"
+        "2026-03-01T09:30:00.000Z,2026-03-01T09:31:00.000Z,1,les001.txt,\"Home, \"\"Row\"\"\",0,1,"
+        "FONT012.GFT,60,300,6,28,97,15,30,1\r\n"
+        "2026-03-02T09:30:00.000Z,2026-03-02T09:31:00.000Z,2,PRAC001.TXT,Walk,3,0,,50,200,2,30,98,30,32,0\r\n";
+    const std::string keys =
+        "started,member,char,code,expected,errors,ms_total,ms_count,typed_instead\r\n"
+        "2026-03-01T09:30:00.000Z,les001.txt,\",\",44,12,3,1800,9,46:3\r\n"
+        "2026-03-01T09:30:00.000Z,les001.txt,a,97,40,2,7000,38,120:1 115:1\r\n";
+    put(fixtures::bytesOf(exercises + std::string(1, '\0') + keys));
+    put(fixtures::bytesOf(exercises));
   } else if (target == "replay") {
     put(fixtures::bytesOf("# a comment\n\nwait 250\n  gap 40   # trailing\nkey a\nkey A x3\n"
                           "key Ctrl+c\nkey Shift+Tab\nkey #\nkey F10 x2\nmove 512 384\n"

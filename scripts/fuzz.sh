@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for a while: scripts/fuzz.sh TARGET SECONDS [JOBS], TARGET one of
-# library, font, gif, settings, user_record, volumes, title_index, replay
+# library, font, gif, settings, user_record, volumes, title_index, journal_csv, replay
 # Builds the fuzz targets with clang in build-fuzz, makes a seed corpus on the fly and keeps
 # the corpus and any crash in build-fuzz/fuzz-TARGET/.
 set -euo pipefail
-target=${1:?target: library, font, gif, settings, user_record, volumes, title_index or replay}
+target=${1:?target: library, font, gif, settings, user_record, volumes, title_index, journal_csv or replay}
 seconds=${2:?seconds}
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-fuzz"

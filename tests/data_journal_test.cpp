@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +79,9 @@ struct OpenJournal {
 }  // namespace
 
 TEST(DataJournal, RecordedExercisesAnswerTheProgressQueries) {
+  // The days are local calendar days: the test's are those of UTC, wherever it runs.
+  setenv("TZ", "UTC", 1);
+  tzset();
   OpenJournal o;
   Journal& j = o.j;
   EXPECT_EQ(j.fileVersion, 0);
@@ -188,6 +193,27 @@ TEST(DataJournal, KeyErrorRateIsOverTheNewestThousandKeystrokes) {
   EXPECT_EQ(keys[0].keystrokes, 1000u);
   EXPECT_EQ(keys[0].errors, 10u);
   EXPECT_EQ(keys[0].typedInstead, 'w');
+}
+
+// The program's journal before its file is made has no exercises; after a failure it says so.
+TEST(DataJournal, AJournalNotMadeYetIsEmptyAndAFailedOneIsAFailure) {
+  Journal none;
+  std::vector<JournalDay> days(3);
+  std::vector<JournalExercise> recent(2);
+  std::vector<JournalKeyStat> keys(1);
+  std::vector<JournalMemberBest> best(1);
+  int total = 9;
+  EXPECT_EQ(journalDays(none, 30, days), 0);
+  EXPECT_EQ(journalRecent(none, 0, 10, recent, &total), 0);
+  EXPECT_EQ(journalWeakestKeys(none, 5, keys), 0);
+  EXPECT_EQ(journalMemberBests(none, best), 0);
+  EXPECT_TRUE(days.empty() && recent.empty() && keys.empty() && best.empty());
+  EXPECT_EQ(total, 0);
+  EXPECT_EQ(journalFirstUnfinishedLesson(none, {"les001.txt"}), 0);
+  none.failed = true;
+  EXPECT_EQ(journalDays(none, 30, days), journalError);
+  EXPECT_EQ(journalKeyStats(none, keys), journalError);
+  EXPECT_EQ(journalFirstUnfinishedLesson(none, {"les001.txt"}), -1);
 }
 
 TEST(DataJournal, AVersionOneFileMigratesAndKeepsItsRows) {

@@ -3,6 +3,9 @@
 // was typed instead.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "app/context.h"
 #include "data/figures.h"
 #include "data/journal.h"
@@ -44,6 +47,7 @@ struct Read {
 }  // namespace
 
 TEST(ExerciseJournal, ThreeExercisesOnTwoDaysAddUpToWhatUserDatGained) {
+  setenv("TZ", "UTC", 1);  // the program's days are local: here those of UTC
   robust::Course app;
   const UserRecord before = prepare(app, 0);
   // Two lessons on the first of March, the third the next evening with one j typed as k.
@@ -55,6 +59,7 @@ TEST(ExerciseJournal, ThreeExercisesOnTwoDaysAddUpToWhatUserDatGained) {
                                "key Esc\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const UserRecord after = app.userFile();
+  tzset();
   Read o(app.file("JOURNAL.DB"));
   std::vector<JournalExercise> rows;
   int total = 0;

@@ -158,3 +158,33 @@ TEST(RobustJournal, AFullDiskOrAReadOnlyFolderIsSaidOnceAndKeepsUserDat) {
     EXPECT_EQ(files.find(".tmp"), std::string::npos) << files;
   }
 }
+
+// A close while a journal box waits leaves as Exit does: the box over the main screen (a file
+// that is not a journal), and the one at a lesson's end (the log cannot be made: a folder
+// stands in its place).
+TEST(RobustJournal, ACloseAtAJournalBoxLeavesAsExitDoes) {
+  const struct {
+    const char* name;
+    bool atStart;
+    const char* script;
+    uint32_t keys;  // USER.DAT's count after the run
+  } cases[] = {
+      {"box over the main screen", true, "wait 100\nsnap box.png\nclose\n", 40},
+      {"box at the end of a lesson", false, "type fj jf\nkey Enter\nsnap box.png\nclose\n", 45},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    robust::Course app;
+    prepare(app);
+    if (c.atStart)
+      fixtures::writeFile(app.file("JOURNAL.DB"), fixtures::bytesOf("not a journal\n"));
+    else
+      std::filesystem::create_directories(app.file("JOURNAL.DB-wal"));
+    const shell::Run r = app.run((c.atStart ? std::string() : std::string(lessonOne)) + c.script);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string box = shell::errorBoxText(app.snap("box.png"));
+    EXPECT_TRUE(std::regex_match(box, journalBox)) << box;
+    EXPECT_EQ(app.userFile().totalKeys, c.keys);
+    EXPECT_EQ(app.leftovers(), std::vector<std::string>{});
+  }
+}

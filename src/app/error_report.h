@@ -6,11 +6,13 @@
 #include "kit/kit.h"
 
 // The module an error report names: the program's start-up, screens and keyboard; its data
-// files; the exercises and their results; the display, the libraries and the pictures.
+// files; the exercises and their results; the display, the libraries and the pictures; the
+// journal.
 constexpr const char* moduleProgram = "tp10";
 constexpr const char* moduleData = "tp20";
 constexpr const char* moduleExercise = "tp30";
 constexpr const char* moduleGraphics = "gui";
+constexpr const char* moduleJournal = "journal";  // the learner's journal (JOURNAL.DB)
 
 // Shows "Error <code> [<module>:<line>]", the module being sourceFile up to its first "."
 // (one of the module names above, with __LINE__).

@@ -121,7 +121,8 @@ int16_t openJournal(Journal& j, const std::string& path, bool readOnly) {
     return version > journalSchemaVersion ? journalNewerError : 0;
   }
   if (!journalExec(db, "PRAGMA journal_mode = WAL") ||
-      !journalExec(db, "PRAGMA synchronous = FULL") || !migrate(db)) {
+      !journalExec(db, "PRAGMA synchronous = FULL") ||
+      (version < journalSchemaVersion && !migrate(db))) {
     sqlite3_close(db);
     return journalError;
   }
@@ -182,7 +183,7 @@ namespace {
 void reportOnce(int line, int16_t code) {
   if (journal.reported) return;
   journal.reported = true;
-  reportError("journal.cpp", line, code);
+  reportError(moduleJournal, line, code);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct Journal {
 // The program's journal. Opened at start-up when the file exists, made with the first
 // exercise recorded otherwise (a run that records nothing leaves no file); closed at exit.
 // db is null until then: for the Progress pages that reads as a journal without exercises
-// (unless `failed`, when it could not be opened).
+// (the queries below answer so), unless `failed`, when it could not be opened.
 extern Journal journal;
 
 // Opens (creating when missing) the journal at `path`, migrating an older schema forward in
@@ -133,8 +133,9 @@ void reportJournalProblem();
 void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally);
 
 // ---- queries for the Progress pages --------------------------------------------------------
-// Each returns 0 or journalError; results are cleared first. Days are the learner's local
-// calendar days.
+// Each returns 0 or journalError; results are cleared first. A journal with no file yet (db
+// null, not failed) answers as one without exercises. Days are the learner's local calendar
+// days.
 
 struct JournalDay {
   std::string date;      // "YYYY-MM-DD", local

@@ -57,11 +57,14 @@ std::string localDate(int64_t epochMs, int back) {
   return out;
 }
 
+// A journal not made yet has no exercises; one that failed to open is a failure.
+int16_t notOpen(const Journal& j) { return j.failed ? journalError : 0; }
+
 }  // namespace
 
 int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
   out.clear();
-  if (j.db == nullptr) return journalError;
+  if (j.db == nullptr) return notOpen(j);
   JournalStatement st(j.db,
       "SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys), SUM(errors)"
       " FROM exercise WHERE seconds > 0 GROUP BY day ORDER BY day DESC LIMIT ?1");
@@ -85,7 +88,8 @@ int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
 int16_t journalRecent(Journal& j, int offset, int count, std::vector<JournalExercise>& out,
                       int* total) {
   out.clear();
-  if (j.db == nullptr) return journalError;
+  if (total != nullptr) *total = 0;
+  if (j.db == nullptr) return notOpen(j);
   const std::string sql = std::string("SELECT ") + exerciseColumns +
                           " FROM exercise ORDER BY started DESC, id DESC LIMIT ?1 OFFSET ?2";
   JournalStatement st(j.db, sql.c_str());
@@ -105,7 +109,7 @@ int16_t journalRecent(Journal& j, int offset, int count, std::vector<JournalExer
 
 int16_t journalKeyStats(Journal& j, std::vector<JournalKeyStat>& out) {
   out.clear();
-  if (j.db == nullptr) return journalError;
+  if (j.db == nullptr) return notOpen(j);
   JournalStatement rows(j.db,
       "SELECT expected, errors, ms_total, ms_count, exercise FROM key_stat"
       " WHERE ch = ?1 ORDER BY started DESC, exercise DESC");
@@ -171,7 +175,7 @@ int16_t journalWeakestKeys(Journal& j, int n, std::vector<JournalKeyStat>& out) 
 
 int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
   out.clear();
-  if (j.db == nullptr) return journalError;
+  if (j.db == nullptr) return notOpen(j);
   // Lessons are one course whatever volume was in use; a practice passage belongs to its volume.
   JournalStatement st(j.db,
       "SELECT kind, CASE WHEN kind = 1 THEN 0 ELSE volume END AS vol, member,"
@@ -200,7 +204,7 @@ int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
 
 int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members) {
   members.clear();
-  if (j.db == nullptr) return journalError;
+  if (j.db == nullptr) return notOpen(j);
   JournalStatement st(j.db,
       "SELECT DISTINCT lower(member) FROM exercise WHERE kind = 1 AND finished ORDER BY 1");
   if (!st.ok()) return journalError;
@@ -210,7 +214,7 @@ int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members) {
 }
 
 int journalFirstUnfinishedLesson(Journal& j, const std::vector<std::string>& lessons) {
-  if (j.db == nullptr) return -1;
+  if (j.db == nullptr) return j.failed ? -1 : 0;
   JournalStatement st(j.db,
       "SELECT 1 FROM exercise WHERE kind = 1 AND finished AND lower(member) = lower(?1) LIMIT 1");
   if (!st.ok()) return -1;
@@ -228,7 +232,7 @@ int16_t journalTotals(Journal& j, int64_t nowMs, int days, JournalTotals& total,
                       std::vector<std::pair<std::string, JournalTotals>>& perDay) {
   total = JournalTotals{};
   perDay.clear();
-  if (j.db == nullptr) return journalError;
+  if (j.db == nullptr) return notOpen(j);
   auto read = [](JournalStatement& st, JournalTotals& t) {
     t.exercises = static_cast<int>(st.integer(0));
     t.finished = static_cast<int>(st.integer(1));
