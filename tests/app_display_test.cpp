@@ -1,4 +1,4 @@
-// Display set-up and the context's copies to and from the settings record.
+// Display set-up: text metrics, the mode used for a stored preference, the library names.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,8 +8,11 @@
 #include "app/display.h"
 #include "app/libraries.h"
 #include "data/settings.h"
+#include "support/started_display.h"
 
 namespace {
+
+using support::StartedDisplay;
 
 TEST(ShellDisplay, TextMetricsByDisplayType) {
   struct Case {
@@ -25,23 +28,6 @@ TEST(ShellDisplay, TextMetricsByDisplayType) {
     EXPECT_EQ(m.charHeight, c.charHeight) << c.type;
   }
 }
-
-// main's set-up of the display for a stored mode: the mode used, the modes listed, the screen
-// facts and the names of the libraries.
-struct StartedDisplay {
-  AppContext& ctx = appContext;
-  explicit StartedDisplay(uint8_t stored, const char* photo = "PHOTO000") {
-    setDefaultSettings(settings);
-    std::strcpy(settings.photoLibrary, photo);
-    ctx = AppContext{};
-    videoModeCandidates[0] = static_cast<int8_t>(stored);
-    EXPECT_EQ(setUpDisplay(ctx, videoModeCandidates), 0);
-    copySettingsToContext();
-    EXPECT_EQ(setUpViewport(ctx), 0);
-    nameLibraries(ctx);
-  }
-  ~StartedDisplay() { shutDownDisplay(ctx); }
-};
 
 TEST(ShellDisplay, SetUpByModeNamesTheLibrariesOfItsClass) {
   struct Case {
@@ -86,55 +72,6 @@ TEST(ShellDisplay, SetUpByModeNamesTheLibrariesOfItsClass) {
     EXPECT_STREQ(ctx.videoModes[25].name, " EGA Mode  10H ( 640x350x16 ) ");
     EXPECT_EQ(ctx.videoModes[26].displayType, 0);
     EXPECT_STREQ(ctx.videoModes[26].name, "");
-  }
-}
-
-TEST(ShellDisplay, BackIntoTheSettingsOnTheWayOut) {
-  StartedDisplay s(37);
-  AppContext& ctx = s.ctx;
-  std::strcpy(settings.reserved, "carried");
-  // A mode chosen for the next start is stored; the photo name loses its display extension.
-  ctx.nextVideoMode = 7;
-  ctx.showIntro = 0;
-  ctx.typeMode = 0;
-  ctx.typingFont[0] = '\0';
-  std::strcpy(ctx.libPractice.fileName, "PRAC001.GXL");
-  std::strcpy(ctx.libPhoto.fileName, "PHOTO001.XGA");
-  copyContextToSettings();
-  EXPECT_EQ(settings.videoMode, 7);
-  EXPECT_EQ(settings.showIntro, 0);
-  EXPECT_EQ(settings.typeMode, 0);
-  EXPECT_STREQ(settings.typingFont, "");
-  EXPECT_STREQ(settings.practiceLibrary, "PRAC001.GXL");
-  EXPECT_STREQ(settings.photoLibrary, "PHOTO001");
-  EXPECT_STREQ(settings.reserved, "carried");
-  // The mode in use, unchanged, leaves the stored preference as it was.
-  settings.videoMode = 99;
-  ctx.nextVideoMode = ctx.videoMode;
-  copyContextToSettings();
-  EXPECT_EQ(settings.videoMode, 99);
-}
-
-TEST(ShellDisplay, AVolumeBeyondTheCatalogueIsVolumeZero) {
-  struct Case {
-    const char* practice;
-    int16_t volumes;
-    const char* practiceAfter;
-    const char* photoAfter;
-  };
-  const Case cases[] = {
-      {"PRAC001.GXL", 2, "PRAC001.GXL", "PHOTO001.XGA"},
-      {"PRAC002.GXL", 2, "PRAC000.GXL", "PHOTO000.XGA"},
-      {"PRAC000.GXL", 1, "PRAC000.GXL", "PHOTO001.XGA"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.practice);
-    AppContext ctx {};
-    std::strcpy(ctx.libPractice.fileName, c.practice);
-    std::strcpy(ctx.libPhoto.fileName, "PHOTO001.XGA");
-    checkVolumeNumber(ctx, c.volumes);
-    EXPECT_STREQ(ctx.libPractice.fileName, c.practiceAfter);
-    EXPECT_STREQ(ctx.libPhoto.fileName, c.photoAfter);
   }
 }
 

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/fixtures.h"
 
@@ -38,19 +41,22 @@ bool badInk(int c, int x, int y) {
   return bit < 7 && ((c >> bit) & 1);
 }
 
-// A 7-pixel font of 5-pixel cells, drawn by `ink`.
-fixtures::Bytes fontOf(bool (*ink)(int, int, int)) {
+// A font of 32..126 in 5-pixel cells `height` rows high (a quarter of them below the
+// baseline), drawn by `ink`.
+fixtures::GftSpec specOf(bool (*ink)(int, int, int), uint16_t height = 7) {
   fixtures::GftSpec spec;
   spec.first = 32;
   spec.last = 126;
-  spec.height = 7;
-  spec.ascent = 6;
-  spec.descent = 1;
+  spec.height = height;
+  spec.descent = static_cast<uint16_t>(std::max(1, height / 4));
+  spec.ascent = static_cast<uint16_t>(height - spec.descent);
   spec.nominalWidth = 5;
   spec.widths.assign(95, 5);
   spec.ink = ink;
-  return fixtures::makeGft(spec);
+  return spec;
 }
+
+fixtures::Bytes fontOf(bool (*ink)(int, int, int)) { return fixtures::makeGft(specOf(ink)); }
 
 fixtures::Bytes badFont() { return fontOf(badInk); }
 
@@ -61,7 +67,7 @@ TEST(TypingFontCheck, RefusesTwinGlyphsAndSpeckMarksInTypingFontsOnly) {
   EXPECT_NE(out.find("FONT.EGA: FONT011.GFT: characters '0' and 'O' have the same bitmap\n"), std::string::npos) << out;
   EXPECT_NE(out.find("FONT.EGA: FONT011.GFT: '.' has a mark of less than 2x2 pixels of ink\n"), std::string::npos) << out;
   for (const char* fine : {"','", "':'", "';'", "'''", "'\"'"})
-    EXPECT_EQ(out.find(std::string("FONT011.GFT: ") + fine), std::string::npos) << fine << "\n" << out;
+    EXPECT_EQ(out.find(std::string("FONT011.GFT: ") + fine + " has a mark"), std::string::npos) << fine << "\n" << out;
   EXPECT_EQ(out.find("font001.gft: characters"), std::string::npos) << "only typing fonts are held to it\n" << out;
   EXPECT_EQ(out.find("FONT001.GFT: characters"), std::string::npos) << out;
 }
@@ -82,6 +88,76 @@ TEST(TypingFontCheck, RefusesAStrayTickOnTheHyphen) {
   EXPECT_NE(out.find("FONT.XGA: FONT013.GFT: '-' has a stray tick: a row of 1 pixels beside a bar of 5\n"),
             std::string::npos) << out;
   EXPECT_EQ(out.find("'_' has a stray tick"), std::string::npos) << out;
+}
+
+// Glyphs drawn as rows of '#' and '.', over the bad font's patterns for every other character.
+const std::map<int, std::vector<std::string>>* drawnGlyphs = nullptr;
+
+bool drawnInk(int c, int x, int y) {
+  const auto it = drawnGlyphs->find(c);
+  if (it == drawnGlyphs->end()) return badInk(c, x, y);
+  return y < static_cast<int>(it->second.size()) && x < static_cast<int>(it->second[y].size()) &&
+         it->second[y][x] == '#';
+}
+
+std::string checkDrawn(const std::map<int, std::vector<std::string>>& glyphs) {
+  drawnGlyphs = &glyphs;
+  fixtures::GftSpec spec = specOf(drawnInk, 16);
+  for (const auto& [code, rows] : glyphs) spec.widths[code - 32] = static_cast<uint16_t>(rows[0].size());
+  TempDir dir;
+  fixtures::writeFile(dir.file("FONT.EGA"), fixtures::makeLibrary({{"FONT013.GFT", fixtures::makeGft(spec)}}));
+  return runPack(dir, "check .");
+}
+
+// The 1 and the l of FONT013 as they were cut for 640x350: the same bar with a flag and a foot,
+// told apart by one pixel; then as the font table cuts them now (--bare-one --tailed-l). And a
+// zero drawn as a narrower O, then with a dot in it.
+TEST(TypingFontCheck, ConfusablePairsDifferInShape) {
+  const std::vector<std::string> one = {"..###..", ".####..", "..###..", "..###..", "..###..",
+                                        "..###..", "..###..", "..###..", "..###..", "#######"};
+  const std::vector<std::string> ell = {"..##.", "####.", ".###.", ".###.", ".###.",
+                                        ".###.", ".###.", ".###.", ".###.", "#####"};
+  const std::vector<std::string> bareOne = {"..###..", ".####..", "..###..", "..###..", "..###..",
+                                            "..###..", "..###..", "..###..", "..###..", "..###.."};
+  const std::vector<std::string> tailedEll = {"..##..", "####..", ".###..", ".###..", ".###..",
+                                              ".###..", ".###..", ".###..", ".###.#", ".#####"};
+  const std::vector<std::string> ring = {"..######..", ".##....##.", "##......##", "##......##",
+                                         "##......##", "##......##", "##......##", "##......##",
+                                         ".##....##.", "..######.."};
+  const std::vector<std::string> narrowRing = {"..####..", ".##..##.", "##....##", "##....##",
+                                               "##....##", "##....##", "##....##", "##....##",
+                                               ".##..##.", "..####.."};
+  const std::vector<std::string> dotted = {"..####..", ".##..##.", "##....##", "##....##",
+                                           "##.##.##", "##.##.##", "##....##", "##....##",
+                                           ".##..##.", "..####.."};
+  std::string out = checkDrawn({{'1', one}, {'l', ell}, {'0', narrowRing}, {'O', ring}});
+  EXPECT_NE(out.find("FONT.EGA: FONT013.GFT: '1' and 'l' differ in 0 pixels of shape, fewer than 4\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("FONT013.GFT: '0' and 'O' differ in 0 pixels of shape, fewer than 4\n"), std::string::npos) << out;
+  out = checkDrawn({{'1', bareOne}, {'l', tailedEll}, {'0', dotted}, {'O', ring}});
+  EXPECT_EQ(out.find("'1' and 'l' differ"), std::string::npos) << out;
+  EXPECT_EQ(out.find("'0' and 'O' differ"), std::string::npos) << out;
+}
+
+// A tilde drawn as a dash or a plus, and a grave drawn as a dot, are refused; a wave and a
+// stroke down to the right pass.
+TEST(TypingFontCheck, TildeAndGraveKeepTheirShape) {
+  struct Case {
+    std::vector<std::string> tilde, grave;
+    bool tildeFine, graveFine;
+  };
+  const Case cases[] = {
+      {{"......", "......", "######", "######"}, {"##", "##"}, false, false},
+      {{"..#...", "######", "..#...", "..#..."}, {"###.", "####"}, false, false},
+      {{".##...", "####.#", "#..###", "....#."}, {"##..", ".##.", "..##"}, true, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> tilde(6, std::string(c.tilde[0].size(), '.')), grave(2, std::string(c.grave[0].size(), '.'));
+    tilde.insert(tilde.end(), c.tilde.begin(), c.tilde.end());
+    grave.insert(grave.end(), c.grave.begin(), c.grave.end());
+    const std::string out = checkDrawn({{'~', tilde}, {'`', grave}});
+    EXPECT_EQ(out.find("'~' is not a wave") == std::string::npos, c.tildeFine) << out;
+    EXPECT_EQ(out.find("'`' is not a stroke down to the right") == std::string::npos, c.graveFine) << out;
+  }
 }
 
 // The cutter clears such ticks: Baskervald at the sizes and options of FONT013 passes.
@@ -111,7 +187,10 @@ TEST(TypingFontCheck, SmallCutsOfRealFacesPass) {
       ASSERT_EQ(runPack(dir, std::string("font '") + face + "' " + size + " FONT012.GFT"), "");
       ASSERT_EQ(runPack(dir, "library FONT.VGA FONT012.GFT"), "");
       const std::string out = runPack(dir, "check .");
-      EXPECT_EQ(out.find("FONT012.GFT:"), std::string::npos) << size << "\n" << out;
+      // Cut without the mends of the font table: only the rules for small marks, twins and
+      // ticks apply here.
+      for (const char* fault : {"has a mark of less", "the same bitmap", "stray tick"})
+        EXPECT_EQ(out.find(fault), std::string::npos) << size << "\n" << out;
       std::filesystem::remove(dir.file("FONT.VGA"));
     }
   }

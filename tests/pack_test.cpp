@@ -872,13 +872,16 @@ struct ContentFolder {
     ok(xga);
 
     ok({"font", dejaVu, "10", "font001.gft"});
+    // The typing fonts must pass the readability check: a size and mends where they do.
+    ok({"font", dejaVu, "14", "typing.gft", "--dotted-zero", "--serif-i", "--bare-one", "--tailed-l",
+        "--drawn-grave", "--drawn-tilde", "--comma-tail"});
     for (const char* cls : {"EGA", "VGA", "XGA"}) {
       std::filesystem::create_directories(dir.file(cls));
       std::vector<std::string> args = {"library", out(std::string("FONT.") + cls)};
       for (int n : {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
         char name[16];
         std::snprintf(name, sizeof name, "%s/FONT%03d.GFT", cls, n);
-        std::filesystem::copy_file(dir.file("font001.gft"), dir.file(name));
+        std::filesystem::copy_file(dir.file(n >= 10 ? "typing.gft" : "font001.gft"), dir.file(name));
         args.push_back(name);
       }
       ok(args);

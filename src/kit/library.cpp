@@ -57,7 +57,8 @@ std::FILE* openNoCase(const char* path) {
   const std::string p(path);
   const size_t slash = p.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "" : p.substr(0, slash == 0 ? 1 : slash);
-  const std::string found = findFileAnyCase(dir, slash == std::string::npos ? path : path + slash + 1);
+  const char* base = slash == std::string::npos ? path : path + slash + 1;
+  const std::string found = findFileAnyCase(dir, base);
   if (found.empty()) {
     errno = ENOENT;
     return nullptr;

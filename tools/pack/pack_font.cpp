@@ -10,7 +10,11 @@
 // whose hairlines vanish at small sizes; --lining takes the lining figures (glyphs "zero.lnum"
 // and so on) of a face whose default figures are old-style; --fit N makes every cell the
 // glyph's ink plus N blank columns, for script faces whose advances do not fit their ink;
-// --dotted-zero puts a dot in a zero that the face draws like its capital O.
+// --dotted-zero puts a dot in a zero that the face draws like its capital O. --serif-i,
+// --tailed-l, --bare-one, --drawn-grave, --drawn-tilde and --comma-tail mend the glyphs a
+// learner could take for others (see mendGlyph);
+// --apostrophe-space N widens the apostrophe's cell by N blank columns, so that two of them
+// in a row stand apart from a double quote.
 // The hyphen and the underscore keep only their bar: a row under half its fullest is cleared.
 // The full stop, comma, colon, semicolon, apostrophe and double quote are small enough to
 // vanish: every mark of theirs is grown to at least 2x2 pixels.
@@ -30,6 +34,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -172,13 +177,15 @@ void growSmallMarks(Glyph& g) {
 struct FontOptions {
   std::string source, out, size;
   long pixelsX = 0, pixelsY = 0, first = 32, last = 126, threshold = 128, boldX = 0, boldY = 0;
-  long fit = -1;
-  bool lining = false, dottedZero = false;
+  long fit = -1, apostropheSpace = 0;
+  bool lining = false, dottedZero = false, serifI = false, tailedL = false, bareOne = false,
+       drawnGrave = false, drawnTilde = false, commaTail = false;
 };
 
 const char* const fontUsage =
     "usage: font SOURCE PIXELS|WxH OUT.gft [--first N] [--last N] [--threshold N] "
-    "[--bold X[,Y]] [--lining] [--dotted-zero] [--fit N]";
+    "[--bold X[,Y]] [--lining] [--dotted-zero] [--fit N] [--serif-i] [--tailed-l] [--bare-one] "
+    "[--drawn-grave] [--drawn-tilde] [--comma-tail] [--apostrophe-space N]";
 
 // Reads the arguments into `o`; an empty string, or the message to fail with.
 std::string parseFontOptions(int argc, char** argv, FontOptions& o) {
@@ -195,8 +202,17 @@ std::string parseFontOptions(int argc, char** argv, FontOptions& o) {
   if (o.pixelsY == 0) o.pixelsY = o.pixelsX;
   for (int i = 3; i < argc; ++i) {
     std::string option = argv[i];
-    if (option == "--lining" || option == "--dotted-zero") {
-      (option == "--lining" ? o.lining : o.dottedZero) = true;
+    const std::pair<const char*, bool*> flags[] = {
+        {"--lining", &o.lining},         {"--dotted-zero", &o.dottedZero},
+        {"--serif-i", &o.serifI},        {"--tailed-l", &o.tailedL},
+        {"--bare-one", &o.bareOne},
+        {"--drawn-grave", &o.drawnGrave}, {"--drawn-tilde", &o.drawnTilde},
+        {"--comma-tail", &o.commaTail}};
+    bool* flag = nullptr;
+    for (const auto& [name, target] : flags)
+      if (option == name) flag = target;
+    if (flag) {
+      *flag = true;
       continue;
     }
     if (i + 1 >= argc) return fontUsage;
@@ -208,6 +224,8 @@ std::string parseFontOptions(int argc, char** argv, FontOptions& o) {
       ok = parseInt(value, 1, 255, o.threshold);
     } else if (option == "--fit") {
       ok = parseInt(value, 0, 8, o.fit);
+    } else if (option == "--apostrophe-space") {
+      ok = parseInt(value, 1, 8, o.apostropheSpace);
     } else if (option == "--bold") {
       const size_t comma = value.find(',');
       ok = comma == std::string::npos
@@ -370,16 +388,153 @@ Ink thresholdGlyph(const FT_GlyphSlot slot, const FontOptions& o, long code, Gly
   return ink;
 }
 
-// A 2x2 dot in the middle of the ink box tells the zero from the capital O.
+// A dot in the zero's counter tells it from the capital O: 2x2 in the middle of the counter on
+// the middle row, or, in a counter too narrow to leave a blank column on each side, one column
+// wide and three rows high, so that it never merges with the ring.
 void dotZero(Glyph& g, const Ink& ink) {
   int top = g.rows, bottom = 0;
   for (int r = 0; r < g.rows; ++r)
     for (int c = ink.first; c < ink.end; ++c)
       if (g.ink[static_cast<size_t>(r) * g.columns + c]) top = std::min(top, r), bottom = std::max(bottom, r);
-  const int r = (top + bottom) / 2, c = (ink.first + ink.end) / 2 - 1;
-  for (int dr = 0; dr < 2; ++dr)
-    for (int dc = 0; dc < 2; ++dc)
-      if (r + dr < g.rows && c + dc >= 0 && c + dc < g.columns) g.ink[static_cast<size_t>(r + dr) * g.columns + c + dc] = 1;
+  auto at = [&](int r, int c) -> uint8_t& { return g.ink[static_cast<size_t>(r) * g.columns + c]; };
+  int r = (top + bottom) / 2, c = (ink.first + ink.end) / 2 - 1, width = 2, height = 2;
+  // The counter on the middle row: the blank run between the ink left and right of the dot.
+  int wallLeft = c, wallRight = c + 1;
+  while (wallLeft >= ink.first && !at(r, wallLeft)) --wallLeft;
+  while (wallRight < ink.end && !at(r, wallRight)) ++wallRight;
+  if (wallLeft >= ink.first && wallRight < ink.end) {
+    const int counter = wallRight - wallLeft - 1;
+    if (counter < 4) width = 1, height = 3, r -= 1;
+    c = wallLeft + 1 + (counter - width) / 2;
+  }
+  for (int dr = 0; dr < height; ++dr)
+    for (int dc = 0; dc < width; ++dc)
+      if (r + dr >= 0 && r + dr < g.rows && c + dc >= 0 && c + dc < g.columns) at(r + dr, c + dc) = 1;
+}
+
+// Glyph ink as points (row from the baseline downwards, column from the pen origin), for the
+// mends below, which may grow the ink box on any side.
+using Point = std::pair<int, int>;
+struct Box {
+  int top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
+};
+
+std::set<Point> pointsOf(const Glyph& g) {
+  std::set<Point> points;
+  for (int r = 0; r < g.rows; ++r)
+    for (int c = 0; c < g.columns; ++c)
+      if (g.ink[static_cast<size_t>(r) * g.columns + c]) points.insert({r - g.top, g.left + c});
+  return points;
+}
+
+Box boxOf(const std::set<Point>& points) {
+  Box b;
+  for (auto [y, x] : points)
+    b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y), b.left = std::min(b.left, x),
+    b.right = std::max(b.right, x);
+  return b;
+}
+
+void setPoints(Glyph& g, Ink& ink, const std::set<Point>& points) {
+  if (points.empty()) return;
+  const Box b = boxOf(points);
+  g.top = -b.top;
+  g.left = b.left;
+  g.rows = b.bottom - b.top + 1;
+  g.columns = b.right - b.left + 1;
+  g.ink.assign(static_cast<size_t>(g.rows) * g.columns, 0);
+  for (auto [y, x] : points) g.ink[static_cast<size_t>(y - b.top) * g.columns + (x - b.left)] = 1;
+  ink.any = true;
+  ink.first = 0;
+  ink.end = g.columns;
+}
+
+// The 8-connected marks of a set of points, left to right.
+std::vector<std::set<Point>> marksOf(const std::set<Point>& points) {
+  std::vector<std::set<Point>> marks;
+  std::set<Point> left = points;
+  while (!left.empty()) {
+    std::set<Point> mark;
+    std::vector<Point> todo = {*left.begin()};
+    left.erase(left.begin());
+    while (!todo.empty()) {
+      const auto [y, x] = todo.back();
+      todo.pop_back();
+      mark.insert({y, x});
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          auto it = left.find({y + dy, x + dx});
+          if (it != left.end()) todo.push_back(*it), left.erase(it);
+        }
+    }
+    marks.push_back(mark);
+  }
+  std::sort(marks.begin(), marks.end(),
+            [](const std::set<Point>& a, const std::set<Point>& b) { return boxOf(a).left < boxOf(b).left; });
+  return marks;
+}
+
+// Mends for typing faces whose glyphs a learner could take for others (see the font table):
+// bars two pixels beyond the capital I's stem at its top and foot; on the l, a tail turning up
+// to the right instead of a foot serif; the 1 without its foot serif; the grave accent drawn
+// as a stroke down to the right from the apostrophe's top; the tilde drawn as a wave on the
+// hyphen's row; a tail under the comma and the semicolon. Each works on the glyph's ink as it
+// was thresholded, and the ones drawn anew take their place and size from glyphs cut before.
+void mendGlyph(long code, const FontOptions& o, const std::vector<Glyph>& glyphs, Glyph& g, Ink& ink) {
+  auto done = [&](long c) { return c >= o.first && c < code && glyphs[static_cast<size_t>(c - o.first)].rows > 0; };
+  auto pointsOfCode = [&](long c) { return pointsOf(glyphs[static_cast<size_t>(c - o.first)]); };
+  std::set<Point> points = pointsOf(g);
+  if (code == 'I' && o.serifI && !points.empty()) {
+    const Box b = boxOf(points);
+    for (int x = b.left - 2; x <= b.right + 2; ++x) points.insert({b.top, x}), points.insert({b.bottom, x});
+  } else if ((code == 'l' && o.tailedL) || (code == '1' && o.bareOne)) {
+    if (points.empty()) return;
+    const Box b = boxOf(points);
+    const int middle = (b.top + b.bottom) / 2;
+    int stemLeft = INT32_MAX, stemRight = INT32_MIN;
+    for (auto [y, x] : points)
+      if (y == middle) stemLeft = std::min(stemLeft, x), stemRight = std::max(stemRight, x);
+    if (code == 'l') {
+      // The foot serif goes; the stem ends in a tail turning up to the right.
+      for (auto it = points.begin(); it != points.end();)
+        it = it->first == b.bottom && (it->second < stemLeft || it->second > stemRight) ? points.erase(it) : std::next(it);
+      points.insert({b.bottom, stemRight + 1});
+      points.insert({b.bottom, stemRight + 2});
+      points.insert({b.bottom - 1, stemRight + 2});
+    } else {
+      // A bare one: its foot serif goes, the stem stands alone under its flag.
+      for (auto it = points.begin(); it != points.end();)
+        it = it->first >= b.bottom - 1 && (it->second < stemLeft || it->second > stemRight) ? points.erase(it) : std::next(it);
+    }
+  } else if (code == '`' && o.drawnGrave && done('\'')) {
+    const Box a = boxOf(pointsOfCode('\''));
+    const int n = std::max(4, std::min(6, a.bottom - a.top + 2));
+    points.clear();
+    for (int i = 0; i < n; ++i) points.insert({a.top + i, i}), points.insert({a.top + i, i + 1});
+  } else if (code == '~' && o.drawnTilde && done('-')) {
+    const Box h = boxOf(pointsOfCode('-'));
+    const int width = std::max(6, h.right - h.left + 2);
+    const int thick = std::max(2, h.bottom - h.top + 1);
+    const int middle = (h.top + h.bottom) / 2 - 1, amplitude = std::max(1, thick / 2);
+    points.clear();
+    for (int c = 0; c < width; ++c) {
+      const double phase = 6.283185307179586 * c / (width - 1);
+      const int y = middle - static_cast<int>(std::lround(amplitude * std::sin(phase)));
+      for (int k = 0; k < thick; ++k) points.insert({y + k, h.left + c});
+    }
+  } else if ((code == ',' || code == ';') && o.commaTail && !points.empty()) {
+    const std::vector<std::set<Point>> marks = marksOf(points);
+    Box low;
+    for (const auto& m : marks)
+      if (boxOf(m).bottom > low.bottom || low.bottom == INT32_MIN) low = boxOf(m);
+    points.insert({low.bottom + 1, low.left + 1});
+    points.insert({low.bottom + 1, low.left});
+    points.insert({low.bottom + 2, low.left});
+    points.insert({low.bottom + 2, low.left - 1});
+  } else {
+    return;
+  }
+  setPoints(g, ink, points);
 }
 
 // The format has no separate advance: a cell's width is also its step. Keep the face's advance
@@ -487,9 +642,15 @@ int packFont(int argc, char** argv) {
     Glyph& g = glyphs[static_cast<size_t>(code - o.first)];
     if (!renderGlyph(f.face, o, code)) continue;
     const int advance = static_cast<int>((f.face->glyph->advance.x + 32) >> 6);
-    const Ink ink = thresholdGlyph(f.face->glyph, o, code, g);
+    Ink ink = thresholdGlyph(f.face->glyph, o, code, g);
     if (ink.any && o.dottedZero && code == '0') dotZero(g, ink);
+    mendGlyph(code, o, glyphs, g, ink);
     placeInCell(g, ink, advance, o.fit);
+    if (code == '\'' && o.apostropheSpace > 0 && g.width > 0) {
+      // Blank columns on both sides: two apostrophes in a row then stand apart from a double quote.
+      g.width += static_cast<int>(o.apostropheSpace);
+      g.originX += static_cast<int>(o.apostropheSpace / 2);
+    }
     if (ink.any) {
       ascent = std::max(ascent, g.top);
       descent = std::max(descent, g.rows - g.top);
