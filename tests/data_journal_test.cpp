@@ -68,6 +68,20 @@ void typed(KeyTally& t, char ch, int n, int errors, char instead) {
   }
 }
 
+// A journal opened for reading: its rows read, a new exercise refused, the file unchanged
+// after it is closed.
+void expectReadNotWritten(Journal& j, const std::string& path, const std::string& bytes,
+                          size_t rows) {
+  EXPECT_TRUE(j.readOnly);
+  std::vector<JournalExercise> recent;
+  EXPECT_EQ(journalRecent(j, 0, 10, recent), 0);
+  EXPECT_EQ(recent.size(), rows);
+  EXPECT_EQ(recordExercise(j, exercise("2026-03-09T09:00:00.000Z", "les009.txt", 1, true, 10, 10, 0, 12), nullptr),
+            journalError);
+  closeJournal(j);
+  EXPECT_EQ(slurp(path), bytes);
+}
+
 struct OpenJournal {
   fixtures::TempDir dir;
   Journal j;
@@ -260,15 +274,8 @@ TEST(DataJournal, NewerOrDamagedFilesAreLeftAsTheyAre) {
   const std::string newerBytes = slurp(newer);
   Journal j;
   ASSERT_EQ(openJournal(j, newer), journalNewerError);
-  EXPECT_TRUE(j.readOnly);
   EXPECT_EQ(j.fileVersion, 9);
-  std::vector<JournalExercise> recent;
-  EXPECT_EQ(journalRecent(j, 0, 10, recent), 0);
-  EXPECT_EQ(recent.size(), 2u);
-  EXPECT_EQ(recordExercise(j, exercise("2026-03-01T09:00:00.000Z", "les002.txt", 1, true, 10, 10, 0, 12), nullptr),
-            journalError);
-  closeJournal(j);
-  EXPECT_EQ(slurp(newer), newerBytes);
+  expectReadNotWritten(j, newer, newerBytes, 2);
 
   std::string sqliteHeader = "SQLite format 3";
   sqliteHeader.push_back('\0');
@@ -287,6 +294,24 @@ TEST(DataJournal, NewerOrDamagedFilesAreLeftAsTheyAre) {
     EXPECT_EQ(slurp(path), bytes);
     EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
   }
+}
+
+// Frozen, as in a read-only folder: read with no side file made, and nothing written. A name
+// with the characters an SQLite URI gives a meaning to still names the file.
+TEST(DataJournal, AFrozenJournalIsReadWithoutSideFiles) {
+  fixtures::TempDir dir;
+  const std::string path = dir.file("a %3F?#b.db");
+  {
+    Journal j;
+    ASSERT_EQ(openJournal(j, path), 0);
+    ASSERT_EQ(recordExercise(j, exercise("2026-03-01T09:00:00.000Z", "les001.txt", 1, true, 10, 10, 0, 12), nullptr), 0);
+    closeJournal(j);
+  }
+  const std::string bytes = slurp(path);
+  Journal j;
+  ASSERT_EQ(openJournalAs(j, path, JournalAccess::frozen), 0);
+  expectReadNotWritten(j, path, bytes, 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
 }
 
 // Export, import into an empty journal, export again: the same bytes. A second import adds

@@ -110,52 +110,83 @@ TEST(RobustJournal, ADamagedOrNewerJournalIsSaidOnceAndLeftAsItWas) {
   }
 }
 
-// A full disk and a read-only folder: the journal's failure is said once, at the end of the
-// first lesson, and the program goes on; at Exit the saves fail as they did before the journal
-// existed, with the old "USER.DAT" whole.
-TEST(RobustJournal, AFullDiskOrAReadOnlyFolderIsSaidOnceAndKeepsUserDat) {
+// A full disk: the journal's failure is said once, at the end of the first lesson, and the
+// program goes on; at Exit the saves fail as they did before the journal existed, with the old
+// "USER.DAT" whole.
+TEST(RobustJournal, AFullDiskIsSaidOnceAndKeepsUserDat) {
   if (std::system("unshare -m true 2>/dev/null") != 0)
     GTEST_SKIP() << "no private mount namespace here";
-  const struct {
-    const char* name;
-    bool tmpfs;
-  } cases[] = {{"full disk", true}, {"read-only folder", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  robust::Course app;
+  const Bytes user = prepare(app);
+  const std::string old = app.dir.file("old"), after = app.dir.file("after");
+  std::filesystem::create_directories(after);
+  std::filesystem::rename(app.work, old);
+  std::filesystem::create_directories(app.work);
+  const std::string wrapper = app.dir.file("namespace.sh");
+  fixtures::writeFile(
+      wrapper, fixtures::bytesOf("mount -t tmpfs -o size=64k tmpfs '" + app.work + "' || exit 9\ncp '" +
+                                 old + "'/* '" + app.work + "'/\ndd if=/dev/zero of='" + app.work +
+                                 "/fill' bs=4k 2>/dev/null\nsh '" + app.commandFile() +
+                                 "'\necho $? > '" + after + "/status'\nls -A '" + app.work +
+                                 "' > '" + after + "/files'\ncp '" + app.work + "'/USER.DAT '" +
+                                 after + "'/\n"));
+  const shell::Run r = app.run(twoLessons(true), "unshare -m sh '" + wrapper + "'");
+  ASSERT_EQ(r.status, 0) << "the namespace could not be set up";
+  EXPECT_EQ(shell::readText(after + "/status"), "1\n") << r.out << r.err;
+  const std::string box = shell::errorBoxText(app.snap("box.png"));
+  EXPECT_TRUE(std::regex_match(box, journalBox)) << box;
+  for (const char* snap : {"results1.png", "results2.png"})
+    EXPECT_EQ(shell::errorBoxText(app.snap(snap)), "") << snap;
+  EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("exit1.png")),
+                               std::regex("Error -6002 \\[tp20:[0-9]+\\]")));
+  EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("exit2.png")),
+                               std::regex("Error -6003 \\[tp20:[0-9]+\\]")));
+  EXPECT_EQ(shell::readBytes(after + "/USER.DAT"), user);
+  const std::string files = shell::readText(after + "/files");
+  EXPECT_EQ(files.find(".tmp"), std::string::npos) << files;
+}
+
+// A read-only folder: the start says once that nothing is saved, and the journal adds no box of
+// its own; the lessons are not recorded, and a journal already there keeps every byte.
+TEST(RobustJournal, AReadOnlyFolderRecordsNothingAndSaysNothingMore) {
+  if (std::system("unshare -m true 2>/dev/null") != 0)
+    GTEST_SKIP() << "no private mount namespace here";
+  for (const bool withJournal : {false, true}) {
+    SCOPED_TRACE(withJournal ? "a journal there" : "no journal yet");
     robust::Course app;
     const Bytes user = prepare(app);
-    const std::string old = app.dir.file("old"), after = app.dir.file("after");
-    std::filesystem::create_directories(after);
-    std::string setUp;
-    if (c.tmpfs) {
-      std::filesystem::rename(app.work, old);
-      std::filesystem::create_directories(app.work);
-      setUp = "mount -t tmpfs -o size=64k tmpfs '" + app.work + "' || exit 9\ncp '" + old +
-              "'/* '" + app.work + "'/\ndd if=/dev/zero of='" + app.work +
-              "/fill' bs=4k 2>/dev/null\n";
-    } else {
-      setUp = "mount --bind '" + app.work + "' '" + app.work + "' && mount -o remount,ro,bind '" +
-              app.work + "' || exit 9\n";
+    if (withJournal) {
+      Journal j;
+      ASSERT_EQ(openJournal(j, app.file("JOURNAL.DB")), 0);
+      JournalExercise e;
+      e.started = e.ended = "2026-01-01T10:00:00.000Z";
+      e.kind = 1;
+      e.member = "les001.txt";
+      e.keys = 5;
+      ASSERT_EQ(recordExercise(j, e, nullptr), 0);
+      closeJournal(j);
     }
+    const std::vector<std::string> files = app.workFiles();
+    const Bytes journalBefore = withJournal ? shell::readBytes(app.file("JOURNAL.DB")) : Bytes();
     const std::string wrapper = app.dir.file("namespace.sh");
-    fixtures::writeFile(wrapper, fixtures::bytesOf(setUp + "sh '" + app.commandFile() +
-                                                   "'\necho $? > '" + after + "/status'\nls -A '" +
-                                                   app.work + "' > '" + after + "/files'\ncp '" +
-                                                   app.work + "'/USER.DAT '" + after + "'/\n"));
-    const shell::Run r = app.run(twoLessons(true), "unshare -m sh '" + wrapper + "'");
+    fixtures::writeFile(wrapper, fixtures::bytesOf("mount --bind '" + app.work + "' '" + app.work +
+                                                   "' && mount -o remount,ro,bind '" + app.work +
+                                                   "' || exit 9\nsh '" + app.commandFile() +
+                                                   "'\necho $? > '" + app.dir.file("status") + "'\n"));
+    const shell::Run r = app.run("snap first.png\nkey Enter\n" + twoLessons(false),
+                                 "unshare -m sh '" + wrapper + "'");
     ASSERT_EQ(r.status, 0) << "the namespace could not be set up";
-    EXPECT_EQ(shell::readText(after + "/status"), "1\n") << r.out << r.err;
-    const std::string box = shell::errorBoxText(app.snap("box.png"));
-    EXPECT_TRUE(std::regex_match(box, journalBox)) << box;
+    EXPECT_EQ(shell::readText(app.dir.file("status")), "0\n") << r.out << r.err;
+    EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("first.png")),
+                                 std::regex("Error -6006 \\[tp10:[0-9]+\\]")));
     for (const char* snap : {"results1.png", "results2.png"})
       EXPECT_EQ(shell::errorBoxText(app.snap(snap)), "") << snap;
-    EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("exit1.png")),
-                                 std::regex("Error -6002 \\[tp20:[0-9]+\\]")));
-    EXPECT_TRUE(std::regex_match(shell::errorBoxText(app.snap("exit2.png")),
-                                 std::regex("Error -6003 \\[tp20:[0-9]+\\]")));
-    EXPECT_EQ(shell::readBytes(after + "/USER.DAT"), user);
-    const std::string files = shell::readText(after + "/files");
-    EXPECT_EQ(files.find(".tmp"), std::string::npos) << files;
+    EXPECT_FALSE(std::filesystem::exists(app.snapPath("exit1.png")));  // Exit shows nothing more
+    EXPECT_EQ(app.workFiles(), files);
+    EXPECT_EQ(shell::readBytes(app.file("USER.DAT")), user);
+    if (withJournal) {
+      EXPECT_EQ(shell::readBytes(app.file("JOURNAL.DB")), journalBefore);
+    }
   }
 }
 

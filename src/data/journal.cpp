@@ -13,6 +13,7 @@
 
 #include "app/error_report.h"
 #include "app/files.h"
+#include "app/instance_lock.h"
 #include "data/journal_sql.h"
 
 Journal journal;
@@ -83,14 +84,41 @@ bool journalExec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+namespace {
+
+// The file as an SQLite URI that reads it without any side file: in a folder nobody may write,
+// the log's index cannot be made, and nothing can change the file either.
+std::string frozenUri(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7E) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+}  // namespace
+
 int16_t openJournal(Journal& j, const std::string& path, bool readOnly) {
+  return openJournalAs(j, path, readOnly ? JournalAccess::readOnly : JournalAccess::readWrite);
+}
+
+int16_t openJournalAs(Journal& j, const std::string& path, JournalAccess access) {
   closeJournal(j);
   j.readOnly = false;
   j.fileVersion = 0;
+  const bool readOnly = access != JournalAccess::readWrite;
+  const bool frozen = access == JournalAccess::frozen;
   const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                    SQLITE_OPEN_NOMUTEX;
+                    (frozen ? SQLITE_OPEN_URI : 0) | SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+  const std::string name = frozen ? frozenUri(path) : path;
+  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return journalError;
   }
@@ -106,7 +134,7 @@ int16_t openJournal(Journal& j, const std::string& path, bool readOnly) {
   j.fileVersion = version;
   if (version > journalSchemaVersion && !readOnly) {
     sqlite3_close(db);
-    const int16_t rc = openJournal(j, path, true);
+    const int16_t rc = openJournalAs(j, path, JournalAccess::readOnly);
     j.fileVersion = version;
     return rc == 0 ? journalNewerError : rc;
   }
@@ -190,8 +218,16 @@ void reportOnce(int line, int16_t code) {
 
 void openProgramJournal() {
   const std::string path = findFileAnyCase(dataDirectory(), journalFileName);
-  if (path.empty()) return;
-  const int16_t rc = openJournal(journal, path);
+  // In a read-only folder the start has said once that nothing is saved: the journal there is
+  // only read, and nothing is recorded.
+  const bool frozen = learnerFolderReadOnly;
+  if (path.empty()) {
+    journal.readOnly = frozen;
+    return;
+  }
+  const int16_t rc =
+      openJournalAs(journal, path, frozen ? JournalAccess::frozen : JournalAccess::readWrite);
+  journal.readOnly = journal.readOnly || frozen;
   if (rc == 0) return;
   journal.failed = rc != journalNewerError;
   journal.pending = rc;

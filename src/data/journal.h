@@ -15,7 +15,7 @@ struct sqlite3;
 
 // ---- errors --------------------------------------------------------------------------------
 // The journal cannot be opened, read or written (damaged file, full disk, read-only folder);
-// the program goes on without it. Module "journal".
+// the program goes on without it. Reported under moduleJournal ("journal").
 constexpr int16_t journalError = -6030;
 // The journal was written by a newer program (its user_version is above journalSchemaVersion):
 // it is opened read-only; exercises of this run are not recorded in it.
@@ -50,9 +50,14 @@ extern Journal journal;
 // one transaction. 0; journalNewerError when it was opened read-only because it is newer;
 // journalError when it cannot be used (then j.db is null). A file that is not a journal, or
 // is damaged, is left exactly as it was. `readOnly` opens an existing file without writing
-// (the export and summary tool): a missing file is then journalError.
+// anything: a missing file, or one of an older schema (which cannot be brought forward so), is
+// then journalError.
 // Leaves `failed` and `reported` as they were.
 int16_t openJournal(Journal& j, const std::string& path, bool readOnly = false);
+// The same with the file opened frozen: read-only, and read as it stands with no side file, for
+// a journal in a folder nobody may write (nothing can change it while it is open).
+enum class JournalAccess { readWrite, readOnly, frozen };
+int16_t openJournalAs(Journal& j, const std::string& path, JournalAccess access);
 void closeJournal(Journal& j);
 // The path of "JOURNAL.DB" in the learner's folder, as the program finds that folder.
 std::string defaultJournalPath();
@@ -122,7 +127,9 @@ std::string isoUtc(int64_t epochMs);
 // exercise is kept). `tally` may be null.
 int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tally);
 
-// The program's way, at start-up: opens "JOURNAL.DB" of the learner's folder when it exists.
+// The program's way, at start-up: opens "JOURNAL.DB" of the learner's folder when it exists
+// (frozen when the folder is read-only: the start has said that nothing is saved, so nothing
+// is recorded either).
 // A file that cannot be used, or a newer one, is kept to be reported once by
 // reportJournalProblem (reportError, module "journal"); the run goes on without recording.
 void openProgramJournal();

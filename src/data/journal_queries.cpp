@@ -177,14 +177,16 @@ int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
   out.clear();
   if (j.db == nullptr) return notOpen(j);
   // Lessons are one course whatever volume was in use; a practice passage belongs to its volume.
+  // The title is that of the newest row, found by its start and member (a unique key).
   JournalStatement st(j.db,
-      "SELECT kind, CASE WHEN kind = 1 THEN 0 ELSE volume END AS vol, member,"
-      " (SELECT title FROM exercise t WHERE t.kind = e.kind AND t.member = e.member"
-      "  AND (e.kind = 1 OR t.volume = e.volume) ORDER BY t.started DESC LIMIT 1),"
-      " MAX(CASE WHEN finished THEN wpm END), MAX(CASE WHEN finished THEN accuracy END),"
-      " MAX(finished), COUNT(*)"
-      " FROM exercise e WHERE kind IN (1, 2) GROUP BY kind, vol, member"
-      " ORDER BY kind, vol, member");
+      "WITH g AS (SELECT kind, CASE WHEN kind = 1 THEN 0 ELSE volume END AS vol, member,"
+      "  MAX(CASE WHEN finished THEN wpm END) AS wpm,"
+      "  MAX(CASE WHEN finished THEN accuracy END) AS accuracy, MAX(finished) AS done,"
+      "  COUNT(*) AS times, MAX(started) AS newest"
+      "  FROM exercise WHERE kind IN (1, 2) GROUP BY kind, vol, member)"
+      " SELECT kind, vol, member,"
+      " (SELECT title FROM exercise t WHERE t.started = g.newest AND t.member = g.member),"
+      " wpm, accuracy, done, times FROM g ORDER BY kind, vol, member");
   if (!st.ok()) return journalError;
   int rc;
   while ((rc = st.step()) == SQLITE_ROW) {
