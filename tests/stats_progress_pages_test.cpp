@@ -83,8 +83,10 @@ struct UtcClock {
     setenv("TZ", "UTC", 1);
   }
   ~UtcClock() {
-    if (had) setenv("TZ", old.c_str(), 1);
-    else unsetenv("TZ");
+    if (had)
+      setenv("TZ", old.c_str(), 1);
+    else
+      unsetenv("TZ");
   }
 };
 
@@ -103,7 +105,8 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
   const IndexedPng day0 = app.snap("day0.png"), recent0 = app.snap("recent0.png");
   const IndexedPng keys0 = app.snap("keys0.png"), course0 = app.snap("course0.png");
   EXPECT_EQ(helpLine(day0), "Left/Right, PgUp/PgDn: page   R: reset aim   Esc: leave");
-  EXPECT_EQ(helpLine(recent0), "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave");
+  EXPECT_EQ(helpLine(recent0),
+            "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave");
   EXPECT_EQ(middleLine(day0),
             "Your speed, accuracy and minutes of each day you type will appear here.");
   EXPECT_EQ(middleLine(recent0), "Every exercise you type will appear here, the newest first.");
@@ -117,10 +120,9 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
   EXPECT_EQ(middleLine(day1), "");  // a chart now
   EXPECT_NE(day1.pixels, day0.pixels);
   // The newest exercise: the lesson, started at the script's date.
-  const std::string first = shell::readRomLine(recent1, 30 * recent1.width / 1024,
-                                               145 * recent1.height / 768 + 10,
-                                               30 * recent1.width / 1024 + 8 * 22,
-                                               260 * recent1.height / 768, 15);
+  const std::string first =
+      shell::readRomLine(recent1, 30 * recent1.width / 1024, 145 * recent1.height / 768 + 10,
+                         30 * recent1.width / 1024 + 8 * 22, 260 * recent1.height / 768, 15);
   EXPECT_EQ(first.substr(0, 16), "2026-03-01 09:30");
   // 0 and ( mistyped once in two: band 5, red in half tone, on their keys; f untouched by
   // errors is band 1, light green.
@@ -130,10 +132,9 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
   EXPECT_TRUE(f.count(10) && !f.count(7));
   EXPECT_TRUE(q.count(7) && !q.count(10) && !q.count(4));
   // The weakest keys' table names both keys.
-  const std::string table = shell::readRomLine(keys1, 35 * keys1.width / 1024,
-                                               440 * keys1.height / 768,
-                                               40 * keys1.width / 1024 + 8 * 8 + 4,
-                                               560 * keys1.height / 768, 15);
+  const std::string table =
+      shell::readRomLine(keys1, 35 * keys1.width / 1024, 440 * keys1.height / 768,
+                         40 * keys1.width / 1024 + 8 * 8 + 4, 560 * keys1.height / 768, 15);
   EXPECT_TRUE(table == "0 )" || table == "9 (") << table;
 }
 
@@ -146,7 +147,8 @@ TEST(ProgressPages, EnterOnKeysRunsTheWeakKeysLessonAndResetAimAsks) {
   // A fast lesson raises the aim; R then N keeps it, R then Y puts it back to 15.
   shell::Run r = app.run(std::string(menuUp) + mistypedLesson + toProgress +
                          "key Right x2\nkey Enter\nwait 1000\nsnap weak.png\nkey Esc\nwait 500\n" +
-                         toProgress + "key r\nsnap ask.png\nkey n\nkey r\nkey y\nwait 300\n"
+                         toProgress +
+                         "key r\nsnap ask.png\nkey n\nkey r\nkey y\nwait 300\n"
                          "snap after.png\nkey Esc\nwait 300\nkey Down x7\nkey Enter\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const IndexedPng weak = app.snap("weak.png");
@@ -165,7 +167,8 @@ TEST(ProgressPages, EnterOnKeysRunsTheWeakKeysLessonAndResetAimAsks) {
 TEST(ProgressPages, TabsAndTheExitButtonTakeClicks) {
   DigitsCourse app;
   app.writeSettingsFile(inMode(7));
-  shell::Run r = app.run(std::string(menuUp) + toProgress + "click 650 75\nwait 300\nsnap tab.png\n"
+  shell::Run r = app.run(std::string(menuUp) + toProgress +
+                         "click 650 75\nwait 300\nsnap tab.png\n"
                          "click 970 75\nwait 500\nsnap menu.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(helpLine(app.snap("tab.png")),
@@ -180,11 +183,13 @@ TEST(ProgressPages, TheCourseListScrolls) {
   std::vector<std::string> index = {"[lesson]"};
   for (int i = 1; i <= 30; ++i) index.push_back("Lesson number " + std::to_string(i));
   index.push_back("");
-  fixtures::writeFile(app.bin + "/LESSON.GXL",
-                      fixtures::makeLibrary({{"info.ini", shell::indexMember(index)},
-                                             {"les001.txt", robust::exerciseText("Digits", "f0")}}));
+  fixtures::writeFile(
+      app.bin + "/LESSON.GXL",
+      fixtures::makeLibrary({{"info.ini", shell::indexMember(index)},
+                             {"les001.txt", robust::exerciseText("Digits", "f0")}}));
   app.writeSettingsFile(inMode(7));
-  shell::Run r = app.run(std::string(menuUp) + toProgress + "key Left\nsnap top.png\nkey Down\n"
+  shell::Run r = app.run(std::string(menuUp) + toProgress +
+                         "key Left\nsnap top.png\nkey Down\n"
                          "snap down.png\nkey End\nsnap end.png\nkey Home\nsnap home.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // 640 x 480: 15 rows of 33 (the two headings, 30 lessons, the one passage).

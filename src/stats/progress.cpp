@@ -95,8 +95,7 @@ bool prepareWeakKeys(AppContext& ctx, const ProgressData& d) {
   int32_t size = 0;
   char* list = readWordList(ctx, &size);
   const WordSource words{list, size, d.lastLesson};
-  makeWeakKeysLesson(chars, n, words, static_cast<uint16_t>(readTimer() & 0xFFFF),
-                     weakKeysLesson);
+  makeWeakKeysLesson(chars, n, words, static_cast<uint16_t>(readTimer() & 0xFFFF), weakKeysLesson);
   std::free(list);
   return true;
 }
@@ -207,7 +206,8 @@ int16_t showProgress(AppContext& ctx) {
       const InputEvent e = inputEvent;
       inputEvent.keyPresent = 0;
       if (e.navKey == navEscape) break;
-      if (e.navKey == navRight || e.navKey == navPageDown) next = s16((page + 1) % progressPageCount);
+      if (e.navKey == navRight || e.navKey == navPageDown)
+        next = s16((page + 1) % progressPageCount);
       if (e.navKey == navLeft || e.navKey == navPageUp)
         next = s16((page + progressPageCount - 1) % progressPageCount);
       if (e.navKey == navDown && top < lastTop) ++top;
@@ -239,8 +239,7 @@ int16_t showProgress(AppContext& ctx) {
   }
   setMouseCursor(0, 15);
   if (ctx.mousePresent) {
-    setMouseBounds(worldToDisplayX(L), worldToDisplayY(T), worldToDisplayX(R),
-                   worldToDisplayY(B));
+    setMouseBounds(worldToDisplayX(L), worldToDisplayY(T), worldToDisplayX(R), worldToDisplayY(B));
   }
   endUi();
   return result;

@@ -22,20 +22,20 @@ constexpr int progressCourseMax = 120;
 constexpr int progressCharCount = 95;  // characters 32..126
 
 struct ProgressDay {
-  int32_t day;         // days since 1970-01-01 (UTC)
-  uint16_t wpm;        // the day's speed: its exercises' speeds weighted by their time
-  int16_t accuracy;    // of the day's keys and errors, as the results page reckons it
-  uint32_t seconds;    // time practised
+  int32_t day;       // days since 1970-01-01 (UTC)
+  uint16_t wpm;      // the day's words over its minutes, as the status panel reckons speed
+  int16_t accuracy;  // of the day's keys and errors, as the results page reckons it
+  uint32_t seconds;  // time practised
 };
 
 struct ProgressExercise {
-  char start[17];      // "YYYY-MM-DD HH:MM"
-  int16_t kind;        // kindLesson, kindPractice, kindTest
+  char start[17];  // "YYYY-MM-DD HH:MM"
+  int16_t kind;    // kindLesson, kindPractice, kindTest
   char title[26];
   uint32_t seconds;
   uint16_t wpm;
   int16_t accuracy;
-  uint8_t finished;    // 0: left with Escape before the end
+  uint8_t finished;  // 0: left with Escape before the end
 };
 
 // One character's figures over its last 1,000 keystrokes.
@@ -64,7 +64,6 @@ struct ProgressData {
   int16_t memberCount;
   ProgressMember members[progressCourseMax];
   int16_t lastLesson;  // the highest lesson number finished, 0 for none
-  uint8_t journalOpen;  // 0: no journal could be read; the pages show empty
 };
 
 // Fills data from the journal (zeroed first); the passages are those of the volume in use.
@@ -75,11 +74,11 @@ int16_t loadProgressData(const AppContext& ctx, ProgressData& data);
 // ---- the keys ----------------------------------------------------------------------------
 // A key of the on-screen keyboard with its two characters' figures together.
 struct KeyFigures {
-  int16_t key;          // index into keyboardLayout
+  int16_t key;  // index into keyboardLayout
   uint32_t expected, errors;
-  uint32_t averageMs;   // 0 when no keystroke was timed
+  uint32_t averageMs;  // 0 when no keystroke was timed
   uint8_t typedInstead;
-  uint8_t drilled;      // the character to drill: the one of the two with more errors
+  uint8_t drilled;  // the character to drill: the one of the two with more errors
 };
 // The error-rate band of a key: 0 no keystrokes, 1 under 2 %, 2 under 5 %, 3 under 10 %,
 // 4 under 20 %, 5 from 20 % up.
@@ -110,8 +109,8 @@ struct WordSource {
 };
 // Makes the lesson drilling `chars` (1 to 3 printable characters, weakest first) into out,
 // with words of `words` (none: groups of the keys alone). Deterministic for a given seed.
-void makeWeakKeysLesson(const uint8_t* chars, int16_t count, const WordSource& words,
-                        uint16_t seed, GeneratedText& out);
+void makeWeakKeysLesson(const uint8_t* chars, int16_t count, const WordSource& words, uint16_t seed,
+                        GeneratedText& out);
 // Reads "WORDS.LST" from the lesson library into a buffer the caller frees with
 // std::free; nullptr (size 0) when the member is missing or cannot be read.
 char* readWordList(AppContext& ctx, int32_t* size);

@@ -29,8 +29,8 @@ bool parseDay(const std::string& date, int32_t& day) {
 // "2026-03-01T09:30:00.000Z" (UTC) as the learner's local "2026-03-01 09:30".
 void localStart(const std::string& iso, char out[17]) {
   std::tm utc{};
-  if (std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &utc.tm_year, &utc.tm_mon,
-                  &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec) != 6) {
+  if (std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &utc.tm_year, &utc.tm_mon, &utc.tm_mday,
+                  &utc.tm_hour, &utc.tm_min, &utc.tm_sec) != 6) {
     std::snprintf(out, 17, "%.16s", iso.c_str());
     return;
   }
@@ -61,7 +61,6 @@ int currentVolume(const AppContext& ctx) {
 int16_t loadProgressData(const AppContext& ctx, ProgressData& data) {
   data = ProgressData{};
   if (journal.db == nullptr) return 0;
-  data.journalOpen = 1;
 
   std::vector<JournalDay> days;
   if (journalDays(journal, progressDays, days) == 0) {
@@ -102,11 +101,17 @@ int16_t loadProgressData(const AppContext& ctx, ProgressData& data) {
     }
   }
 
+  // The best figures give the lessons finished too: the highest of them says which letters
+  // the Weak keys lesson may use.
   std::vector<JournalMemberBest> bests;
   const int volume = currentVolume(ctx);
   if (journalMemberBests(journal, bests) == 0) {
     for (const JournalMemberBest& b : bests) {
-      if (data.memberCount >= progressCourseMax) break;
+      int n = 0;
+      if (b.kind == kindLesson && b.finished &&
+          std::sscanf(b.member.c_str(), "%*1[lL]%*1[eE]%*1[sS]%3d", &n) == 1 && n > data.lastLesson)
+        data.lastLesson = static_cast<int16_t>(n);
+      if (data.memberCount >= progressCourseMax) continue;
       if (b.kind == kindPractice && b.volume != volume) continue;
       ProgressMember& m = data.members[data.memberCount++];
       std::snprintf(m.member, sizeof m.member, "%.12s", b.member.c_str());
@@ -114,16 +119,6 @@ int16_t loadProgressData(const AppContext& ctx, ProgressData& data) {
       m.finished = b.finished ? 1 : 0;
       m.bestWpm = clampWpm(b.bestWpm);
       m.bestAccuracy = static_cast<int16_t>(b.bestAccuracy);
-    }
-  }
-
-  std::vector<std::string> finished;
-  if (journalFinishedLessons(journal, finished) == 0) {
-    for (const std::string& member : finished) {
-      int n = 0;
-      if (std::sscanf(member.c_str(), "%*1[lL]%*1[eE]%*1[sS]%3d", &n) == 1 && n > data.lastLesson &&
-          n < 1000)
-        data.lastLesson = static_cast<int16_t>(n);
     }
   }
   return 0;

@@ -19,8 +19,7 @@ int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 constexpr int16_t white = 15, yellow = 14, cyan = 11, grey = 7, lightBlue = 9, blue = 1;
 
-const char* const pageNames[progressPageCount] = {"By day", "Recent exercises", "Keys",
-                                                  "Course"};
+const char* const pageNames[progressPageCount] = {"By day", "Recent exercises", "Keys", "Course"};
 const char* const helpLines[progressPageCount] = {
     "Left/Right, PgUp/PgDn: page   R: reset aim   Esc: leave",
     "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave",
@@ -191,7 +190,8 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
     const int32_t minutes = (days[i].seconds + 59) / 60;
     const int16_t x = axis.at(days[i].day);
     const int16_t h = s16((stripBase - stripTop) * minutes / minutesTop);
-    if (h > 0) drawRect(s16(x - barHalf), s16(stripBase - h), s16(x + barHalf), s16(stripBase - 1), 3);
+    if (h > 0)
+      drawRect(s16(x - barHalf), s16(stripBase - h), s16(x + barHalf), s16(stripBase - 1), 3);
   }
   auto wpmY = [&](const ProgressDay& p) { return s16(base - (base - top) * p.wpm / wpmTop); };
   auto accY = [&](const ProgressDay& p) { return s16(base - (base - top) * p.accuracy / 100); };
@@ -265,15 +265,13 @@ void drawListFrame(const AppContext& ctx, const ListArea& a, const char* header,
   setTextJustify(1, 2);
 }
 
-
 int16_t rowY(const ListArea& a, int16_t row) {
   return s16(a.y0 + 6 + a.rowH + row * a.rowH + a.rowH / 2);
 }
 
 void drawRecent(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
-  drawListFrame(ctx, a,
-                "Started           Kind      Title                 Time      WPM Accuracy",
+  drawListFrame(ctx, a, "Started           Kind      Title                 Time      WPM Accuracy",
                 top, d.recentCount);
   drawListNote(ctx, a, "Grey: left before the end");
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
@@ -300,10 +298,10 @@ const ProgressMember* findMember(const ProgressData& d, const char* name) {
 
 void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
-  drawListFrame(ctx, a, "    No  Title                      Best speed  Best accuracy", top,
-                progressRowCount(d, pageCourse),
-                d.recentCount == 0 ? "A tick will mark each lesson and passage you finish."
-                                   : nullptr);
+  drawListFrame(
+      ctx, a, "    No  Title                      Best speed  Best accuracy", top,
+      progressRowCount(d, pageCourse),
+      d.recentCount == 0 ? "A tick will mark each lesson and passage you finish." : nullptr);
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
   const int16_t lessons = lessonCount();
   const int16_t total = progressRowCount(d, pageCourse);
@@ -318,7 +316,8 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
     char name[16];
     std::snprintf(name, sizeof name, lesson ? "les%03d.txt" : "PRAC%03d.TXT", number);
     const ProgressMember* m = findMember(d, name);
-    const char* title = lesson ? lessonTitles.titles[number - 1] : practiceTitles.titles[number - 1];
+    const char* title =
+        lesson ? lessonTitles.titles[number - 1] : practiceTitles.titles[number - 1];
     char line[96];
     if (m != nullptr) {
       std::snprintf(line, sizeof line, "    %2d  %-25.25s  %4u WPM    %4d%%", number, title,
@@ -327,7 +326,8 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
       std::snprintf(line, sizeof line, "    %2d  %-25.25s     --          --", number, title);
     }
     romText(line, x, y, m != nullptr ? white : grey);
-    if (m != nullptr && m->finished) drawTick(s16(x + ctx.charWidth), s16(y - ctx.charHeight / 4), white);
+    if (m != nullptr && m->finished)
+      drawTick(s16(x + ctx.charWidth), s16(y - ctx.charHeight / 4), white);
   }
 }
 
@@ -335,14 +335,16 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
 // The face of each band: a pattern that tells it without colour, in a colour that tells it
 // at a glance. Band 0 (no keystrokes) is the plain grey key.
 const KeyFill bandFills[6] = {{0, 7}, {0, 10}, {1, 14}, {3, 6}, {5, 12}, {6, 4}};
-const char* const bandNames[6] = {"no keystrokes", "under 2%", "2% to 5%", "5% to 10%",
-                                  "10% to 20%", "20% and up"};
+const char* const bandNames[6] = {"no keystrokes", "under 2%",   "2% to 5%",
+                                  "5% to 10%",     "10% to 20%", "20% and up"};
 
 const char* keyName(int16_t key, char out[12]) {
   const KeyboardKey& k = keyboardLayout[key];
   if (k.kind == keySpace) return "Space";
-  if (k.kind == keyLetter) std::snprintf(out, 12, "%c", k.shiftedChar);
-  else std::snprintf(out, 12, "%c %c", k.plainChar, k.shiftedChar);
+  if (k.kind == keyLetter)
+    std::snprintf(out, 12, "%c", k.shiftedChar);
+  else
+    std::snprintf(out, 12, "%c %c", k.plainChar, k.shiftedChar);
   return out;
 }
 
@@ -374,8 +376,10 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
     setFillStyle(bandFills[b].pattern, bandFills[b].colour, 0);
     drawBevelBox(s16(L + 20), y, s16(L + 60), s16(y + rowH - 8), 15, 8, 2, 0);
     char text[32];
-    if (b == 0) std::snprintf(text, sizeof text, "   %s", bandNames[b]);
-    else std::snprintf(text, sizeof text, "%d  %s", b, bandNames[b]);
+    if (b == 0)
+      std::snprintf(text, sizeof text, "   %s", bandNames[b]);
+    else
+      std::snprintf(text, sizeof text, "%d  %s", b, bandNames[b]);
     romText(text, s16(L + 70), s16(y + (rowH - 8) / 2), white);
   }
   setBackColour(0);
@@ -453,12 +457,16 @@ int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, i
     const bool empty = d.recentCount == 0;
     switch (page) {
       case pageByDay:
-        if (d.dayCount == 0) drawEmptyLine(ctx, emptyLines[pageByDay]);
-        else drawByDay(ctx, d);
+        if (d.dayCount == 0)
+          drawEmptyLine(ctx, emptyLines[pageByDay]);
+        else
+          drawByDay(ctx, d);
         break;
       case pageRecent:
-        if (empty) drawEmptyLine(ctx, emptyLines[pageRecent]);
-        else drawRecent(ctx, d, top);
+        if (empty)
+          drawEmptyLine(ctx, emptyLines[pageRecent]);
+        else
+          drawRecent(ctx, d, top);
         break;
       case pageKeys:
         rc = drawKeys(ctx, d);

@@ -48,8 +48,8 @@ bool isLetter(uint8_t ch) { return std::isalpha(ch) != 0; }
 
 // One pass over "NN word" lines: a pool per drilled letter (words holding it, or starting
 // with it when its capital is drilled) and one of any words for the other keys.
-void fillPools(const WordSource& src, const uint8_t* chars, int16_t count, Pool* pools,
-               Pool& any, Random& r) {
+void fillPools(const WordSource& src, const uint8_t* chars, int16_t count, Pool* pools, Pool& any,
+               Random& r) {
   if (src.list == nullptr || src.lastLesson <= 0) return;
   const char* p = src.list;
   const char* end = src.list + src.size;
@@ -72,8 +72,9 @@ void fillPools(const WordSource& src, const uint8_t* chars, int16_t count, Pool*
     for (int16_t k = 0; k < count; ++k) {
       if (!isLetter(chars[k])) continue;
       const char lower = static_cast<char>(std::tolower(chars[k]));
-      const bool fits = std::isupper(chars[k]) ? word[0] == lower
-                                               : std::memchr(word, lower, static_cast<size_t>(n)) != nullptr;
+      const bool fits = std::isupper(chars[k])
+                            ? word[0] == lower
+                            : std::memchr(word, lower, static_cast<size_t>(n)) != nullptr;
       if (fits) offer(pools[k], word, n, r);
     }
   }
@@ -131,8 +132,10 @@ void token(uint8_t ch, const Pool& own, const Pool& any, Random& r, char out[2 *
     return;
   }
   if (ch == ' ' || word == nullptr) {
-    if (ch == ' ') std::snprintf(out, n, "%s", word != nullptr ? word : "");
-    else keyGroup(ch, 1 + static_cast<int>(r.below(2)), out);
+    if (ch == ' ')
+      std::snprintf(out, n, "%s", word != nullptr ? word : "");
+    else
+      keyGroup(ch, 1 + static_cast<int>(r.below(2)), out);
     if (out[0] == '\0') keyGroup(ch, 1, out);
     return;
   }
@@ -160,8 +163,8 @@ const char* describe(uint8_t ch, char out[8]) {
 
 }  // namespace
 
-void makeWeakKeysLesson(const uint8_t* chars, int16_t count, const WordSource& words,
-                        uint16_t seed, GeneratedText& out) {
+void makeWeakKeysLesson(const uint8_t* chars, int16_t count, const WordSource& words, uint16_t seed,
+                        GeneratedText& out) {
   if (count > 3) count = 3;
   Random r{seed * 2654435761u + 1u};
   static Pool pools[3];
@@ -175,10 +178,12 @@ void makeWeakKeysLesson(const uint8_t* chars, int16_t count, const WordSource& w
   char description[96] = "Your weakest keys:";
   for (int16_t k = 0; k < count; ++k) {
     char name[8];
-    std::snprintf(description + std::strlen(description), sizeof description - std::strlen(description),
-                  "%s %s", k == 0 ? "" : (k + 1 == count ? " and" : ","), describe(chars[k], name));
+    std::snprintf(description + std::strlen(description),
+                  sizeof description - std::strlen(description), "%s %s",
+                  k == 0 ? "" : (k + 1 == count ? " and" : ","), describe(chars[k], name));
   }
-  std::memcpy(out.text + 25, description, std::strlen(description) < 80 ? std::strlen(description) : 80);
+  std::memcpy(out.text + 25, description,
+              std::strlen(description) < 80 ? std::strlen(description) : 80);
 
   Body body{out.text + headerSize, 0, false};
   char t[2 * wordMax + 4];
@@ -210,14 +215,15 @@ char* readWordList(AppContext& ctx, int32_t* size) {
   LibraryEntry entry{};
   char* list = nullptr;
   // A missing list is no failure: the lesson then drills the keys alone.
-  if (findLibraryMember(&ctx.libLesson.handle, "WORDS.LST", &entry, 0) == 0 &&
-      entry.size > 0 && entry.size < (8u << 20)) {
+  if (findLibraryMember(&ctx.libLesson.handle, "WORDS.LST", &entry, 0) == 0 && entry.size > 0 &&
+      entry.size < (8u << 20)) {
     list = static_cast<char*>(std::malloc(entry.size));
     uint32_t at = 0;
     while (list != nullptr && at < entry.size) {
       const uint32_t left = entry.size - at;
       const uint16_t chunk = static_cast<uint16_t>(left > 60000 ? 60000 : left);
-      const int32_t got = readLibraryMember(&ctx.libLesson.handle, "WORDS.LST", at, chunk, list + at);
+      const int32_t got =
+          readLibraryMember(&ctx.libLesson.handle, "WORDS.LST", at, chunk, list + at);
       if (got <= 0) break;
       at += static_cast<uint32_t>(got);
     }
