@@ -110,6 +110,9 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
   EXPECT_EQ(middleLine(day0),
             "Your speed, accuracy and minutes of each day you type will appear here.");
   EXPECT_EQ(middleLine(recent0), "Every exercise you type will appear here, the newest first.");
+  EXPECT_EQ(shell::readRomLine(course0, 30 * course0.width / 1024, 660 * course0.height / 768,
+                               740 * course0.width / 1024, 706 * course0.height / 768, 7),
+            "A tick will mark each lesson and passage you finish.");
   // Every key plain grey on a first run (black where a legend reaches the sample).
   std::set<uint8_t> plain = keyColours(keys0, keyOf('0'));
   plain.erase(0);
