@@ -10,6 +10,7 @@
 #include "data/journal.h"
 #include "data/settings.h"
 #include "data/user_record.h"
+#include "data/own_texts.h"
 #include "data/volumes.h"
 #include "exercise/exercise.h"
 #include "kit/device/device.h"
@@ -41,6 +42,7 @@ bool startUp(AppContext& ctx) {
   nameLibraries(ctx);
   if (showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
+  addOwnTexts(volumes);  // the learner's TEXTS folder, when there is one: "My Texts"
   checkVolumeNumber(ctx, countVolumes(volumes));
   // Another instance may have saved since the first read and before it gave up the lock.
   if (readUserRecord("USER.DAT") != 0) return false;

@@ -78,6 +78,8 @@ struct ExerciseRun {
   const char* file = "les001.txt";
   int16_t kind = kindLesson;
   bool ownLibraries = false;  // the test's own LESSON.GXL in its folder, the built rest
+  uint8_t guidance = 0;       // 1: Guided
+  uint8_t testMinutes = 0;    // a timed Test (Guided)
 };
 
 // In the child: the script runs against one exercise; its outcome and the learner's totals
@@ -91,6 +93,8 @@ struct ExerciseRun {
   CHILD_CHECK(deviceInit(2, argv) == 0);
   AppContext& ctx = appContext;
   setUpContext(ctx, run.type, run.typeMode, run.typingFont);
+  ctx.guidance = run.guidance;
+  ctx.testMinutes = run.testMinutes;
   userRecord = UserRecord{};
   std::snprintf(exerciseFile, sizeof exerciseFile, "-");
   userRecord.aimWpm = 15;
@@ -149,6 +153,9 @@ void ownLibraries(const TempDir& dir, const std::vector<fixtures::Member>& lesso
     std::system(("ln -sf '" QK_RUN_DIR "/" + std::string(lib) + "' '" + dir.file(lib) + "'").c_str());
 }
 
+// The end of a typed one-line exercise: past any congratulation, the results page, then N.
+constexpr const char* finishTail = "wait 3000\nkey Enter\nwait 500\nkey n\n";
+
 void ownLesson(const TempDir& dir, const std::string& body) {
   ownLibraries(dir, {{"les001.txt", fixtures::bytesOf(member("Short", "", body))}});
 }
@@ -188,7 +195,8 @@ TEST(ExerciseEnd, TotalsAndClock) {
 }
 
 // Leaving: Escape, the Exit button or a close while typing counts nothing; a close at the
-// retry question counts the finished exercise.
+// retry question counts the finished exercise. Guided asks first: N goes on typing, Y leaves
+// with nothing counted, a close at the question leaves too.
 TEST(ExerciseEnd, LeavingEarly) {
   TempDir dir;
   ownLesson(dir, "ab cd ef");
@@ -196,10 +204,12 @@ TEST(ExerciseEnd, LeavingEarly) {
   run.ownLibraries = true;
   struct Case {
     const char* name;
-    const char* script;
+    std::string script;
     int closed;
     unsigned keys;
+    uint8_t guidance = 0;
   };
+  const std::string finished = std::string("key Enter\n") + finishTail;
   const Case cases[] = {
       {"Escape", "wait 500\ntype ab c\nkey Esc\nwait 300\n", 0, 0},
       {"the Exit button", "wait 500\ntype ab c\nclick 970 75\nwait 300\n", 0, 0},
@@ -213,9 +223,17 @@ TEST(ExerciseEnd, LeavingEarly) {
        "wait 500\ntype ab cd ef\nkey Enter\nwait 3000\nclose\n", 1, 8},
       {"a close at the retry question",
        "wait 500\ntype ab cd ef\nkey Enter\nwait 500\nkey Enter\nwait 500\nclose\n", 1, 8},
+      {"Guided: N goes on", "wait 500\ntype ab c\nkey Esc\nkey n\ntype d ef\n" + finished, 0, 8,
+       1},
+      {"Guided: Y leaves", "wait 500\ntype ab c\nkey Esc\nkey y\nwait 300\n", 0, 0, 1},
+      {"Guided: the Exit button asks too", "wait 500\ntype ab c\nclick 970 75\nkey Y\nwait 300\n",
+       0, 0, 1},
+      {"Guided: a close at the question", "wait 500\ntype ab c\nkey Esc\nwait 300\nclose\n", 1, 0,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    run.guidance = c.guidance;
     Result r = runInChild(dir, run, c.script);
     EXPECT_EQ(r.outcome, 0);
     EXPECT_EQ(r.closed, c.closed);
@@ -354,4 +372,150 @@ TEST(ExerciseEnd, ReinforcementOffer) {
   r = runInChild(dir, run, typing + "key n\nwait 500\nkey y\nwait 300\n");
   EXPECT_EQ(r.outcome, kindPractice);
   EXPECT_EQ(r.nextFile, "-");
+}
+
+namespace {
+
+size_t countColour(const IndexedPng& p, uint8_t colour, int wy0, int wy1) {
+  size_t n = 0;
+  for (int y = wy0 * p.height / 768; y < wy1 * p.height / 768; ++y)
+    for (int x = 0; x < p.width; ++x) n += p.at(x, y) == colour;
+  return n;
+}
+
+bool samePixels(const IndexedPng& a, const IndexedPng& b) {
+  return a.width == b.width && a.pixels == b.pixels && a.palette == b.palette;
+}
+
+// A Guided run on the test's own lesson.
+ExerciseRun guidedOwnLesson() {
+  ExerciseRun run;
+  run.ownLibraries = true;
+  run.guidance = 1;
+  return run;
+}
+
+}  // namespace
+
+// Guided Normal mode: Enter ends a short line, and a skipped word costs its own characters
+// and tallies its letters; Classic refuses the same Enter.
+TEST(ExerciseGuided, ASkippedWordCostsItsOwnCharacters) {
+  TempDir dir;
+  ownLesson(dir, "the cat sat");
+  ExerciseRun run = guidedOwnLesson();
+  Result r = runInChild(dir, run, std::string("wait 500\ntype the sat\nkey Enter\n") + finishTail);
+  EXPECT_EQ(r.outcome, 0);
+  EXPECT_EQ(r.keys, 7u);
+  EXPECT_EQ(r.errors, 4u);
+  for (int i = 0; i < 26; ++i)
+    EXPECT_EQ(r.letters[i], std::string("ACT").find(char('A' + i)) != std::string::npos ? 1u : 0u)
+        << char('A' + i);
+  run.guidance = 0;
+  r = runInChild(dir, run, "wait 500\ntype the sat\nkey Enter\nwait 500\nkey Esc\nwait 300\n");
+  EXPECT_EQ(r.keys, 0u) << "Classic: the short line is not finished, Escape counts nothing";
+}
+
+// F2 pauses: the time paused is not counted, nor are F2 and the key that ends the pause.
+TEST(ExerciseGuided, PauseHoldsTheClock) {
+  TempDir dir;
+  ownLesson(dir, "ab cd ef");
+  ExerciseRun run = guidedOwnLesson();
+  // Keys a second apart, 21 seconds between F2 and the key after it.
+  Result r = runInChild(dir, run, std::string("wait 500\ngap 1000\ntype ab\nkey F2\nwait 20000\n"
+                                              "key x\ntype  cd ef\nkey Enter\ngap 150\n") +
+                                      finishTail);
+  EXPECT_EQ(r.outcome, 0);
+  EXPECT_EQ(r.keys, 8u);
+  EXPECT_EQ(r.errors, 0u);
+  EXPECT_EQ(r.seconds, 9u);  // the nine seconds between the keys, F2 and Enter
+}
+
+// The Guided screens in a 16- and a 256-colour mode: a wrong Drill key in light red at the
+// cursor, Shift lit with both fingers, the pause cover and the leave question, each put back
+// pixel for pixel.
+TEST(ExerciseGuided, LookAtTheScreens) {
+  TempDir dir;
+  for (int16_t type : {int16_t{7}, int16_t{40}}) {
+    const std::string t = std::to_string(type);
+    ExerciseRun lesson;
+    lesson.type = type;
+    lesson.typeMode = 1;
+    lesson.guidance = 1;
+    Result r = runInChild(dir, lesson, "wait 500\nsnap " + dir.file("ready" + t + ".png") +
+                                           "\ntype fff\nkey x\nsnap " + dir.file("wrong" + t + ".png") +
+                                           "\nkey Space\nsnap " + dir.file("gone" + t + ".png") +
+                                           "\ntype jjj\nkey Enter\nsnap " +
+                                           dir.file("enter" + t + ".png") + "\nkey Esc\nkey y\n");
+    EXPECT_EQ(r.outcome, 0);
+    // Light red only on the typed row while the wrong key shows.
+    const IndexedPng wrong = snapshot(dir, "wrong" + t + ".png");
+    EXPECT_GT(countColour(wrong, 12, 450, 748), 0u);
+    EXPECT_EQ(countColour(snapshot(dir, "gone" + t + ".png"), 12, 450, 748), 0u);
+    // The yellow hint at the foot: before the first key, gone with it, back when Enter is
+    // refused mid-line.
+    EXPECT_GT(countColour(snapshot(dir, "ready" + t + ".png"), 14, 749, 768), 30u);
+    EXPECT_EQ(countColour(wrong, 14, 749, 768), 0u);
+    EXPECT_GT(countColour(snapshot(dir, "enter" + t + ".png"), 14, 749, 768), 30u);
+
+    // "The sun is up. " then a capital T: the left index finger and the right little finger.
+    ExerciseRun capitals = lesson;
+    capitals.file = "les036.txt";
+    r = runInChild(dir, capitals, "wait 500\ntype The sun is up. \nsnap " +
+                                      dir.file("shift" + t + ".png") + "\nkey Esc\nkey y\n");
+    const IndexedPng shift = snapshot(dir, "shift" + t + ".png");
+    const bool large = shift.height >= 600;
+    // Fingertips of the left index and the right little finger, and the left little finger.
+    const int tips[3][2] = {{large ? 75 : 49, large ? 15 : 9},
+                            {large ? 175 : 113, large ? 22 : 14},
+                            {large ? 23 : 14, large ? 22 : 14}};
+    auto dot = [&](int i) {
+      return shift.at(20 * shift.width / 1024 + tips[i][0], 150 * shift.height / 768 + tips[i][1]);
+    };
+    EXPECT_EQ(dot(0), guidedDotColour);
+    EXPECT_EQ(dot(1), guidedDotColour);
+    EXPECT_EQ(dot(2), 15);
+
+    // Normal mode in a Lesson (no clock on the screen to change between the snapshots).
+    ExerciseRun normal = lesson;
+    normal.typeMode = 0;
+    r = runInChild(dir, normal,
+                   "wait 500\ntype ffx\nsnap " + dir.file("typed" + t + ".png") + "\nkey F2\nsnap " +
+                       dir.file("pause" + t + ".png") + "\nkey x\nsnap " + dir.file("resumed" + t + ".png") +
+                       "\nkey Esc\nsnap " + dir.file("leave" + t + ".png") + "\nkey n\nsnap " +
+                       dir.file("stayed" + t + ".png") + "\nkey Esc\nkey y\n");
+    EXPECT_EQ(r.outcome, 0);
+    const IndexedPng typed = snapshot(dir, "typed" + t + ".png");
+    EXPECT_GT(countColour(typed, 12, 300, 748), 0u) << "the wrong x in light red";
+    EXPECT_FALSE(samePixels(typed, snapshot(dir, "pause" + t + ".png")));
+    EXPECT_TRUE(samePixels(typed, snapshot(dir, "resumed" + t + ".png")));
+    EXPECT_FALSE(samePixels(typed, snapshot(dir, "leave" + t + ".png")));
+    EXPECT_TRUE(samePixels(typed, snapshot(dir, "stayed" + t + ".png")));
+  }
+}
+
+// A timed Test ends after the line in which its time ran out, with the figures of what was
+// typed; the whole-passage Test (and a timed one in Classic) goes on to the next line.
+TEST(ExerciseGuided, ATimedTestEndsAfterTheLineWhenTimeIsUp) {
+  TempDir dir;
+  std::string body;
+  for (int i = 0; i < 100; ++i) body += "fj dk ";
+  ownLibraries(dir, {}, {{"PRAC001.TXT", fixtures::bytesOf(member("Passage", "", body))}});
+  ExerciseRun run = guidedOwnLesson();
+  run.kind = kindTest;
+  run.file = "PRAC001.TXT";
+  run.testMinutes = 1;
+  const std::string script = std::string("wait 500\ntype fj\nwait 61000\nkey Enter\n") + finishTail;
+  Result r = runInChild(dir, run, script);
+  EXPECT_EQ(r.outcome, 0);
+  EXPECT_EQ(r.closed, 0);
+  EXPECT_EQ(r.keys, 2u);
+  EXPECT_EQ(r.seconds, 61u);
+  EXPECT_GT(r.errors, 0u);  // the rest of the first line, not typed
+  for (uint8_t minutes : {uint8_t{0}, uint8_t{1}}) {
+    run.testMinutes = minutes;
+    run.guidance = minutes == 0 ? 1 : 0;
+    r = runInChild(dir, run, script);
+    EXPECT_EQ(r.keys, 0u) << "still typing at the close: nothing counted";
+    EXPECT_EQ(r.closed, 1);
+  }
 }

@@ -33,6 +33,23 @@ TEST(KeyboardLayout, EveryRowEndsAt660) {
   EXPECT_EQ(fingerDigit('{'), 0);  // 123 is not upper-cased into the table
 }
 
+// Guided fingers: Shift is the other hand's little finger, Enter the right little finger, and
+// the keys the table leaves out have theirs.
+TEST(KeyboardLayout, GuidedFingersCoverShiftEnterAndTheLeftOutKeys) {
+  const struct {
+    uint8_t ch;
+    char finger, shift;
+  } cases[] = {
+      {'a', '0', 0},   {'A', '0', '9'}, {'J', '6', '0'}, {'P', '9', '0'}, {'!', '0', '9'},
+      {'?', '9', '0'}, {0, '9', 0},     {'`', '0', 0},   {'~', '0', '9'}, {'{', '9', '0'},
+      {'}', '9', '0'}, {'|', '9', '0'}, {'[', '9', 0},   {' ', '4', 0},   {'"', '9', '0'},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(guidedFingerDigit(c.ch), c.finger) << int(c.ch);
+    EXPECT_EQ(shiftFingerDigit(c.ch), c.shift) << int(c.ch);
+  }
+}
+
 namespace {
 
 struct KeyboardTest : ::testing::Test {

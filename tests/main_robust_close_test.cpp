@@ -20,6 +20,8 @@ struct WaitPoint {
   bool twoVolumes;    // the volume dialog comes first
   const char* script;  // brings the program to the wait point
   Saved saved;
+  bool guided = false;  // Guidance set to Guided
+  bool emptyText = false;  // TEXTS holds a file with nothing to type
 };
 
 // Keys from the start; the menu is up after "wait 500". Lesson 1 and the practice are
@@ -45,6 +47,13 @@ const std::vector<WaitPoint>& waitPoints() {
       {"Video Mode list", false, false, "wait 500\nkey Enter\nkey Down\nkey Enter\n", Saved::Menu},
       {"Type Mode list", false, false, "wait 500\nkey Enter\nkey Down x2\nkey Enter\n", Saved::Menu},
       {"Font list", false, false, "wait 500\nkey Enter\nkey Down x3\nkey Enter\n", Saved::Menu},
+      {"Guidance list", false, false, "wait 500\nkey Enter\nkey End\nkey Enter\n", Saved::Menu},
+      {"help pages", false, false, "wait 500\nkey F1\n", Saved::Menu},
+      {"own texts left out", false, false, "wait 500\n", Saved::Menu, false, true},
+      {"help pages from a list", false, false, "wait 500\nkey Down\nkey Enter\nkey F1\n",
+       Saved::Menu},
+      {"Test length list (Guided)", false, false, "wait 500\nkey Down x3\nkey Enter\n",
+       Saved::Menu, true},
       {"lesson list", false, false, "wait 500\nkey Down\nkey Enter\n", Saved::Menu},
       {"practice list", false, false, "wait 500\nkey Down x2\nkey Enter\n", Saved::Menu},
       {"About box", false, false, "wait 500\nkey Down x6\nkey Enter\n", Saved::Menu},
@@ -53,6 +62,12 @@ const std::vector<WaitPoint>& waitPoints() {
       {"exercise notice (close as the lesson is chosen)", false, false, "wait 500\nkey Down\nkey Enter\nkey Enter\n", Saved::Untyped},
       {"exercise, before the first key", false, false, lesson1, Saved::Untyped},
       {"mid-line", false, false, "wait 500\nkey Down\nkey Enter\nkey Enter\nwait 300\ntype fj\n", Saved::Untyped},
+      {"pause cover (Guided)", false, false,
+       "wait 500\nkey Down\nkey Enter\nkey Enter\nwait 300\ntype fj\nkey F2\n", Saved::Untyped,
+       true},
+      {"leave question (Guided)", false, false,
+       "wait 500\nkey Down\nkey Enter\nkey Enter\nwait 300\ntype fj\nkey Esc\n", Saved::Untyped,
+       true},
       {"between pages", false, false,
        nullptr, Saved::Untyped},
       {"congratulation", false, false, nullptr, Saved::Counted},
@@ -92,6 +107,11 @@ std::string scriptOf(const WaitPoint& p) {
 void prepare(Course& app, const WaitPoint& p) {
   Settings s = shell::defaults();
   s.showIntro = p.intro ? 1 : 0;
+  s.guidance = p.guided ? 1 : 0;
+  if (p.emptyText) {
+    std::filesystem::create_directories(app.file("TEXTS"));
+    fixtures::writeFile(app.file("TEXTS/empty.txt"), {});
+  }
   app.writeSettingsFile(s);
   if (p.twoVolumes) app.secondVolume();
 }

@@ -201,6 +201,8 @@ TEST(StatsPage, PracticeOffersTheWeakestLetterAndTakesYOrN) {
 
 // ---- the pages in every display class ------------------------------------------------------
 
+uint8_t pagesGuidance = 0;  // the child's guidance: set before it is forked
+
 void childPages(const TempDir& dir, int16_t type) {
   startPage(dir,
             "wait 100\n"
@@ -211,6 +213,7 @@ void childPages(const TempDir& dir, int16_t type) {
             "move 512 700\n"
             "wait 200\n",
             type);
+  ctx.guidance = pagesGuidance;
   UserRecord tallies {};
   tallies.letterErrors['E' - 'A'] = 5;   // 75 units
   tallies.letterErrors['T' - 'A'] = 3;
@@ -255,6 +258,16 @@ TEST_P(StatsPageMode, ResultsPageAndFirstRunOverallScreen) {
   EXPECT_EQ(countInWorld(overall, 5, 0, 0, 1024, 768), 0);  // no bar
   EXPECT_GT(countInWorld(overall, 15, 20, 30, 400, 100), 100);  // "Overall Performance"
   EXPECT_GT(countInWorld(overall, 11, 380, 150, 644, 220), 50);
+  // Classic: nothing at the foot of either page; Guided: a yellow line saying how to go on.
+  for (const IndexedPng* p : {&page, &overall}) EXPECT_EQ(countInWorld(*p, 14, 0, 749, 1024, 768), 0);
+  pagesGuidance = 1;
+  runChild(childPages, dir, GetParam());
+  pagesGuidance = 0;
+  for (const char* name : {"page.png", "overall.png"}) {
+    const IndexedPng p = snapshot(dir, name);
+    EXPECT_GT(countInWorld(p, 14, 380, 749, 644, 768), 30) << name;
+    EXPECT_EQ(countInWorld(p, 14, 0, 600, 1024, 748), 0) << name;
+  }
 }
 
 // 640x350 and 800x600 in 16 colours, 640x480 and 1024x768 in 256.

@@ -48,6 +48,7 @@ struct MenuSetup {
   std::vector<std::string> practices = {"Practice One", "Practice Two", "Practice Three"};
   bool lessonLibrary = true;  // false: a broken one
   uint8_t typeMode = 0;
+  uint8_t guidance = 0;
   const char* typingFont = "FONT011.GFT";
   std::vector<int32_t> allocationLimits;  // runs out of memory with these first
 };
@@ -108,6 +109,7 @@ void childRunMenu(const TempDir& dir, const MenuSetup& s, const std::string& scr
   nameLibraries(ctx);
   ctx.showIntro = 1;
   ctx.typeMode = s.typeMode;
+  ctx.guidance = s.guidance;
   std::strcpy(ctx.typingFont, s.typingFont);
   std::memset(volumes, 0, sizeof(VolumeEntry) * volumeTableSize);
   for (size_t v = 0; v < s.volumeTitles.size(); ++v)
@@ -134,6 +136,8 @@ void childRunMenu(const TempDir& dir, const MenuSetup& s, const std::string& scr
   out << "code=" << code << "\n"
       << "file=" << exerciseFile << "\n"
       << "typeMode=" << int(ctx.typeMode) << "\n"
+      << "guidance=" << int(ctx.guidance) << "\n"
+      << "testMinutes=" << int(ctx.testMinutes) << "\n"
       << "showIntro=" << int(ctx.showIntro) << "\n"
       << "font=" << ctx.typingFont << "\n"
       << "nextVideoMode=" << ctx.nextVideoMode << "\n"
@@ -228,12 +232,19 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
       {"wait 200\nkey Enter\nkey Down x2\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
        "key Esc\n",
        "typeMode", "0"},
-      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey Down x3\nkey Space\nkey Enter\nkey Esc\n"
-       "key Esc\n",
+      {"wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey Down x3\nkey Space\nkey Enter\n"
+       "key Esc\nkey Esc\n",
        "font", "FONT013.GFT"},
-      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n"
+      {"wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n"
        "key Esc\n",
        "font", ""},
+      // Guidance, the last item: Classic until Guided is ticked and confirmed.
+      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+       "key Esc\n",
+       "guidance", "1"},
+      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
+       "key Esc\n",
+       "guidance", "0"},
       {"wait 200\nkey Enter\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n", "showIntro",
        "0"},
       // A new video mode is stored for the next start; the mode in use stays.
@@ -247,6 +258,27 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
     Result r = runMenu(dir, MenuSetup{}, c.script);
     EXPECT_EQ(r["code"], "3") << c.script;
     EXPECT_EQ(r[c.key], c.value) << c.script;
+  }
+}
+
+// Guided: the Test asks for its length first (the whole passage ticked); Cancel starts nothing.
+TEST(UiMenuRun, GuidedTestAsksForItsLength) {
+  const struct {
+    const char* script;
+    const char* code;
+    const char* minutes;
+  } cases[] = {
+      {"wait 200\nkey Down x3\nkey Enter\nkey Enter\n", "6", "0"},
+      {"wait 200\nkey Down x3\nkey Enter\nkey Down\nkey Space\nkey Enter\n", "6", "3"},
+      {"wait 200\nkey Down x3\nkey Enter\nkey Home\nkey Space\nkey Esc\nkey Esc\n", "3", "0"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    MenuSetup s;
+    s.guidance = 1;
+    Result r = runMenu(dir, s, c.script);
+    EXPECT_EQ(r["code"], c.code) << c.script;
+    EXPECT_EQ(r["testMinutes"], c.minutes) << c.script;
   }
 }
 
@@ -454,32 +486,44 @@ TEST(UiMenuRun, ACloseEndsTheMenuCallWhereverItWaits) {
   // A font ticked before the close is stored all the same.
   TempDir dir;
   Result r = runMenu(dir, MenuSetup{},
-                     "wait 200\nkey Enter\nkey End\nkey Enter\nkey End\nkey Space\nkey Enter\n");
+                     "wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey End\nkey Space\n"
+                     "key Enter\n");
   EXPECT_EQ(r["code"], "3");
   EXPECT_EQ(r["font"], "");
 }
 
-// Opening and closing the submenu, a list and the About box leaves the screen as it was, in a
-// 16-colour and a 256-colour mode.
+// Opening and closing the submenu, a list, the About box and the help pages (F1 in the menu,
+// the submenu and a list; Left and Right turn the pages, any other key goes back) leaves the
+// screen as it was, in a 16-colour and a 256-colour mode.
 TEST(UiMenuRun, ClosingPutsBackEveryPixel) {
   for (int16_t mode : {int16_t{7}, int16_t{40}, int16_t{5}}) {
     TempDir dir;
     MenuSetup s;
     s.mode = mode;
     Result r = runMenu(dir, s,
-                       "wait 200\nsnap m0.png\nkey Enter\nsnap sub.png\nkey Esc\nsnap m1.png\n"
-                       "key Down\nsnap l0.png\nkey Enter\nsnap list.png\nkey Esc\nsnap l1.png\n"
+                       "wait 200\nsnap m0.png\nkey F1\nsnap p1.png\nkey Right\nsnap p2.png\n"
+                       "key Left\nsnap p1b.png\nkey x\nsnap h1.png\n"
+                       "key Enter\nsnap sub.png\nkey F1\nkey End\nsnap sub1.png\nkey Esc\n"
+                       "snap m1.png\nkey Down\nsnap l0.png\nkey Enter\nsnap list.png\nkey F1\n"
+                       "key Right x9\nsnap p5.png\nkey Esc\nsnap list1.png\nkey Esc\nsnap l1.png\n"
                        "key End\nkey Up\nsnap a0.png\nkey Enter\nsnap about.png\nkey x\n"
                        "snap a1.png\nkey Enter\nkey Enter\nkey Space\nkey Enter\nsnap t1.png\n"
                        "key Esc\nkey Esc\n");
     EXPECT_EQ(r["code"], "3") << mode;
     EXPECT_EQ(r["restored"], "1") << mode;
-    EXPECT_TRUE(samePixels(dir, "m0.png", "m1.png")) << mode;
-    EXPECT_TRUE(samePixels(dir, "l0.png", "l1.png")) << mode;
-    EXPECT_TRUE(samePixels(dir, "a0.png", "a1.png")) << mode;
-    EXPECT_FALSE(samePixels(dir, "m0.png", "sub.png")) << mode;
-    EXPECT_FALSE(samePixels(dir, "l0.png", "list.png")) << mode;
-    EXPECT_FALSE(samePixels(dir, "a0.png", "about.png")) << mode;
+    // Put back as it was, and changed while it was up.
+    const struct {
+      const char *a, *b;
+      bool same;
+    } pairs[] = {
+        {"m0.png", "m1.png", true},    {"l0.png", "l1.png", true},     {"a0.png", "a1.png", true},
+        {"m0.png", "h1.png", true},    {"sub.png", "sub1.png", true},  {"list.png", "list1.png", true},
+        {"p1.png", "p1b.png", true},   {"m0.png", "sub.png", false},   {"l0.png", "list.png", false},
+        {"a0.png", "about.png", false}, {"m0.png", "p1.png", false},   {"p1.png", "p2.png", false},
+        {"p2.png", "p5.png", false},
+    };
+    for (const auto& p : pairs)
+      EXPECT_EQ(samePixels(dir, p.a, p.b), p.same) << mode << " " << p.a << " " << p.b;
   }
 }
 

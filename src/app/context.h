@@ -40,10 +40,15 @@ struct AppContext {
   ResourceLibrary libDisplay, libFont, libLesson, libPractice, libPhoto;
   uint8_t showIntro;
   uint8_t typeMode;  // a TypeMode
+  uint8_t guidance;  // 0 Classic (the rules as they always were), 1 Guided
+  uint8_t testMinutes;  // a timed Test (Guided): 1, 3 or 5; 0 the whole passage
 };
 
 // Normal: a line is typed to its end, errors and all; Drill: every key must be right.
 enum TypeMode : uint8_t { typeNormal = 0, typeDrill = 1 };
+
+// Guided: help while typing (a wrong key shown, forgiving lines, pause, the leave question).
+inline bool isGuided(const AppContext& ctx) { return ctx.guidance == 1; }
 
 // The one context of the program, zero at load.
 extern AppContext appContext;

@@ -119,10 +119,12 @@ std::string findResourceFile(const char* name) {
   std::string found = findFileAnyCase("", name);
   if (!found.empty()) return found;
   const std::string exeDir = executableFolder();
-  if (exeDir.empty()) return "";
-  found = findFileAnyCase(exeDir, name);
-  if (!found.empty()) return found;
-  return findFileAnyCase(joinPath(exeDir, "../share/quillkey"), name);
+  if (!exeDir.empty()) found = findFileAnyCase(exeDir, name);
+  if (found.empty() && !exeDir.empty())
+    found = findFileAnyCase(joinPath(exeDir, "../share/quillkey"), name);
+  // Last, the learner's folder, where the library of their own texts is written.
+  if (found.empty() && !dataDirectory().empty()) found = findFileAnyCase(dataDirectory(), name);
+  return found;
 }
 
 // Started from the applications menu (the desktop entry sets QUILLKEY_LAUNCHER=desktop), the

@@ -12,7 +12,8 @@
 #include "kit/file_case.h"
 
 // A library (or "VOLUME.DAT"): the working directory, then the executable's folder, then
-// ../share/quillkey beside it. Empty when none has it.
+// ../share/quillkey beside it, then the learner's folder (the library of their own texts).
+// Empty when none has it.
 std::string findResourceFile(const char* name);
 // The folder where the learner's files (settings, "USER.DAT") live: "" (the working
 // directory), or $XDG_DATA_HOME/quillkey when the desktop entry started the program

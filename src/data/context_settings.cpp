@@ -24,6 +24,7 @@ void copySettingsToContext() {
   ctx.viewport[3] = ctx.maxY;
   ctx.showIntro = settings.showIntro == 1 ? 1 : 0;
   ctx.typeMode = settings.typeMode == typeDrill ? typeDrill : typeNormal;
+  ctx.guidance = settings.guidance == 1 ? 1 : 0;
   copyName(ctx.typingFont, settings.typingFont);
   copyName(ctx.libPractice.fileName, settings.practiceLibrary);
   copyName(ctx.libPhoto.fileName, settings.photoLibrary);
@@ -35,6 +36,7 @@ void copyContextToSettings() {
     settings.videoMode = static_cast<uint8_t>(ctx.nextVideoMode & 0xFF);
   settings.showIntro = ctx.showIntro;
   settings.typeMode = ctx.typeMode;
+  settings.guidance = ctx.guidance;
   copyName(settings.typingFont, ctx.typingFont);
   copyName(settings.practiceLibrary, ctx.libPractice.fileName);
   // The display extension added at start-up is not part of the stored name.

@@ -21,12 +21,14 @@ namespace {
 
 constexpr size_t nameField = 13;
 
-void putName(char (&field)[nameField], const char* text) {
-  std::memset(field, 0, nameField);
+template <size_t N>
+void putName(char (&field)[N], const char* text) {
+  std::memset(field, 0, N);
   std::memcpy(field, text, strnlen(text, nameField - 1));
 }
 
-// Length of a name field as stored, cutting a name that fills all 13 bytes at byte 12.
+// Length of a name field as stored, cutting a name that fills all 13 bytes at byte 12. The
+// reserved field is 12 bytes in memory (its 13th is the guidance byte): at most 12.
 int16_t terminatedLength(char (&field)[nameField]) {
   size_t n = strnlen(field, nameField);
   if (n == nameField) {
@@ -34,6 +36,9 @@ int16_t terminatedLength(char (&field)[nameField]) {
     n = nameField - 1;
   }
   return static_cast<int16_t>(n);
+}
+int16_t terminatedLength(char (&field)[nameField - 1]) {
+  return static_cast<int16_t>(strnlen(field, nameField - 1));
 }
 
 bool isTypingFont(const char* name) {
@@ -90,15 +95,14 @@ void setDefaultSettings(Settings& record) {
   record.typeMode = 1;
   putName(record.typingFont, "FONT011.GFT");
   putName(record.reserved, "            ");
+  record.guidance = 0;
   putName(record.practiceLibrary, "PRAC000.GXL");
   putName(record.photoLibrary, "PHOTO000");
 }
 
 void encodeSettings(const Settings& record, uint8_t out[sizeof(Settings)]) {
   Settings copy = record;
-  forEachName(copy, [](char (&field)[nameField]) {
-    encodeName(field, terminatedLength(field));
-  });
+  forEachName(copy, [](auto& field) { encodeName(field, terminatedLength(field)); });
   std::memcpy(out, &copy, sizeof(copy));
 }
 
@@ -108,9 +112,8 @@ int16_t decodeSettings(const uint8_t* bytes, size_t count, Settings& record) {
   std::memcpy(&record, bytes, sizeof(Settings));
   if (record.showIntro > 1) record.showIntro = 1;
   if (record.typeMode > typeDrill) record.typeMode = typeDrill;
-  forEachName(record, [](char (&field)[nameField]) {
-    decodeName(field, terminatedLength(field));
-  });
+  forEachName(record, [](auto& field) { decodeName(field, terminatedLength(field)); });
+  if (record.guidance > 1) record.guidance = 0;
   // A value that every later start would stumble on is taken as absent.
   if (!isTypingFont(record.typingFont)) putName(record.typingFont, "FONT011.GFT");
   if (!isPlainName(record.practiceLibrary, true) || !isPlainName(record.photoLibrary, false)) {

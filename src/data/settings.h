@@ -7,12 +7,16 @@
 #include "app/context.h"
 
 // In memory as in the file: no padding, name fields zero-terminated (at most 12 characters).
+// The reserved name field keeps its first 12 bytes; its 13th, the terminator in every file
+// written before Guided mode existed, holds the guidance preference (any value but 1 reads as
+// Classic).
 struct Settings {
   uint8_t videoMode;         // kit display type of the preferred mode
   uint8_t showIntro;         // 1 shows the introduction at start-up
   uint8_t typeMode;          // 0 Normal, 1 Drill
   char typingFont[13];       // "FONT010.GFT".."FONT019.GFT", or empty for the system font
-  char reserved[13];         // carried through unchanged
+  char reserved[12];         // carried through unchanged: up to 12 characters
+  uint8_t guidance;          // the reserved field's 13th byte: 0 Classic, 1 Guided
   char practiceLibrary[13];  // "PRAC%-3.3d.GXL"
   char photoLibrary[13];     // "PHOTO%-3.3d", no extension
 };
@@ -39,13 +43,13 @@ int16_t writeSettings(const char* fileName, const Settings& record);
 void encodeName(char* field, int16_t count);
 void decodeName(char* field, int16_t count);
 
-// The record of a first start: mode 37, introduction on, Drill, "FONT011.GFT", twelve blanks,
-// "PRAC000.GXL", "PHOTO000".
+// The record of a first start: mode 37, introduction on, Drill, "FONT011.GFT", twelve blanks
+// and Classic guidance, "PRAC000.GXL", "PHOTO000".
 void setDefaultSettings(Settings& record);
 // The 55 file bytes of a record (names encoded, terminators and the three flags plain) and
 // back. The decoder takes a record whole (anything shorter gives -1 and leaves `record` with
 // the defaults) and repairs what would break every later start: flags other than 0 and 1 read
-// as 1, a name with no terminator is cut at byte 12, an unknown typing font gives
+// as 1 (the guidance byte as 0, Classic), a name with no terminator is cut at byte 12, an unknown typing font gives
 // "FONT011.GFT", and a library or photo name that is not a plain file name fitting its slot
 // gives the default volume's two names.
 void encodeSettings(const Settings& record, uint8_t out[sizeof(Settings)]);

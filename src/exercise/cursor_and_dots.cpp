@@ -57,15 +57,43 @@ void drawLineCursor(int16_t x, int16_t y, int16_t cursor, int16_t length, int16_
   drawLine(x0, lineY, x1, lineY);
 }
 
+namespace {
+
+// Dot colours: lit, and the rest.
+constexpr uint8_t classicLit = 4;
+constexpr uint8_t guidedLit = guidedDotColour;
+constexpr uint8_t unlit = 15;
+
+void lightFinger(char digit, uint8_t colour, uint8_t wanted[10]) {
+  const int finger = digit - '0';
+  if (finger < 0 || finger > 9) return;
+  wanted[finger] = colour;
+  if (finger == 4) wanted[5] = colour;  // the space: both thumbs
+}
+
+void drawDots(const uint8_t wanted[10], int16_t kind, AppContext& ctx);
+
+}  // namespace
+
 void showFingerDots(char digit, int16_t kind, AppContext& ctx) {
-  int finger = digit - '0';
   uint8_t wanted[10];
-  for (int i = 0; i < 10; ++i) wanted[i] = 15;
-  if (finger >= 0 && finger <= 9) {
-    wanted[finger] = 4;
-    if (finger == 4) wanted[5] = 4;  // the space: both thumbs
-  }
-  if (std::memcmp(wanted, dotShown, sizeof wanted) == 0) return;
+  std::memset(wanted, unlit, sizeof wanted);
+  lightFinger(digit, classicLit, wanted);
+  drawDots(wanted, kind, ctx);
+}
+
+void showGuidedFingerDots(char digit, char shiftDigit, int16_t kind, AppContext& ctx) {
+  uint8_t wanted[10];
+  std::memset(wanted, unlit, sizeof wanted);
+  lightFinger(digit, guidedLit, wanted);
+  lightFinger(shiftDigit, guidedLit, wanted);
+  drawDots(wanted, kind, ctx);
+}
+
+namespace {
+
+void drawDots(const uint8_t wanted[10], int16_t kind, AppContext& ctx) {
+  if (std::memcmp(wanted, dotShown, sizeof dotShown) == 0) return;
 
   const bool large = ctx.maxY >= 599;
   const Offset* table = !large ? small : (kind == kindLesson ? largeLesson : largePractice);
@@ -88,3 +116,5 @@ void showFingerDots(char digit, int16_t kind, AppContext& ctx) {
   }
   setFillStyle(pattern, colour, transparent);
 }
+
+}  // namespace

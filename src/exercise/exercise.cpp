@@ -308,6 +308,13 @@ void drawPage(const Exercise& e, const PageLayout& page, int16_t rowSpacing) {
   }
 }
 
+// Guided's timed Test: its minutes have passed on the exercise clock.
+bool timedTestOver(const Exercise& e) {
+  const AppContext& ctx = *e.ctx;
+  return e.kind == kindTest && isGuided(ctx) && ctx.testMinutes > 0 &&
+         readTimer() >= ctx.testMinutes * 60000u;
+}
+
 // The text typed line by line. 0 when it was typed to the end, kitKeyEscape when the learner left,
 // -1 after a failure.
 int16_t typeText(Exercise& e) {
@@ -370,6 +377,8 @@ int16_t typeText(Exercise& e) {
     }
     if (result == -1) return -1;
     if (result == kitKeyEscape) return kitKeyEscape;
+    // A timed Test ends after the line in which its time ran out, as if the text ended there.
+    if (timedTestOver(e)) return 0;
     if (!drill && !pageDone) drawText(line, 0, textY);
   }
   return 0;

@@ -45,6 +45,19 @@ void updateStatusPanel(int16_t computeOnly, AppContext& ctx);
 // colour changes are drawn.
 void showFingerDots(char digit, int16_t kind, AppContext& ctx);
 
+// Guided: the finger of the key lit, and beside it the other hand's little finger when Shift is
+// needed (shiftDigit, 0 for none), in a colour that stands out in every mode.
+constexpr uint8_t guidedDotColour = 14;
+void showGuidedFingerDots(char digit, char shiftDigit, int16_t kind, AppContext& ctx);
+
+// ---- Guided ----------------------------------------------------------------------------------
+// F2: the text covered by "Paused - press any key" until a key, the clock held meanwhile.
+// false when a close request ended the pause.
+bool pauseExercise(AppContext& ctx);
+// "Leave this exercise? (Y/N)", the clock held: true for Y or a close request, false for N or
+// Escape.
+bool confirmLeave(AppContext& ctx);
+
 // Draws (on 1) or erases (on 0) the underline under the cell at `cursor` of a typed line.
 void drawLineCursor(int16_t x, int16_t y, int16_t cursor, int16_t length, int16_t on,
                     const char* typed, int16_t kind, AppContext& ctx);

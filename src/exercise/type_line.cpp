@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "exercise/exercise_internal.h"
+#include "exercise/line_alignment.h"
 #include "keyboard/keyboard.h"
+#include "ui/hint_line.h"
 #include "ui/input.h"
 
 namespace {
@@ -16,6 +18,11 @@ struct Line {
   bool insertMode;
   bool clockRunning;
   uint8_t lastShown;
+  // Guided only: the wrong key shown at the cursor (Drill), the alignment that colours a
+  // Normal line, and whether the hint line says something to take back.
+  uint8_t wrongShown;
+  bool hintShown;
+  LineAlignment align;
 };
 
 struct Call {
@@ -24,16 +31,24 @@ struct Call {
   AppContext* ctx;
   UserRecord* tallies;
   bool drill;
+  bool guided;
 };
+
+constexpr uint16_t keyPause = kitKeyF2;  // Guided
+constexpr int16_t lightRed = 12;
 
 uint8_t expectedAt(const Call& c, int16_t i) {
   return i < c.lineLength ? static_cast<uint8_t>(c.expected[i]) : 0;
 }
 
-// Normal mode: one 8-pixel cell, white when it matches the text, red when it does not.
+// Normal mode: one 8-pixel cell, white when it matches the text, red when it does not
+// (Guided: light red, and matching follows the line's alignment).
 void drawCell(const Call& c, const Line& l, int16_t i) {
   const uint8_t ch = i < l.length ? static_cast<uint8_t>(l.text[i]) : ' ';
-  setTextColour(ch == expectedAt(c, i) ? 15 : 4, 1);
+  if (c.guided)
+    setTextColour(i >= l.length || l.align.typedOk[i] ? 15 : lightRed, 1);
+  else
+    setTextColour(ch == expectedAt(c, i) ? 15 : 4, 1);
   drawChar(ch, static_cast<int16_t>(c.x + 8 * i), c.y);
 }
 
@@ -112,16 +127,61 @@ int16_t refresh(const Call& c, Line& l) {
     if (showKeyboard(*c.ctx, 1, next) != 0) return -1;
     l.lastShown = next;
   }
-  if (c.kind == kindLesson || c.kind == kindPractice) {
+  if (c.guided && (c.kind == kindLesson || c.kind == kindPractice)) {
+    showGuidedFingerDots(guidedFingerDigit(next), shiftFingerDigit(next), c.kind, *c.ctx);
+  } else if (c.kind == kindLesson || c.kind == kindPractice) {
     const char digit = fingerDigit(next);
     showFingerDots(digit != 0 ? digit : ' ', c.kind, *c.ctx);
   }
   return 0;
 }
 
+// Guided Normal: the typed text aligned with the text so far; the cells whose colour that
+// changes are drawn again.
+void recolour(const Call& c, Line& l) {
+  LineAlignment before;
+  std::memcpy(before.typedOk, l.align.typedOk, sizeof before.typedOk);
+  alignLine(l.text, l.length, c.expected, c.lineLength, l.align, true);
+  for (int16_t i = 0; i < l.length; ++i)
+    if (before.typedOk[i] != l.align.typedOk[i]) drawCell(c, l, i);
+}
+
+// Guided Drill: the wrong key in light red at the cursor until the next key, and in a Lesson a
+// flash of that key on the keyboard.
+void showWrongKey(const Call& c, Line& l, uint16_t key) {
+  const uint8_t ch = static_cast<uint8_t>(key & 0xFF);
+  if (isAcceptedChar(static_cast<int8_t>(ch)) != 1) return;
+  setTextColour(lightRed, 1);
+  drawChar(ch, static_cast<int16_t>(c.x + measureRun(l.text, l.length)), c.y);
+  setTextColour(15, 1);
+  l.wrongShown = ch;
+  if (c.kind == kindLesson && showKeyboard(*c.ctx, 1, ch) == 0) {
+    presentFrame();
+    waitMs(120);
+    showKeyboard(*c.ctx, 1, l.lastShown);
+  }
+}
+
+// The wrong key's cell blanked and the text from the cursor drawn again as the page shows it.
+void eraseWrongKey(const Call& c, Line& l) {
+  const int16_t at = static_cast<int16_t>(c.x + measureRun(l.text, l.length));
+  setTextColour(1, 1);
+  drawChar(l.wrongShown, at, c.y);
+  setTextColour(11, 1);
+  drawText(c.expected + l.cursor, at, c.y);
+  setTextColour(15, 1);
+  l.wrongShown = 0;
+}
+
 int16_t finish(const Call& c, Line& l) {
   cursor(c, l, 0);
-  if (!c.drill) {
+  if (!c.drill && c.guided) {
+    // A slip costs its own characters: the fewest edits between the typed and the text.
+    alignLine(l.text, l.length, c.expected, c.lineLength, l.align);
+    exerciseCounters.errorCount += static_cast<uint32_t>(l.align.errors);
+    for (int16_t i = 0; i < c.lineLength; ++i)
+      if (!l.align.expectedOk[i]) addTally(*c.tallies, expectedAt(c, i));
+  } else if (!c.drill) {
     for (int16_t i = 0; i < c.lineLength; ++i) {
       const uint8_t want = expectedAt(c, i);
       const uint8_t typed = i < l.length ? static_cast<uint8_t>(l.text[i]) : 0;
@@ -224,7 +284,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
   if (lineLength <= 0 || lineLength > maxTypedLine) return -1;
   if (maxWidth == 0) maxWidth = ctx.world[2];
   const Call c{x, y, lineLength, kind, linePosition, maxWidth, expected, &ctx, &tallies,
-               ctx.typeMode == typeDrill};
+               ctx.typeMode == typeDrill, isGuided(ctx)};
   ExerciseCounters& k = exerciseCounters;
   KeyCollection& keys = exerciseKeys;
   l.clockRunning = linePosition != 1;
@@ -234,11 +294,31 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
     keys.timed = false;
   }
   cursor(c, l, 1);
+  if (c.guided && linePosition == 1) {
+    showHintLine(ctx, "Start typing when you are ready");
+    l.hintShown = true;
+  }
   if (refresh(c, l) < 0) return -1;
 
   for (;;) {
     if (isCloseRequested()) return kitKeyEscape;
     uint16_t key = nextKey(c, l);
+    if (c.guided && key != 0) {
+      if (l.wrongShown != 0) eraseWrongKey(c, l);
+      if (key == keyPause) {
+        if (!pauseExercise(ctx)) return kitKeyEscape;
+        continue;
+      }
+      // Normal mode forgives a short line: Enter ends it at any length.
+      if (key == kitKeyEnter && !c.drill) return finish(c, l);
+      if (key == kitKeyEnter && l.length < lineLength) {
+        showHintLine(ctx, "Enter ends a line once it is typed to its end");
+        l.hintShown = true;
+      } else if (l.hintShown && (linePosition != 1 || l.clockRunning)) {
+        showHintLine(ctx, "");
+        l.hintShown = false;
+      }
+    }
     if (key == kitKeyEnter && l.length >= lineLength &&
         (!c.drill || std::strncmp(l.text, expected, static_cast<size_t>(lineLength)) == 0))
       return finish(c, l);
@@ -248,6 +328,8 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
       if (linePosition == 1 && !l.clockRunning) {
         initTimer(1);
         l.clockRunning = true;
+        if (l.hintShown) showHintLine(ctx, "");
+        l.hintShown = false;
       }
       // For the journal: each character's time, and in Drill mode each key against the
       // character it was meant for (Normal mode judges the line when it is finished).
@@ -260,8 +342,11 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
     }
     if (exitClicked(c)) key = kitKeyEscape;
     if (key == kitKeySpace && l.length == lineLength) return finish(c, l);
-    if (key == kitKeyEscape) return kitKeyEscape;
+    // Guided asks first; the question holds the clock.
+    if (key == kitKeyEscape && (!c.guided || confirmLeave(ctx))) return kitKeyEscape;
+    if (key == kitKeyEscape) continue;
     const bool taken = key != 0 && handleKey(c, l, key);
+    if (taken && c.guided && !c.drill) recolour(c, l);
     // The echo goes out before the panel, the lit key and the finger dots are drawn.
     if (taken) presentFrame();
     if (key != 0 && !taken) {
@@ -269,6 +354,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
         addTally(tallies, expectedAt(c, l.cursor));
         ++k.errorCount;
       }
+      if (c.drill && c.guided) showWrongKey(c, l, key);
       beep();
     }
     if (refresh(c, l) < 0) return -1;

@@ -40,6 +40,11 @@ extern KeyboardKey keyboardLayout[keyboardKeyCount];
 extern const char fingerTable[64];
 // The finger digit of ch, or 0 when no finger types it (outside 32..95 once upper-cased).
 char fingerDigit(uint8_t ch);
+// Guided: also Enter (ch 0, the right little finger) and the keys the table leaves out
+// (` { | } ~).
+char guidedFingerDigit(uint8_t ch);
+// The little finger of the other hand ('0' left, '9' right) when ch is typed with Shift, else 0.
+char shiftFingerDigit(uint8_t ch);
 
 // The world rectangle of key i with the keyboard's frame at (x0, y0).
 struct KeyRect {

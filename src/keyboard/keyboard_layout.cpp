@@ -85,6 +85,24 @@ char fingerDigit(uint8_t ch) {
   return fingerTable[c - 32];
 }
 
+char guidedFingerDigit(uint8_t ch) {
+  switch (ch) {
+    case 0: return '9';  // Enter, at the end of a line
+    case '`': case '~': return '0';
+    case '{': case '}': case '|': return '9';
+    default: return fingerDigit(ch);
+  }
+}
+
+char shiftFingerDigit(uint8_t ch) {
+  bool shifted = ch >= 'A' && ch <= 'Z';
+  for (const KeyboardKey& key : keyboardLayout)
+    if (key.kind == keySymbol && key.shiftedChar == ch) shifted = true;
+  if (!shifted) return 0;
+  const char finger = guidedFingerDigit(ch);
+  return finger != 0 && finger <= '4' ? '9' : '0';
+}
+
 KeyRect keyRect(int i, int16_t x0, int16_t y0) {
   int16_t prevRight = 0, left = 0;
   for (int k = 0; k <= i && k < keyboardKeyCount; ++k) {

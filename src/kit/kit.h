@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // ---- result codes ------------------------------------------------------------------------
 // Library codes (resource library reader)
@@ -197,6 +198,9 @@ int16_t fadePalette(const uint8_t* rgb, int16_t first, int16_t count, int16_t st
 // says with setWakeTime when it next needs to run.
 int16_t initTimer(int16_t mode);           // 1 restarts the millisecond timer
 uint32_t readTimer();                      // milliseconds since the last restart
+// Moves the last restart ms later, so that readTimer leaves out a time the clock stood still
+// (a paused exercise). Always 0.
+int16_t holdTimer(uint32_t ms);
 // The date and time: milliseconds since 1970-01-01 00:00 UTC, as the device's calendar says.
 int64_t readCalendarMs();
 // Both delays end early when a close is pending (isCloseRequested) or arrives: 1 then, 0 when
@@ -235,6 +239,8 @@ constexpr uint16_t kitKeyPageUp = 0x4900;
 constexpr uint16_t kitKeyPageDown = 0x5100;
 constexpr uint16_t kitKeyInsert = 0x5200;
 constexpr uint16_t kitKeyDelete = 0x5300;
+constexpr uint16_t kitKeyF1 = 0x3B00;
+constexpr uint16_t kitKeyF2 = 0x3C00;
 // Pure mapping from a physical key (PC set-1 scan code), modifiers and the character the
 // user's layout produced (0 when none) to the BIOS keystroke code; 0 for a key that gives none.
 uint16_t biosKeystroke(uint8_t pcScan, uint16_t mods, uint8_t layoutChar);
@@ -320,6 +326,21 @@ int16_t openLibraryMember(LibraryHandle* handle, const char* name, LibraryEntry*
 // Bytes read (0..count), or a negative code.
 int32_t readLibraryMember(LibraryHandle* handle, const char* name, uint32_t offset,
                           uint16_t count, void* buffer);
+
+// Writing a library (the content tool's packer and the learner's own texts). A member: its
+// 12-character stored name ("INFO    .INI"), its bytes, its DOS date and time.
+struct LibraryMemberSource {
+  char stored[12];
+  const uint8_t* bytes;
+  uint32_t size;
+  uint16_t date, time;
+};
+// The whole library file in out: 0, or kitErrBadArg for more than 65535 members or a file
+// that would pass 4 GiB.
+int16_t buildLibrary(const LibraryMemberSource* members, size_t count, std::vector<uint8_t>& out);
+// A file time (seconds since 1970) as DOS packs a local date ((year - 1980) << 9 | month << 5
+// | day) and time (hour << 11 | minute << 5 | seconds / 2); clamped to 1980..2107.
+void dosDateTime(int64_t mtime, uint16_t* date, uint16_t* time);
 
 // ---- bitmap fonts ----------------------------------------------------------------------
 constexpr uint16_t kitFontMagic = 0xCA10;

@@ -28,6 +28,11 @@ uint32_t readTimer() {
   return deviceTicks() - timer.start;
 }
 
+int16_t holdTimer(uint32_t ms) {
+  timer.start += ms;
+  return 0;
+}
+
 int64_t readCalendarMs() { return deviceCalendarMs(); }
 
 int16_t setWakeTime(uint32_t timerMs) {

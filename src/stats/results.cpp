@@ -10,6 +10,7 @@
 #include "stats/figure_lines.h"
 #include "stats/performance.h"
 #include "stats/reinforcement.h"
+#include "ui/hint_line.h"
 #include "ui/input.h"
 
 namespace {
@@ -158,6 +159,8 @@ int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
   }
   if (pageKind == pageOverall) accuracy = accuracyPercent(record.totalKeys, record.totalErrors);
   drawFigures(ctx, accuracy, pageKind, record);
+  // Guided says how to go on (the specified page waits without a word).
+  if (isGuided(ctx)) showHintLine(ctx, "Press any key to continue");
 
   waitToLeave(ctx);
   setMouseCursor(0, 15);

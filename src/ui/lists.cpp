@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/pointer.h"
+#include "ui/help_pages.h"
 #include "ui/menu_column.h"
 
 SelectionList lessonList;
@@ -42,7 +43,8 @@ void drawRow(const SelectionList& l, int row, int16_t item, int16_t choice) {
   const int16_t h = rowH();
   moveTo(s16(l.listArea.x0 + 3 * cw()), s16(r.y0 + h / 2 + pixelsDown(1)));
   drawCut(l.items[item], rowChars(l), l.enabled[item] ? 0 : 8);
-  if (l.showsChoice && item == choice) drawTick(s16(l.listArea.x0 + 2 * cw()), s16(r.y0 + h / 2), 0);
+  if ((l.showsChoice && item == choice) || l.marked[item])
+    drawTick(s16(l.listArea.x0 + 2 * cw()), s16(r.y0 + h / 2), 0);
 }
 
 void tickOnRow(const SelectionList& l, int16_t item, int16_t colour) {
@@ -115,6 +117,8 @@ void drawArrow(const Rect& b, bool up) {
 int16_t createList(int16_t n, int16_t rows, SelectionList& list) {
   if (n > listCapacity) n = listCapacity;
   if (n < 0) n = 0;
+  list.startRow = 0;
+  std::memset(list.marked, 0, sizeof list.marked);
   for (int16_t i = 0; i < n; ++i) {
     list.items[i] = uiAllocate(81);
     if (list.items[i] == nullptr) return uiErrNoMemory;
@@ -272,6 +276,18 @@ int16_t drawListDialog(SelectionList& l, int16_t saveUnder) {
       l.highlight = rowRect(l, 0);
       toggleHighlight(l.highlight);
     }
+  }
+  if (l.startRow > 0 && l.startRow < l.count) {
+    // The page that shows the start row, as far down as it goes, the row highlighted.
+    const int16_t k = l.startRow;
+    toggleHighlight(l.highlight);
+    l.top = s16(k + l.rowsPerPage > l.count ? (l.count > l.rowsPerPage ? l.count - l.rowsPerPage : 0) : k);
+    l.bottom = s16(l.top + v - 1);
+    l.current = k;
+    if (l.scrollable) placeThumb(l, k);
+    repaintPage(l, l.chosen);
+    l.highlight = rowRect(l, s16(k - l.top));
+    toggleHighlight(l.highlight);
   }
   pointerToRow(l, 0);
   showPointer(inputState.mousePresent);
@@ -449,7 +465,9 @@ int16_t listStep(SelectionList& l, int16_t& choice, int16_t& index) {
   if (inputState.lastInputWasMouse == 0) {
     const InputEvent e = inputEvent;
     int16_t pageChanged = 0;
-    if (e.navKey == navEnter) {
+    if (isHelpKey(e)) {
+      showHelpPages();
+    } else if (e.navKey == navEnter) {
       index = l.current;
       result = 1;
     } else if (e.navKey == navEscape) {

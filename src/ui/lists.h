@@ -36,6 +36,8 @@ struct SelectionList {
   int16_t pageCount;
   int16_t current;
   int16_t chosen;  // the ticked item of a choice list; -1 after creation
+  uint8_t marked[listCapacity];  // 1: a tick on that row of a plain list (a finished lesson)
+  int16_t startRow;              // the row highlighted when the dialog opens (0 after creation)
 };
 
 extern SelectionList lessonList;

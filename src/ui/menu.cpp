@@ -1,14 +1,21 @@
 // The main menu, the Option submenu and chooseActivity, the one entry of the main loop.
 #include "ui/menu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/error_report.h"
 #include "app/pointer.h"
+#include "data/journal.h"
+#include "data/own_texts.h"
 #include "data/title_index.h"
 #include "data/volumes.h"
 #include "ui/about.h"
+#include "ui/help_pages.h"
 #include "ui/lists.h"
 #include "ui/preferences.h"
 
@@ -39,13 +46,17 @@ const MenuText mainItems[mainItemCount] = {
     {"  About", "About \"Quillkey\""},
     {"  Exit", "Exit \"Quillkey\""},
 };
-const MenuText optionItems[4] = {
+constexpr int16_t optionCount = 5;
+const MenuText optionItems[optionCount] = {
     {"  StartUp", "Select desired preference for displaying of Introduction Screen"},
     {"  Video Mode", "Select desired preference for video mode"},
     {"  Type Mode", "Select desired typing mode"},
     {"  Font", "Select desired font for typing"},
+    {"  Guidance", "Classic rules, or help while you type"},
 };
 
+// The main menu's item that started the last exercise or page of the run.
+int16_t lastStartedItem = 0;
 
 void fillMenu(Menu& m, const MenuText* items, int16_t n) {
   for (int16_t i = 0; i < n && i < m.count; ++i) {
@@ -94,6 +105,54 @@ int16_t drawTestPractice() {
   return pickTestPractice(countTitles(practiceTitles));
 }
 
+// The files of TEXTS that gave nothing to type, named once, at the first menu of the run.
+void showSkippedTexts() {
+  if (ownTextsSkipped.empty()) return;
+  const UiState& ui = uiState;
+  std::vector<std::string> lines = {"These files in TEXTS have no text to type", "and were left out:", ""};
+  for (size_t i = 0; i < ownTextsSkipped.size() && i < 6; ++i)
+    lines.push_back(ownTextsSkipped[i].substr(0, 50));
+  if (ownTextsSkipped.size() > 6)
+    lines.push_back("... and " + std::to_string(ownTextsSkipped.size() - 6) + " more");
+  ownTextsSkipped.clear();
+  int16_t width = 0;
+  for (const std::string& l : lines) width = std::max(width, stringWidth(l.c_str()));
+  Rect box;
+  setRect(box, 0, 0, s16(width + 80), s16((lines.size() + 2) * ui.charHeight + 40));
+  centreRect(ui.screen, box);
+  pushSaveUnder(ui.screen);
+  drawButton(box, buttonRaised);
+  setTextJustify(2, 1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    moveTo(s16((box.x0 + box.x1) / 2), s16(box.y0 + 20 + (i + 1) * ui.charHeight));
+    drawTextIn(lines[i].c_str(), 0);
+  }
+  setTextJustify(1, 2);
+  clearHelpBand();
+  moveTo(ui.helpX, ui.helpY);
+  drawTextIn("Press any key to continue...", 7);
+  waitForKey(-1);  // a close request ends it too
+  popSaveUnder();
+}
+
+// Guided: a tick on every lesson the journal has seen finished, and the list opening on the
+// first one that is not. Nothing without a journal (none yet, or one that failed).
+void markFinishedLessons(SelectionList& list) {
+  std::vector<std::string> lessons, finished;
+  for (int16_t i = 0; i < list.count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "les%03d.txt", i + 1);
+    lessons.push_back(name);
+  }
+  if (journalFinishedLessons(journal, finished) != 0) return;
+  for (std::string& f : finished)
+    for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (int16_t i = 0; i < list.count; ++i)
+    list.marked[i] = std::find(finished.begin(), finished.end(), lessons[i]) != finished.end();
+  const int first = journalFirstUnfinishedLesson(journal, lessons);
+  list.startRow = first > 0 && first < list.count ? static_cast<int16_t>(first) : 0;
+}
+
 }  // namespace
 
 int16_t pickTestPractice(int16_t n) {
@@ -115,6 +174,7 @@ int16_t createMenu(int16_t n, Menu& menu) {
   }
   menu.count = n;
   menu.current = 0;
+  menu.start = 0;
   menu.frame = Rect{};
   menu.highlight = Rect{};
   return 0;
@@ -136,10 +196,10 @@ int16_t buildMenus() {
   for (int16_t i = 0; i < 3; ++i) mainMenu.hasIndicator[i] = 1;
   mainMenu.x = 20;
   mainMenu.y = 20;
-  rc = createMenu(4, optionMenu);
+  rc = createMenu(optionCount, optionMenu);
   if (rc != 0) return rc;
-  fillMenu(optionMenu, optionItems, 4);
-  for (int16_t i = 0; i < 4; ++i) optionMenu.hasIndicator[i] = 1;
+  fillMenu(optionMenu, optionItems, optionCount);
+  for (int16_t i = 0; i < optionCount; ++i) optionMenu.hasIndicator[i] = 1;
   return 0;
 }
 
@@ -181,12 +241,13 @@ int16_t drawMenu(Menu& m, int16_t saveUnder) {
     drawIndicator(m, i, 0);
     moveTo(m.x, s16(r.y0 + (h + 2) / 2 + pixelsDown(1)));
     drawTextIn(m.labels[i], m.enabled[i] ? 0 : 8);
-    if (i == 0) {
-      m.current = 0;
+    const int16_t first = m.start >= 0 && m.start < m.count ? m.start : 0;
+    if (i == first) {
+      m.current = first;
       m.highlight = r;
       toggleHighlight(m.highlight);
-      drawIndicator(m, 0, 0);
-      drawHelpLine(m, 0);
+      drawIndicator(m, first, 0);
+      drawHelpLine(m, first);
     }
   }
   pointerToItem(m, 0);
@@ -267,7 +328,9 @@ int16_t menuStep(Menu& m, int16_t& index) {
   if (inputState.lastInputWasMouse == 0) {
     const InputEvent e = inputEvent;
     const int16_t old = m.current;
-    if (e.navKey == navEnter) {
+    if (isHelpKey(e)) {
+      showHelpPages();
+    } else if (e.navKey == navEnter) {
       index = m.current;
       result = 1;
     } else if (e.navKey == navEscape) {
@@ -311,7 +374,8 @@ int16_t runOptionMenu(AppContext& ctx) {
   placeSubmenu(mainMenu, m);
   drawMenu(m, 1);
   int16_t shown = m.current;
-  SelectionList* lists[4] = {&introList, &videoModeList, &typeModeList, &fontList};
+  SelectionList* lists[optionCount] = {&introList, &videoModeList, &typeModeList, &fontList,
+                                       &guidanceList};
   bool close = false;
   while (!close) {
     int16_t index = -1;
@@ -336,6 +400,8 @@ int16_t runOptionMenu(AppContext& ctx) {
 
 int16_t runMainMenu(AppContext& ctx) {
   Menu& m = mainMenu;
+  // Guided comes back on the item that started the last activity.
+  if (isGuided(ctx)) m.start = lastStartedItem;
   drawMenu(m, 1);
   int16_t shown = m.current;
   bool leave = false;
@@ -376,6 +442,11 @@ int16_t runMainMenu(AppContext& ctx) {
         case itemTest: {
           const int16_t practice = drawTestPractice();
           if (practice <= 0) break;  // no practice to test on: the menu stays
+          // Guided asks how long; a cancelled choice starts nothing.
+          if (isGuided(ctx)) {
+            placeListBeside(m, testLengthList);
+            if (runListDialog(testLengthList) != 1) break;
+          }
           popSaveUnder();
           setExerciseFile("PRAC%-3.3d.txt", practice);
           code = menuTest;
@@ -398,7 +469,10 @@ int16_t runMainMenu(AppContext& ctx) {
         default:
           break;
       }
-      if (finished) break;
+      if (finished) {
+        lastStartedItem = index;
+        break;
+      }
       drawIndicator(m, m.current, 0);
       pointerToItem(m, inputState.lastInputWasMouse);
       popSaveUnder();
@@ -416,13 +490,13 @@ int16_t runMainMenu(AppContext& ctx) {
 }
 
 int16_t buildTitleLists(AppContext& ctx) {
-  (void)ctx;
   int16_t rc = createList(countTitles(lessonTitles), 10, lessonList);
   if (rc != 0) return rc;
   std::strcpy(lessonList.title, "Lesson");
   setListPrompt(lessonList, "ENTER to select lesson, ESC to cancel");
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
+  if (isGuided(ctx)) markFinishedLessons(lessonList);
   fitListWidth(lessonList);
 
   rc = createList(countTitles(practiceTitles), 10, practiceList);
@@ -449,6 +523,7 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
   bool failed = false;
   if (buildPreferenceLists(ctx) != 0) ready = false;
   if (ready && pass == 0) {
+    showSkippedTexts();
     if (countVolumes(volumes) > 1) selectVolume(ctx);
     // The reader has reported what failed; the run leaves as by Exit, then ends as failed.
     if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) failed = true;

@@ -21,4 +21,5 @@ struct Menu {
   Rect highlight;
   int16_t count;
   int16_t current;
+  int16_t start;  // the item highlighted when the menu is drawn (0 after creation)
 };

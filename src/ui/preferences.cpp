@@ -11,6 +11,8 @@ SelectionList introList;
 SelectionList videoModeList;
 SelectionList typeModeList;
 SelectionList fontList;
+SelectionList guidanceList;
+SelectionList testLengthList;
 
 namespace {
 
@@ -22,6 +24,12 @@ const char* const fontItems[11] = {
     " Palacio ",         " Park Avenue ",   " System ",
 };
 constexpr int16_t systemFontItem = 10;
+
+// The rows of the Test length list and their minutes; the last row, the whole passage, is the
+// specified Test.
+const char* const testLengthItems[4] = {" 1 minute ", " 3 minutes ", " 5 minutes ",
+                                        " Whole passage "};
+constexpr uint8_t testLengthMinutes[4] = {1, 3, 5, 0};
 
 // A list was created when it has its prompt; only such lists are read back.
 bool built(const SelectionList& l) { return l.prompt != nullptr; }
@@ -103,6 +111,18 @@ int16_t buildPreferenceLists(AppContext& ctx) {
   rc = makeYesNoList(typeModeList, "Type Mode", " Normal ", " Drill ", ctx.typeMode);
   if (rc != 0) return rc;
 
+  rc = makeYesNoList(guidanceList, "Guidance", " Classic ", " Guided ", ctx.guidance);
+  if (rc != 0) return rc;
+
+  rc = makeChoiceList(testLengthList, 4, "Test Length", choicePrompt);
+  if (rc != 0) return rc;
+  testLengthList.chosen = 3;
+  for (int16_t i = 0; i < 4; ++i) {
+    setListItem(testLengthList, i, testLengthItems[i]);
+    if (testLengthMinutes[i] == ctx.testMinutes) testLengthList.chosen = i;
+  }
+  fitListWidth(testLengthList);
+
   rc = makeChoiceList(fontList, 11, "Typing Font", choicePrompt);
   if (rc != 0) return rc;
   for (int16_t i = 0; i < 11; ++i) setListItem(fontList, i, fontItems[i]);
@@ -132,6 +152,9 @@ void storePreferences(AppContext& ctx) {
   if (built(videoModeList) && videoModeList.chosen >= 0 && videoModeList.chosen < 30)
     ctx.nextVideoMode = ctx.videoModes[videoModeList.chosen].displayType;
   if (built(typeModeList)) ctx.typeMode = static_cast<uint8_t>(typeModeList.chosen & 0xFF);
+  if (built(guidanceList)) ctx.guidance = guidanceList.chosen == 1 ? 1 : 0;
+  if (built(testLengthList) && testLengthList.chosen >= 0 && testLengthList.chosen < 4)
+    ctx.testMinutes = testLengthMinutes[testLengthList.chosen];
   if (built(fontList)) {
     const int font = fontList.chosen + 10;
     if (font >= 20) {
@@ -144,6 +167,6 @@ void storePreferences(AppContext& ctx) {
   }
   if (built(volumeList)) nameVolumeLibraries(ctx, volumeList.chosen);
   SelectionList* all[] = {&volumeList, &introList, &videoModeList, &typeModeList,
-                          &fontList,   &lessonList, &practiceList};
+                          &fontList,   &guidanceList, &testLengthList, &lessonList, &practiceList};
   for (SelectionList* l : all) freeList(*l);
 }

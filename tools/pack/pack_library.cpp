@@ -1,13 +1,12 @@
-// `library`: packs files into a resource library. The layout: a 128-byte header (magic 0xCA01,
-// the entry count at 94, every other byte zero), one 26-byte directory entry per member in the
-// order given, then the members' bytes back to back.
+// `library`: packs files into a resource library with the kit's writer (the layout is
+// described there, beside the reader).
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <set>
 
+#include "kit/kit.h"
 #include "pack.h"
 #include "pack_util.h"
 
@@ -15,26 +14,6 @@ namespace {
 
 constexpr size_t headerSize = libraryHeaderSize;
 constexpr size_t entrySize = libraryEntrySize;
-
-// DOS packs a local date as (year - 1980) << 9 | month << 5 | day and a time as
-// hour << 11 | minute << 5 | seconds / 2; dates outside 1980..2107 are clamped to the range.
-void dosDateTime(time_t mtime, uint16_t& date, uint16_t& time) {
-  struct tm t {};
-  localtime_r(&mtime, &t);
-  int year = t.tm_year + 1900;
-  if (year < 1980) {
-    date = (0 << 9) | (1 << 5) | 1;
-    time = 0;
-    return;
-  }
-  if (year > 2107) {
-    date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
-    time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
-    return;
-  }
-  date = static_cast<uint16_t>(((year - 1980) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
-  time = static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
-}
 
 }  // namespace
 
@@ -82,7 +61,7 @@ int packLibrary(int argc, char** argv) {
     Member m;
     m.stored = stored[static_cast<size_t>(i - 1)];
     if (!readWholeFile(path, m.bytes, error)) return packFail(error);
-    dosDateTime(stats[static_cast<size_t>(i - 1)].st_mtime, m.date, m.time);
+    dosDateTime(stats[static_cast<size_t>(i - 1)].st_mtime, &m.date, &m.time);
     members.push_back(std::move(m));
   }
 
@@ -91,22 +70,18 @@ int packLibrary(int argc, char** argv) {
   // An input that grew after it was looked at.
   if (total > 0xFFFFFFFFull) return packFail(out + ": the library would pass 4 GiB");
 
-  Bytes lib(headerSize + entrySize * count, 0);
-  putU16(lib, 0, 0xCA01);
-  putU16(lib, 94, static_cast<uint16_t>(count));
-  uint32_t offset = static_cast<uint32_t>(lib.size());
+  std::vector<LibraryMemberSource> sources(count);
   for (size_t i = 0; i < count; ++i) {
     const Member& m = members[i];
-    size_t e = headerSize + entrySize * i;
-    std::memcpy(&lib[e + 1], m.stored.data(), 12);
-    putU32(lib, e + 14, offset);
-    putU32(lib, e + 18, static_cast<uint32_t>(m.bytes.size()));
-    putU16(lib, e + 22, m.date);
-    putU16(lib, e + 24, m.time);
-    offset += static_cast<uint32_t>(m.bytes.size());
+    std::memcpy(sources[i].stored, m.stored.data(), 12);
+    sources[i].bytes = m.bytes.data();
+    sources[i].size = static_cast<uint32_t>(m.bytes.size());
+    sources[i].date = m.date;
+    sources[i].time = m.time;
   }
-  lib.reserve(offset);
-  for (const Member& m : members) lib.insert(lib.end(), m.bytes.begin(), m.bytes.end());
+  Bytes lib;
+  if (buildLibrary(sources.data(), count, lib) != 0)
+    return packFail(out + ": the library would pass 4 GiB");
   if (!writeFileAtomic(out, lib, error)) return packFail(error);
   return 0;
 }

@@ -1,0 +1,64 @@
+// Guided across exercises: the main menu comes back on the item that started the exercise,
+// and the Lesson list, read from the journal, ticks the finished lessons and opens on the
+// first one not finished. Classic keeps the menu on its first item.
+#include <gtest/gtest.h>
+
+#include "data/settings.h"
+#include "support/robust_replay.h"
+
+namespace {
+
+// Pixels that differ in the world rectangle x0..x1, y0..y1 (the wall behind the menus is laid
+// at random, so whole screens are not compared).
+size_t differentPixels(const IndexedPng& a, const IndexedPng& b, int x0, int y0, int x1, int y1) {
+  if (a.pixels.size() != b.pixels.size()) return SIZE_MAX;
+  size_t n = 0;
+  for (int y = y0 * a.height / 768; y < y1 * a.height / 768; ++y)
+    for (int x = x0 * a.width / 1024; x < x1 * a.width / 1024; ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+// The menu column with the help band, and the Lesson list dialog beside it.
+size_t menuDiff(const IndexedPng& a, const IndexedPng& b) {
+  return differentPixels(a, b, 24, 24, 216, 290) + differentPixels(a, b, 8, 722, 1024, 768);
+}
+size_t listDiff(const IndexedPng& a, const IndexedPng& b) {
+  return differentPixels(a, b, 228, 22, 500, 290);
+}
+
+// Lesson 1 ("fj jf") typed in Drill mode and its results and retry question passed.
+const char* const lessonOneTyped =
+    "key Enter\nwait 300\ngap 300\ntype fj jf\nkey Enter\nwait 3000\nkey Enter\nwait 500\n"
+    "key n\nwait 500\ngap 150\n";
+
+shell::Run runGuided(robust::Course& app, uint8_t guidance) {
+  Settings s = shell::defaults();
+  s.showIntro = 0;
+  s.guidance = guidance;
+  app.writeSettingsFile(s);
+  return app.run(std::string("wait 500\nsnap menu0.png\nkey Down\nsnap menuLesson.png\nkey Enter\n"
+                             "snap list0.png\nkey Down\nsnap list0down.png\nkey Up\n") +
+                 lessonOneTyped + "snap menu1.png\n" + (guidance ? "" : "key Down\n") +
+                 "key Enter\nsnap list1.png\nkey Esc\nclose\n");
+}
+
+TEST(MainGuided, MenuAndLessonListFollowTheLearner) {
+  robust::Course app;
+  shell::Run r = runGuided(app, 1);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_TRUE(app.exists("JOURNAL.DB"));
+  // Back on Lesson, as if Down had been pressed in a fresh menu.
+  EXPECT_EQ(menuDiff(app.snap("menu1.png"), app.snap("menuLesson.png")), 0u);
+  // Lesson 2 highlighted as after Down, and a tick on lesson 1: a few pixels more.
+  const size_t tick = listDiff(app.snap("list1.png"), app.snap("list0down.png"));
+  EXPECT_GT(tick, 0u);
+  EXPECT_LT(tick, 400u);
+
+  robust::Course classic;
+  r = runGuided(classic, 0);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(menuDiff(classic.snap("menu1.png"), classic.snap("menu0.png")), 0u);
+  EXPECT_EQ(listDiff(classic.snap("list1.png"), classic.snap("list0.png")), 0u);
+}
+
+}  // namespace
