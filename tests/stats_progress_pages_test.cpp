@@ -206,3 +206,17 @@ TEST(ProgressPages, TheCourseListScrolls) {
   EXPECT_EQ(count("end.png"), "19-33 of 33");
   EXPECT_EQ(count("home.png"), "1-15 of 33");
 }
+
+// F1 shows the help pages over a Progress page; any other key puts the page back as it was.
+TEST(ProgressPages, F1ShowsTheHelpPagesAndPutsThePageBack) {
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(7));
+  shell::Run r = app.run(std::string(menuUp) + toProgress +
+                         "key Right x2\nsnap before.png\nkey F1\nsnap help.png\nkey x\n"
+                         "snap after.png\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const IndexedPng before = app.snap("before.png"), help = app.snap("help.png");
+  EXPECT_NE(before.pixels, help.pixels);
+  EXPECT_EQ(helpLine(help), "Left/Right turn the page, any other key goes back");
+  EXPECT_EQ(app.snap("after.png").pixels, before.pixels);
+}

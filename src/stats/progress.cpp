@@ -8,6 +8,7 @@
 #include "data/user_record.h"
 #include "keyboard/keyboard.h"
 #include "ui/buttons.h"
+#include "ui/help_pages.h"
 #include "ui/input.h"
 
 GeneratedText weakKeysLesson;
@@ -206,6 +207,7 @@ int16_t showProgress(AppContext& ctx) {
       const InputEvent e = inputEvent;
       inputEvent.keyPresent = 0;
       if (e.navKey == navEscape) break;
+      if (isHelpKey(e)) showHelpPages();  // they put the page back as it was
       if (e.navKey == navRight || e.navKey == navPageDown)
         next = s16((page + 1) % progressPageCount);
       if (e.navKey == navLeft || e.navKey == navPageUp)
