@@ -43,7 +43,18 @@ TEST(LineAlignment, CountsTheFewestEditsAndMarksTheCharactersTheyTouch) {
     EXPECT_EQ(a.errors, c.errors);
     EXPECT_EQ(marks(a.expectedOk, std::strlen(c.expected)), c.expectedMarks);
     EXPECT_EQ(marks(a.typedOk, std::strlen(c.typed)), c.typedMarks);
+    // A right expected character has the same character as its partner.
+    for (size_t i = 0; i < std::strlen(c.expected); ++i)
+      if (a.expectedOk[i]) {
+        ASSERT_GT(a.partner[i], 0);
+        EXPECT_EQ(c.typed[a.partner[i] - 1], c.expected[i]);
+      }
   }
+  // The skipped word's characters have no partner; the ones after it are the typed ones.
+  LineAlignment a;
+  alignLine("the sat", 7, "the cat sat", 11, a);
+  EXPECT_EQ(a.partner[4], 0);
+  EXPECT_EQ(a.partner[8], 5);
 }
 
 // While a line is typed, the text not reached yet costs nothing: a wrong letter of the word

@@ -65,8 +65,11 @@ std::string asciiOf(uint32_t c) {
 uint32_t nextCodePoint(const uint8_t* b, size_t size, size_t& at) {
   const uint8_t lead = b[at++];
   if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : (lead >= 0xE0 ? 2 : (lead >= 0xC2 && lead < 0xE0 ? 1 : -1));
-  if (lead >= 0xF5) extra = -1;
+  // Continuation bytes to follow: 1 for C2..DF, 2 for E0..EF, 3 for F0..F4; none is valid else.
+  int extra = -1;
+  if (lead >= 0xC2 && lead <= 0xDF) extra = 1;
+  if (lead >= 0xE0 && lead <= 0xEF) extra = 2;
+  if (lead >= 0xF0 && lead <= 0xF4) extra = 3;
   if (extra < 0 || at + static_cast<size_t>(extra) > size) return 0xFFFD;
   uint32_t c = lead & (0x3F >> extra);
   for (int i = 0; i < extra; ++i) {
@@ -77,7 +80,9 @@ uint32_t nextCodePoint(const uint8_t* b, size_t size, size_t& at) {
   return c;
 }
 
-bool isControl(uint8_t b) { return (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0C && b != 0x0D) || b == 0x7F; }
+bool isControl(uint8_t b) {
+  return (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0C && b != 0x0D) || b == 0x7F;
+}
 
 std::string padded(const std::string& text, size_t width) {
   std::string s = text.substr(0, width);
@@ -92,18 +97,9 @@ std::string titleOf(const std::string& fileName) {
     stem.resize(stem.size() - 4);
   std::replace(stem.begin(), stem.end(), '_', ' ');
   bool binary = false;
-  std::string title = typeableText(reinterpret_cast<const uint8_t*>(stem.data()), stem.size(), &binary);
+  std::string title =
+      typeableText(reinterpret_cast<const uint8_t*>(stem.data()), stem.size(), &binary);
   return title.empty() ? "My text" : title;
-}
-
-void storedName(const char* name, char out[12]) {
-  // "BASE    .EXT": the base padded to 8, the extension to 3, in capitals.
-  const char* dot = std::strchr(name, '.');
-  std::memset(out, ' ', 12);
-  out[8] = '.';
-  for (size_t i = 0; name + i != dot && i < 8; ++i) out[i] = static_cast<char>(std::toupper(name[i]));
-  for (size_t i = 0; dot != nullptr && dot[1 + i] != '\0' && i < 3; ++i)
-    out[9 + i] = static_cast<char>(std::toupper(dot[1 + i]));
 }
 
 }  // namespace
@@ -208,7 +204,7 @@ bool buildOwnTextsLibrary(const std::vector<OwnTextFile>& files, std::vector<uin
   if (members.empty()) return false;
   index += std::string(iniWidth, ' ') + "\r\n";
   std::vector<LibraryMemberSource> sources(members.size() + 1);
-  storedName("INFO.INI", sources[0].stored);
+  libraryStoredName("INFO.INI", sources[0].stored);
   sources[0].bytes = reinterpret_cast<const uint8_t*>(index.data());
   sources[0].size = static_cast<uint32_t>(index.size());
   dosDateTime(newest, &sources[0].date, &sources[0].time);
@@ -216,7 +212,7 @@ bool buildOwnTextsLibrary(const std::vector<OwnTextFile>& files, std::vector<uin
     char name[16];
     std::snprintf(name, sizeof name, "PRAC%03u.TXT", static_cast<unsigned>(i + 1));
     LibraryMemberSource& s = sources[i + 1];
-    storedName(name, s.stored);
+    libraryStoredName(name, s.stored);
     s.bytes = reinterpret_cast<const uint8_t*>(members[i].data());
     s.size = static_cast<uint32_t>(members[i].size());
     dosDateTime(times[i], &s.date, &s.time);
@@ -249,7 +245,8 @@ std::vector<OwnTextFile> readOwnTextFiles() {
     f.mtime = static_cast<int64_t>(st.st_mtime);
     std::ifstream in(path, std::ios::binary);
     f.bytes.resize(std::min<size_t>(static_cast<size_t>(st.st_size), ownTextsMaxRead));
-    in.read(reinterpret_cast<char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+    in.read(reinterpret_cast<char*>(f.bytes.data()),
+            static_cast<std::streamsize>(f.bytes.size()));
     f.bytes.resize(static_cast<size_t>(in.gcount()));
     files.push_back(std::move(f));
   }
@@ -259,7 +256,8 @@ std::vector<OwnTextFile> readOwnTextFiles() {
 bool sameFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::vector<uint8_t> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> old((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
   return old == bytes;
 }
 

@@ -143,16 +143,20 @@ int16_t readText(Exercise& e) {
   return 1;
 }
 
+// Drill mode types in the font the learner chose, when one is chosen; else the system font.
+bool typesInChosenFont(const AppContext& ctx) {
+  return ctx.typeMode == typeDrill && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
+}
+
 int16_t loadFonts(Exercise& e) {
   AppContext& ctx = *e.ctx;
   if (useLibrary(ctx.libFont, 1) < 0) return -1;
   int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font002.gft", &e.titleFont);
   if (rc >= 0) rc = loadLibraryFont(0, &ctx.libFont.handle, "font003.gft", &e.descriptionFont);
   if (rc >= 0) {
-    const bool chosen =
-        ctx.typeMode == typeDrill && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
-    rc = chosen ? loadLibraryFont(0, &ctx.libFont.handle, ctx.typingFont, &e.typingFont)
-                : makeRomFont(0, ctx.romFontSize, &e.typingFont);
+    rc = typesInChosenFont(ctx)
+             ? loadLibraryFont(0, &ctx.libFont.handle, ctx.typingFont, &e.typingFont)
+             : makeRomFont(0, ctx.romFontSize, &e.typingFont);
   }
   if (rc < 0) {
     reportError(moduleExercise, __LINE__, rc);
@@ -407,9 +411,7 @@ void recordInJournal(const Exercise& e, bool finished) {
   j.title = e.title;
   j.volume = e.kind == kindLesson ? 0 : volumeNumber(ctx);
   j.typeMode = ctx.typeMode;
-  const bool chosenFont =
-      ctx.typeMode == 1 && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
-  j.typingFont = chosenFont ? ctx.typingFont : "";
+  j.typingFont = typesInChosenFont(ctx) ? ctx.typingFont : "";
   j.seconds = k.elapsed;
   j.keys = k.keyCount;
   j.errors = k.errorCount;

@@ -40,6 +40,7 @@ void alignLine(const char* typed, int16_t typedLength, const char* expected,
       const bool same = expected[i] == typed[j];
       if (cost[i][j] == cost[i + 1][j + 1] + (same ? 0 : 1)) {
         out.expectedOk[i] = out.typedOk[j] = same ? 1 : 0;
+        out.partner[i] = static_cast<uint8_t>(j + 1);
         ++i, ++j;
         continue;
       }

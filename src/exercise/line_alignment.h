@@ -11,6 +11,8 @@ struct LineAlignment {
   int16_t errors;                           // insertions + deletions + substitutions
   uint8_t expectedOk[maxAlignedLine + 1];   // 1: the expected character was typed as it is
   uint8_t typedOk[maxAlignedLine + 1];      // 1: the typed character matches its partner
+  uint8_t partner[maxAlignedLine + 1];      // per expected character: 1 + the index of the
+                                            // typed one aligned with it, 0 when it was missed
 };
 
 // typed[0 .. typedLength - 1] against expected[0 .. expectedLength - 1] (each at most 127; case

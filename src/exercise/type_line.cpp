@@ -179,8 +179,12 @@ int16_t finish(const Call& c, Line& l) {
     // A slip costs its own characters: the fewest edits between the typed and the text.
     alignLine(l.text, l.length, c.expected, c.lineLength, l.align);
     exerciseCounters.errorCount += static_cast<uint32_t>(l.align.errors);
-    for (int16_t i = 0; i < c.lineLength; ++i)
+    for (int16_t i = 0; i < c.lineLength; ++i) {
+      const uint8_t partner = l.align.partner[i];
+      tallyKey(exerciseKeys.tally, expectedAt(c, i),
+               partner != 0 ? static_cast<uint8_t>(l.text[partner - 1]) : 0);
       if (!l.align.expectedOk[i]) addTally(*c.tallies, expectedAt(c, i));
+    }
   } else if (!c.drill) {
     for (int16_t i = 0; i < c.lineLength; ++i) {
       const uint8_t want = expectedAt(c, i);
@@ -269,6 +273,7 @@ bool handleKey(const Call& c, Line& l, uint16_t key) {
 }  // namespace
 
 KeyCollection exerciseKeys;
+constexpr uint32_t maxKeyGapMs = 10000;
 
 void dropWaitingKeys() {
   while (isKeyWaiting() == 1) readKey();
@@ -335,7 +340,9 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
       // character it was meant for (Normal mode judges the line when it is finished).
       const uint8_t typed = static_cast<uint8_t>(key & 0xFF), want = expectedAt(c, l.cursor);
       const uint32_t at = readTimer();
-      if (typed == want && keys.timed) timeKey(keys.tally, want, at - keys.lastKeyAt);
+      // A key long after the one before it follows a pause, not the typing of it.
+      if (typed == want && keys.timed && at - keys.lastKeyAt <= maxKeyGapMs)
+        timeKey(keys.tally, want, at - keys.lastKeyAt);
       if (c.drill) tallyKey(keys.tally, want, typed);
       keys.timed = true;
       keys.lastKeyAt = at;

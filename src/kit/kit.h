@@ -338,6 +338,9 @@ struct LibraryMemberSource {
 // The whole library file in out: 0, or kitErrBadArg for more than 65535 members or a file
 // that would pass 4 GiB.
 int16_t buildLibrary(const LibraryMemberSource* members, size_t count, std::vector<uint8_t>& out);
+// The 12-character stored name of an 8.3 name, as the reader matches it ("info.ini" ->
+// "INFO    .INI").
+void libraryStoredName(const char* name, char out[12]);
 // A file time (seconds since 1970) as DOS packs a local date ((year - 1980) << 9 | month << 5
 // | day) and time (hour << 11 | minute << 5 | seconds / 2); clamped to 1980..2107.
 void dosDateTime(int64_t mtime, uint16_t* date, uint16_t* time);

@@ -313,6 +313,8 @@ int16_t closeLibrary(LibraryHandle* handle) {
   return rc == 0 ? int16_t{0} : kitErrClose;
 }
 
+void libraryStoredName(const char* name, char out[12]) { normaliseName(name, out); }
+
 int16_t findLibraryMember(LibraryHandle* handle, const char* name, LibraryEntry* entry,
                           int16_t mode) {
   if (handle == nullptr || entry == nullptr) return kitErrBadArg;
