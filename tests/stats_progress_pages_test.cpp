@@ -113,6 +113,8 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
   EXPECT_EQ(shell::readRomLine(course0, 30 * course0.width / 1024, 660 * course0.height / 768,
                                740 * course0.width / 1024, 706 * course0.height / 768, 7),
             "A tick will mark each lesson and passage you finish.");
+  // Enter is named once there are weak keys to drill.
+  EXPECT_EQ(helpLine(keys0), helpLine(day0));
   // Every key plain grey on a first run (black where a legend reaches the sample).
   std::set<uint8_t> plain = keyColours(keys0, keyOf('0'));
   plain.erase(0);
@@ -139,6 +141,8 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
       shell::readRomLine(keys1, 35 * keys1.width / 1024, 440 * keys1.height / 768,
                          40 * keys1.width / 1024 + 8 * 8 + 4, 560 * keys1.height / 768, 15);
   EXPECT_TRUE(table == "0 )" || table == "9 (") << table;
+  EXPECT_EQ(helpLine(keys1),
+            "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProgressPagesMode, ::testing::Values(5, 40));
@@ -170,7 +174,7 @@ TEST(ProgressPages, EnterOnKeysRunsTheWeakKeysLessonAndResetAimAsks) {
 TEST(ProgressPages, TabsAndTheExitButtonTakeClicks) {
   DigitsCourse app;
   app.writeSettingsFile(inMode(7));
-  shell::Run r = app.run(std::string(menuUp) + toProgress +
+  shell::Run r = app.run(std::string(menuUp) + mistypedLesson + toProgress +
                          "click 650 75\nwait 300\nsnap tab.png\n"
                          "click 970 75\nwait 500\nsnap menu.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;

@@ -71,11 +71,14 @@ int16_t drawFrame(AppContext& ctx, int16_t page) {
   return 0;
 }
 
-void drawHelp(int16_t page) {
+// Enter is named only when it has a lesson to start: some key has an error.
+void drawHelp(const ProgressData& d, int16_t page) {
   clearHelpBand();
   setTextJustify(1, 2);
   moveTo(uiState.helpX, uiState.helpY);
-  drawTextIn(helpLines[page], grey);
+  KeyFigures weakest;
+  const bool drill = page == pageKeys && weakestKeys(d, &weakest, 1) > 0;
+  drawTextIn(helpLines[page == pageKeys && !drill ? int16_t{pageByDay} : page], grey);
 }
 
 void drawEmptyLine(const AppContext& ctx, const char* text) {
@@ -475,7 +478,7 @@ int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, i
         drawCourse(ctx, d, top);
         break;
     }
-    drawHelp(page);
+    drawHelp(d, page);
   }
   setTextJustify(1, 2);
   setFillStyle(0, blue, 0);
