@@ -255,6 +255,15 @@ bool start(Display* d, char** argv, Started& s) {
   return false;
 }
 
+// Options of the window measurement beyond the counts.
+struct WindowPlan {
+  std::vector<KeySym> prelude;  // keys pressed first, 400 ms apart (to reach a screen)
+  bool edit = false;            // time BackSpace too: 8 letters, then 8 BackSpaces, so a
+                                // typed line never fills up
+  int fromRow = 0;              // the echo is the first band that changes at or below this row
+};
+WindowPlan plan;
+
 // Where one key's echo lands: the top band of the rows that change when a key is typed.
 bool findEchoArea(Display* d, const Started& s, Grab& area) {
   Grab whole[2];
@@ -269,7 +278,7 @@ bool findEchoArea(Display* d, const Started& s, Grab& area) {
   const XImage* b = whole[1].image;
   int bpp = a->bits_per_pixel / 8;
   int x0 = s.width, x1 = -1, y0 = -1, y1 = -1;
-  for (int y = 0; y < s.height; ++y) {
+  for (int y = plan.fromRow; y < s.height; ++y) {
     const char* ra = a->data + static_cast<size_t>(y) * a->bytes_per_line;
     const char* rb = b->data + static_cast<size_t>(y) * b->bytes_per_line;
     bool changed = false;
@@ -292,13 +301,6 @@ bool findEchoArea(Display* d, const Started& s, Grab& area) {
   return openGrab(d, area, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
-// Options of the window measurement beyond the counts.
-struct WindowPlan {
-  std::vector<KeySym> prelude;  // keys pressed first, 400 ms apart (to reach a screen)
-  bool edit = false;            // time BackSpace too: 8 letters, then 8 BackSpaces, so a
-                                // typed line never fills up
-};
-WindowPlan plan;
 
 // "Return,Down,Return": the keys of a prelude by their X names.
 bool parseKeys(const char* text, std::vector<KeySym>& out) {
@@ -598,7 +600,7 @@ int floorCommand(double idleS, int periodMs) {
 int usage() {
   std::fprintf(stderr,
                "usage: quillkey-desktop-probe window [--starts N] [--keys N] [--idle S] "
-               "[--prelude KEY,KEY...] [--edit 1] -- PROGRAM [ARGS...]\n"
+               "[--prelude KEY,KEY...] [--edit 1] [--from-row Y] -- PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe run -- PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe keys -- PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe bare\n"
@@ -623,6 +625,8 @@ int main(int argc, char** argv) {
     else if (a == "--period") period = std::max(1, std::atoi(argv[++i]));
     else if (a == "--prelude") {
       if (!parseKeys(argv[++i], plan.prelude)) return 2;
+    } else if (a == "--from-row") {
+      plan.fromRow = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--edit") {
       plan.edit = std::atoi(argv[++i]) != 0;
     } else return usage();

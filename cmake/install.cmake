@@ -9,6 +9,34 @@ set(QK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillkey)
 install(TARGETS quillkey quillkey-replay quillkey-journal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${QK_PACKAGING}/quillkey.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Named after the component it describes, as AppStream looks it up.
+install(FILES ${QK_PACKAGING}/quillkey.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+  RENAME invalid.quillkey.Quillkey.metainfo.xml)
+
+# Manual pages and the changelog, compressed as Debian keeps them (-n: no name or time in the
+# header, so the same sources give the same bytes).
+find_program(QK_GZIP gzip REQUIRED)
+set(QK_COMPRESSED "")
+foreach(source quillkey.6 quillkey-replay.6 quillkey-journal.6 changelog)
+  set(gz ${CMAKE_BINARY_DIR}/packaging/${source}.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+    COMMAND ${QK_GZIP} -9nc ${QK_PACKAGING}/${source} > ${gz}
+    DEPENDS ${QK_PACKAGING}/${source} VERBATIM)
+  list(APPEND QK_COMPRESSED ${gz})
+endforeach()
+add_custom_target(quillkey-packaging ALL DEPENDS ${QK_COMPRESSED})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/quillkey.6.gz ${CMAKE_BINARY_DIR}/packaging/quillkey-replay.6.gz
+  ${CMAKE_BINARY_DIR}/packaging/quillkey-journal.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${QK_DOC_DIR})
+install(FILES ${QK_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME quillkey)
+
+# The guide: every page of docs/ there is at build time.
+file(GLOB QK_GUIDE_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+if(QK_GUIDE_PAGES)
+  install(FILES ${QK_GUIDE_PAGES} DESTINATION ${QK_DOC_DIR})
+endif()
 
 # The icon: the SVG as it is, and PNGs rendered from it for desktops that want pixels.
 install(FILES ${QK_PACKAGING}/quillkey.svg
@@ -61,13 +89,17 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quillkey team")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "graphical touch-typing tutor")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Lessons typed under an on-screen keyboard that lights the next key, practice passages, timed\ntests with live speed and errors, results with an error chart per letter and a\nreinforcement lesson for the weakest letter.")
+  "Lessons typed under an on-screen keyboard that lights the next key, practice\npassages, timed tests with live speed and errors, results with an error chart\nper letter and a reinforcement lesson for the weakest letter.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quillkey team <team@quillkey.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillkey.invalid/")
+# Stripped programs in the package. No debug-symbol package: this CPack writes the .ddeb's
+# md5sums with the staging folder's absolute paths, which lintian rightly refuses; the build
+# folder keeps the unstripped programs.
+set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 if(QUILLKEY_TESTS AND QUILLKEY_CONTENT)

@@ -4,7 +4,8 @@
 #   - idle CPU of the headless program polling for 5 s of wall clock (quillkey-replay --realtime)
 #   - in a real window under Xvfb: start-up to the first painted frame, idle CPU and wake-ups
 #     per second at rest, resident memory, and the latency from a key injected with XTest to
-#     the first changed pixel of its echo (200 keys: median and 95th percentile)
+#     the first changed pixel of its echo (200 keys: median and 95th percentile), in the first
+#     lesson and in the first practice (its clock running)
 #   - the same figures for a window of the kit alone that fills a cell per key
 #     (quillkey-key-echo), and for a bare X window that does the same (the floor to read the
 #     others against), and a typing check: every printable character, Shift included,
@@ -50,28 +51,27 @@ echo "== headless: an idle poll loop for ${idle} s of wall clock"
 printf 'wait %d\nclose\n' "$(awk "BEGIN { print int($idle * 1000) }")" > "$work/idle.txt"
 (cd "$build" && "$probe" run -- ./quillkey-replay "$work/idle.txt" --realtime) | sed 's/^/headless_/'
 
-disp=90
-while [[ -e /tmp/.X11-unix/X$disp || -e /tmp/.X$disp-lock ]]; do disp=$((disp + 1)); done
-Xvfb ":$disp" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$disp"
-for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
-sleep 0.2
+source "$here/scripts/window-lib.sh"
+startXvfb "${screen}x24"
 
 # The learner's first lesson in Normal mode at 1024x768, the introduction off: the settings file
 # holds the mode, the two flags and the four names, each name byte shifted by 0x80.
 mkdir "$work/lesson"
-python3 - "$work/lesson/KEYRIX.DAT" <<'PY'
-import sys
-def name(text):
-    return bytes((ord(c) + 0x80) & 0xFF for c in text).ljust(13, b"\0")
-record = bytes([40, 0, 0]) + name("FONT011.GFT") + name(" " * 12) + name("PRAC000.GXL") + name("PHOTO000")
-open(sys.argv[1], "wb").write(record)
-PY
+writeLessonSettings "$work/lesson/KEYRIX.DAT"
 echo "== window under Xvfb ${screen}: ${starts} starts, ${idle} s idle, ${keys} keys into lesson 1"
 # The volume dialog (OK), Lesson, the first lesson; keys then type and erase on its first line.
 (cd "$work/lesson" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" \
   --prelude Return,Down,Return,Return --edit 1 -- "$build/quillkey")
+
+echo "== the same window, ${keys} keys into practice 1 with its clock running (Normal mode)"
+# The volume dialog (OK), Practice, the first practice; the first key starts the clock, and the
+# pause after the keys is a Practice paused mid-line.
+# Timed twice: the first changed band is the panel (its values follow the echo), then the
+# typed line itself (below row 300 of the 1024x768 window).
+(cd "$work/lesson" && "$probe" window --starts 1 --keys "$keys" --idle "$idle" \
+  --prelude Return,Down,Down,Return,Return --edit 1 -- "$build/quillkey") | sed 's/^/practice_panel_/'
+(cd "$work/lesson" && "$probe" window --starts 1 --keys "$keys" --idle "$idle" --from-row 300 \
+  --prelude Return,Down,Down,Return,Return --edit 1 -- "$build/quillkey") | sed 's/^/practice_/'
 
 echo "== the kit's own floor: a window of the kit that fills a cell per key (quillkey-key-echo)"
 (cd "$build" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" -- ./quillkey-key-echo --quiet) |

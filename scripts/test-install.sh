@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, runs the installed program headless from another
-# folder, validates the desktop entry and checks the Debian package's file list.
+# folder, validates the desktop entry and the AppStream metainfo, checks the Debian package's
+# file list (manual pages and guide pages included) and runs lintian on it.
 #   scripts/test-install.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -41,6 +43,19 @@ env -u XDG_DATA_HOME HOME="$tmp/fakehome" QUILLKEY_LAUNCHER=desktop "$prefix/bin
 [ -s "$tmp/fakehome/.local/share/quillkey/USER.DAT" ] || fail "USER.DAT not in ~/.local/share/quillkey"
 
 desktop-file-validate "$prefix/share/applications/quillkey.desktop" || fail "desktop entry"
+metainfo=$prefix/share/metainfo/invalid.quillkey.Quillkey.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >"$tmp/appstream.txt" 2>&1 ||
+  { cat "$tmp/appstream.txt" >&2; fail "AppStream metainfo"; }
+appstreamcli validate-tree --no-net "$prefix" >"$tmp/appstream.txt" 2>&1 ||
+  { cat "$tmp/appstream.txt" >&2; fail "AppStream metainfo in the installed tree"; }
+# Every screenshot the metainfo names is one the project's screenshot script took.
+for shot in $(grep -o 'screenshots/[a-z-]*\.png' "$metainfo"); do
+  [ -s "$here/packaging/$shot" ] || fail "the metainfo names $shot, which packaging/ lacks"
+done
+for page in quillkey quillkey-replay quillkey-journal; do
+  man -l "$prefix/share/man/man6/$page.6.gz" >/dev/null 2>"$tmp/man.txt" && [ ! -s "$tmp/man.txt" ] ||
+    { cat "$tmp/man.txt" >&2; fail "manual page $page(6)"; }
+done
 
 # The package: every installed part is in it, under /usr.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >/dev/null
@@ -52,10 +67,18 @@ for f in ./usr/bin/quillkey ./usr/bin/quillkey-replay ./usr/bin/quillkey-journal
          ./usr/share/quillkey/VOLUME.DAT ./usr/share/applications/quillkey.desktop \
          ./usr/share/icons/hicolor/scalable/apps/quillkey.svg \
          ./usr/share/icons/hicolor/48x48/apps/quillkey.png \
-         ./usr/share/doc/quillkey/copyright ./usr/share/doc/quillkey/ROM_FONT_LICENSE.txt; do
+         ./usr/share/doc/quillkey/copyright ./usr/share/doc/quillkey/ROM_FONT_LICENSE.txt \
+         ./usr/share/doc/quillkey/changelog.gz ./usr/share/man/man6/quillkey.6.gz \
+         ./usr/share/man/man6/quillkey-replay.6.gz ./usr/share/man/man6/quillkey-journal.6.gz \
+         ./usr/share/metainfo/invalid.quillkey.Quillkey.metainfo.xml \
+         $(cd "$here" && for page in docs/*.md; do [ -e "$page" ] && echo "./usr/share/doc/quillkey/${page#docs/}"; done); do
   grep -qxF "$f" "$tmp/files.txt" || fail "$f is not in the package"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *libsdl2*) ;; *) fail "Depends lacks SDL: $depends" ;; esac
 case "$depends" in *libsqlite3*) ;; *) fail "Depends lacks SQLite: $depends" ;; esac
 case "$depends" in *-dev*) fail "Depends names a -dev package: $depends" ;; esac
+# Lintian: no error or warning (the overrides the package ships say why each left one stays).
+lintian --fail-on error,warning "$deb" >"$tmp/lintian.txt" 2>&1 || { cat "$tmp/lintian.txt" >&2; fail "lintian"; }
+grep -E '^[EW]: ' "$tmp/lintian.txt" && fail "lintian tags"
+true

@@ -5,6 +5,7 @@
 #   scripts/test-window-close.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
+source "$(dirname "$0")/window-lib.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb is missing" >&2; exit 1; }
 tmp=$(mktemp -d)
 xvfb=""
@@ -13,22 +14,8 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-disp=120
-while [[ -e /tmp/.X11-unix/X$disp || -e /tmp/.X$disp-lock ]]; do disp=$((disp + 1)); done
-Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$disp"
-for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
-sleep 0.2
-
-# Introduction off, Normal mode, 1024x768: name bytes are stored shifted by 0x80.
-python3 - "$tmp/KEYRIX.DAT" <<'PY'
-import sys
-def name(text):
-    return bytes((ord(c) + 0x80) & 0xFF for c in text).ljust(13, b"\0")
-record = bytes([40, 0, 0]) + name("FONT011.GFT") + name(" " * 12) + name("PRAC000.GXL") + name("PHOTO000")
-open(sys.argv[1], "wb").write(record)
-PY
+startXvfb 1280x1024x24
+writeLessonSettings "$tmp/KEYRIX.DAT"
 cd "$tmp"
 out=$(SDL_AUDIODRIVER=dummy "$build/quillkey-desktop-probe" window --starts 1 --keys 12 --idle 1 \
   --prelude Return,Down,Return,Return -- "$build/quillkey")

@@ -130,6 +130,12 @@ int runProgram() {
   closeJournal(journal);
   unlockInstance();
   const int16_t shutdown = shutDownDisplay(ctx);
+  // The window or its display went away (closed as for a close, and saved): said once, in
+  // text mode, so on standard output.
+  if (isDisplayLost() == 1) {
+    reportError("gui.c", __LINE__, errDisplayLost);
+    failed = true;
+  }
   return failed || shutdown != 0 ? 1 : 0;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "data/journal.h"
 #include "data/user_record.h"
 #include "exercise/exercise.h"
 #include "exercise/exercise_internal.h"
@@ -88,6 +89,9 @@ struct ExerciseRun {
   const std::string path = dir.file("script.txt");
   std::ofstream(path, std::ios::binary) << script;
   CHILD_CHECK(chdir(run.ownLibraries ? dir.path.c_str() : QK_RUN_DIR) == 0);
+  // The exercise is recorded in the test's folder, never in the build folder the program
+  // also runs in (its journal would show the tests' exercises to the learner).
+  CHILD_CHECK(openJournal(journal, dir.file("JOURNAL.DB")) == 0);
   std::string arg0 = "quillkey-replay";
   char* argv[] = {arg0.data(), const_cast<char*>(path.c_str()), nullptr};
   CHILD_CHECK(deviceInit(2, argv) == 0);
@@ -490,6 +494,41 @@ TEST(ExerciseGuided, LookAtTheScreens) {
     EXPECT_TRUE(samePixels(typed, snapshot(dir, "resumed" + t + ".png")));
     EXPECT_FALSE(samePixels(typed, snapshot(dir, "leave" + t + ".png")));
     EXPECT_TRUE(samePixels(typed, snapshot(dir, "stayed" + t + ".png")));
+  }
+}
+
+// Guided: the two questions after the results page say which keys answer them, in place of
+// the page's "any key"; Classic keeps the foot of the screen as it was.
+TEST(ExerciseGuided, TheQuestionsAfterTheResultsSayTheirKeys) {
+  TempDir dir;
+  ownLibraries(dir, {}, {{"PRAC001.TXT", fixtures::bytesOf(member("Queue", "", "aqa qa"))}});
+  for (uint8_t guidance : {uint8_t{1}, uint8_t{0}}) {
+    ExerciseRun run;
+    run.ownLibraries = true;
+    run.kind = kindPractice;
+    run.file = "PRAC001.TXT";
+    run.typeMode = 1;
+    run.guidance = guidance;
+    const std::string g = std::to_string(guidance);
+    Result r = runInChild(dir, run, "wait 500\ngap 200\ntype axqa xqa\nkey Enter\nwait 3000\nsnap " +
+                                        dir.file("page" + g + ".png") + "\nkey Enter\nsnap " +
+                                        dir.file("weak" + g + ".png") + "\nkey n\nsnap " +
+                                        dir.file("again" + g + ".png") + "\nkey n\nwait 300\n");
+    EXPECT_EQ(r.outcome, 0);
+    const IndexedPng page = snapshot(dir, "page" + g + ".png");
+    const int footTop = 749 * page.height / 768;
+    auto foot = [&](const IndexedPng& p) {
+      return std::vector<uint8_t>(p.pixels.begin() + footTop * p.width, p.pixels.end());
+    };
+    for (const char* question : {"weak", "again"}) {
+      const IndexedPng shot = snapshot(dir, question + g + ".png");
+      if (guidance == 1) {
+        EXPECT_GT(countColour(shot, 14, 749, 768), 30u) << question;
+        EXPECT_TRUE(foot(shot) != foot(page)) << question << ": still \"Press any key to continue\"";
+      } else {
+        EXPECT_EQ(countColour(shot, 14, 749, 768), 0u) << question;
+      }
+    }
   }
 }
 

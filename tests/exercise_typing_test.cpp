@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,34 @@ TEST_F(TypingTest, NormalModeEchoColours) {
   EXPECT_GT(inkIn(0, 15), 0);
   EXPECT_EQ(inkIn(0, 4), 0);
   EXPECT_GT(inkIn(8, 4), 0);
+}
+
+// A value that comes back shorter (the speed from four digits to two, a count that restarts)
+// leaves nothing of the longer one: the panel looks as if it had been drawn fresh.
+TEST_F(TypingTest, PanelValueDrawnShorterClearsTheOldWidth) {
+  struct Step {
+    uint32_t elapsed, keys, errors;
+  };
+  const Step longer{1, 123456, 4321}, shorter{30, 12, 3};  // seven-digit speed, then 2
+  auto panelAfter = [](std::initializer_list<Step> steps) {
+    clearDisplay(1, 0);
+    forgetPanelValues();
+    for (const Step& s : steps) {
+      exerciseCounters = ExerciseCounters{};
+      exerciseCounters.elapsed = s.elapsed;
+      exerciseCounters.keyCount = s.keys;
+      exerciseCounters.errorCount = s.errors;
+      updateStatusPanel(0, appContext);
+    }
+    return std::vector<uint8_t>(kitScreen.pixels,
+                                kitScreen.pixels + kitScreen.width * kitScreen.height);
+  };
+  const std::vector<uint8_t> fresh = panelAfter({shorter});
+  const std::vector<uint8_t> after = panelAfter({longer, shorter});
+  int differing = 0;
+  for (size_t i = 0; i < fresh.size(); ++i) differing += fresh[i] != after[i];
+  EXPECT_EQ(differing, 0);
+  exerciseCounters = ExerciseCounters{};
 }
 
 namespace {

@@ -31,8 +31,10 @@ TEST(ReplayScript, ParsesEveryCommand) {
       "click 1024 0\n"
       "click 10 20 right\r\n"
       "snap out.png\n"
-      "close");
-  ASSERT_EQ(steps.size(), 15u);
+      "close\n"
+      "wheel -3\n"
+      "wheel 100");
+  ASSERT_EQ(steps.size(), 17u);
   EXPECT_EQ(steps[0].op, ReplayOp::Wait);
   EXPECT_EQ(steps[0].ms, 250u);
   EXPECT_EQ(steps[0].line, 3);
@@ -68,6 +70,9 @@ TEST(ReplayScript, ParsesEveryCommand) {
   EXPECT_EQ(steps[13].file, "out.png");
   EXPECT_EQ(steps[14].op, ReplayOp::Close);
   EXPECT_EQ(steps[14].line, 17);
+  EXPECT_EQ(steps[15].op, ReplayOp::Wheel);
+  EXPECT_EQ(steps[15].steps, -3);
+  EXPECT_EQ(steps[16].steps, 100);
 }
 
 // The calendar line: UTC, checked against the real calendar (leap days included).
@@ -179,6 +184,10 @@ TEST(ReplayScript, BadLinesNameTheirLine) {
       {"move 1025 0\n", "1: move needs"},
       {"move 10\n", "1: move needs"},
       {"click 1 2 middle\n", "1: click needs"},
+      {"wheel 0\n", "1: wheel needs"},
+      {"wheel -101\n", "1: wheel needs"},
+      {"wheel 2 3\n", "1: wheel needs"},
+      {"wheel +2\n", "1: wheel needs"},
       {"snap\n", "1: snap needs"},
       {"snap out.gif\n", "1: snap needs"},
       {"close now\n", "1: close takes"},

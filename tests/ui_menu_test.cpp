@@ -608,6 +608,11 @@ TEST(ShellMenu, PreferencesChosenInTheListsReachTheSettingsFile) {
       {"Baskerville", 1, "key Down x3\nkey Enter\nkey Down x3\nkey Space\nkey Enter\n", 1,
        "FONT013.GFT"},
       {"System", 1, "key Down x3\nkey Enter\nkey End\nkey Space\nkey Enter\n", 1, ""},
+      // The wheel moves through a list as Down and Up do.
+      {"the wheel down three", 1, "key Down x3\nkey Enter\nwheel 3\nkey Space\nkey Enter\n", 1,
+       "FONT013.GFT"},
+      {"the wheel down three, up one", 1,
+       "key Down x3\nkey Enter\nwheel 3\nwheel -1\nkey Space\nkey Enter\n", 1, "FONT012.GFT"},
       {"Esc in the list keeps it", 1, "key Down x3\nkey Enter\nkey End\nkey Space\nkey Esc\n",
        1, "FONT011.GFT"},
   };

@@ -35,5 +35,8 @@ int16_t setUpViewport(AppContext& ctx);
 int16_t setTextArea(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 // The library names of the display class, and the photo library's display extension.
 void nameLibraries(AppContext& ctx);
+// The window or the window system's connection went away while the program ran (module gui):
+// the program closed and saved as for a close, then reports this on standard output.
+constexpr int16_t errDisplayLost = -5001;
 // Stops the mouse if one was found and returns to the text screen: the kit's result.
 int16_t shutDownDisplay(AppContext& ctx);

@@ -9,6 +9,9 @@ namespace {
 
 // The text each value field last showed; an empty text is never shown, so "" means unknown.
 char shownValue[4][16];
+// How many characters each field covers on the screen: a shorter value is drawn with blanks
+// in front (the values are right-aligned), so nothing of a longer one stays beside it.
+size_t shownWidth[4];
 
 }  // namespace
 
@@ -45,9 +48,15 @@ void updateStatusPanel(int16_t computeOnly, AppContext& ctx) {
   setBackColour(1);
   for (int i = 0; i < 4; ++i) {
     if (std::strcmp(value[i], shownValue[i]) == 0) continue;
+    char padded[sizeof value[i]];
+    const size_t length = std::strlen(value[i]);
+    const size_t blanks = shownWidth[i] > length ? shownWidth[i] - length : 0;
+    std::memset(padded, ' ', blanks);
+    std::memcpy(padded + blanks, value[i], length + 1);
     moveTo(anchors[i][0], anchors[i][1]);
-    drawRomText(value[i]);
+    drawRomText(padded);
     std::memcpy(shownValue[i], value[i], sizeof value[i]);
+    shownWidth[i] = length;
   }
   setTextJustify(justifyH, justifyV);
   setRomFont(romSize, romTransparent);
@@ -55,4 +64,7 @@ void updateStatusPanel(int16_t computeOnly, AppContext& ctx) {
   setBackColour(back);
 }
 
-void forgetPanelValues() { std::memset(shownValue, 0, sizeof shownValue); }
+void forgetPanelValues() {
+  std::memset(shownValue, 0, sizeof shownValue);
+  std::memset(shownWidth, 0, sizeof shownWidth);
+}

@@ -127,12 +127,12 @@ int16_t showEffectImage(const KitEffectImage* image, int16_t x, int16_t y, int16
   if (page != 0) return kitErrBadArg;
   const int16_t mode = kitState.writeMode;
   const int firstRow = std::max(0, -y), lastRow = std::min<int>(image->height, kitScreen.height - y);
-  const int firstCol = std::max(0, -x), lastCol = std::min<int>(image->width, kitScreen.width - x);
-  for (int row = firstRow; row < lastRow; ++row) {
-    const uint8_t* src = image->pixels + static_cast<size_t>(row) * image->width;
-    for (int col = firstCol; col < lastCol; ++col)
-      if (src[col] != image->keyColour) rasterPixel(x + col, y + row, src[col], mode);
-  }
+  // Row by row, with the changed box marked once for the whole picture.
+  KitRect changed{0, 0, -1, -1};
+  for (int row = firstRow; row < lastRow; ++row)
+    rasterKeyedRow(x, y + row, image->pixels + static_cast<size_t>(row) * image->width,
+                   image->width, static_cast<uint8_t>(image->keyColour), mode, &changed);
+  if (changed.x1 >= changed.x0) rasterMarkDirty(changed.x0, changed.y0, changed.x1, changed.y1);
   return 0;
 }
 

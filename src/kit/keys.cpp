@@ -12,6 +12,7 @@ struct KeyQueue {
   int head = 0;   // next to read
   int count = 0;
   bool closeRequested = false;
+  bool displayLost = false;
 };
 KeyQueue keys;
 
@@ -40,6 +41,11 @@ void kitPostKey(uint8_t pcScan, uint16_t mods, uint8_t layoutChar) {
 void kitPostClose() {
   kitNoteEvent();
   keys.closeRequested = true;
+}
+
+void kitPostDisplayLost() {
+  keys.displayLost = true;
+  kitPostClose();
 }
 
 int kitPendingKeys() { return keys.count; }
@@ -79,3 +85,5 @@ uint16_t readKeyEcho() {
 }
 
 int16_t isCloseRequested() { return keys.closeRequested ? 1 : 0; }
+
+int16_t isDisplayLost() { return keys.displayLost ? 1 : 0; }

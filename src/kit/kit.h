@@ -256,6 +256,7 @@ uint16_t peekKey();
 // out before the rest of the pass is drawn. Always 0.
 int16_t presentFrame();
 int16_t isCloseRequested();                // 1 after the window was closed or a signal came
+int16_t isDisplayLost();                   // 1 after the window or its display went away
 
 // ---- mouse (display pixels) ------------------------------------------------------------
 int16_t initMouse();                       // 0 when a mouse is present
@@ -273,6 +274,8 @@ int16_t peekMouseButtons();
 // Presses of `button` (1 left, 2 right) counted on release since the last call, and the
 // position of the last one.
 int16_t getButtonPresses(int16_t button, int16_t* count, int16_t* x, int16_t* y);
+// The wheel steps turned since the last call (positive towards the user), then forgotten.
+int16_t readMouseWheel();
 int16_t getMousePosition(int16_t* x, int16_t* y);  // clamped to the mouse bounds
 int16_t setMousePosition(int16_t x, int16_t y);
 int16_t setMouseBounds(int16_t x0, int16_t y0, int16_t x1, int16_t y1);

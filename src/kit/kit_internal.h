@@ -63,6 +63,10 @@ uint8_t rasterGet(int x, int y);   // 0 outside the framebuffer
 void rasterBits(int x, int y, const uint8_t* bits, int firstBit, int count, uint8_t ink,
                 uint8_t paper, bool opaque, int16_t mode, KitRect* changed = nullptr);
 void rasterMarkDirty(int x0, int y0, int x1, int y1);
+// `count` pixels of an 8-bit row at (x.., y), leaving out those of colour `key`; the pixels
+// that changed widen `changed` (the caller marks it once with rasterMarkDirty).
+void rasterKeyedRow(int x, int y, const uint8_t* pixels, int count, uint8_t key, int16_t mode,
+                    KitRect* changed);
 
 void kitClearDirty();  // nothing left to present
 
@@ -104,7 +108,11 @@ void kitPostKey(uint8_t pcScan, uint16_t mods, uint8_t layoutChar);
 void kitPostKeystroke(uint16_t code);          // an already-mapped BIOS keystroke
 void kitPostMouseMotion(int x, int y);         // framebuffer pixels, unclamped
 void kitPostMouseButton(int button, int down);  // button 0 left, 1 right
+void kitPostMouseWheel(int steps);             // positive: turned towards the user
 void kitPostClose();
+// The window or the connection to the window system went away: a close request that the
+// program reports as a failure once it has saved.
+void kitPostDisplayLost();
 int kitPendingKeys();                          // keystrokes waiting in the queue
 // The US-layout key that types ch: its PC scan code and whether Shift is held. False when
 // no single key types it (scripts describe keys by the character they give).

@@ -10,6 +10,7 @@ struct MouseState {
   int rawX = 0, rawY = 0;  // last reported position, unclamped
   int buttons = 0;         // bit 0 left, bit 1 right
   int presses[2] = {};     // releases since the last getButtonPresses
+  int wheel = 0;           // wheel steps since the last readMouseWheel, positive downwards
   int pressX[2] = {}, pressY[2] = {};
   bool boundsSet = false;
   int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
@@ -72,6 +73,20 @@ void kitPostMouseButton(int button, int down) {
   mouse.buttons &= ~bit;
   ++mouse.presses[button];
   boundedPosition(&mouse.pressX[button], &mouse.pressY[button]);
+}
+
+void kitPostMouseWheel(int steps) {
+  kitNoteEvent();
+  constexpr int most = 100;  // a spun wheel does not queue minutes of scrolling
+  mouse.wheel += steps;
+  if (mouse.wheel > most) mouse.wheel = most;
+  if (mouse.wheel < -most) mouse.wheel = -most;
+}
+
+int16_t readMouseWheel() {
+  const int steps = mouse.wheel;
+  mouse.wheel = 0;
+  return static_cast<int16_t>(steps);
 }
 
 KitPointer kitPointer() {

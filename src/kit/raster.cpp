@@ -96,6 +96,34 @@ void rasterPixel(int x, int y, uint8_t colour, int16_t mode) {
   growDirty(x, y, x, y);
 }
 
+void rasterKeyedRow(int x, int y, const uint8_t* pixels, int count, uint8_t key, int16_t mode,
+                    KitRect* changed) {
+  if (kitScreen.pixels == nullptr || y < 0 || y >= kitScreen.height) return;
+  const int first = x < 0 ? -x : 0;
+  const int last = count < kitScreen.width - x ? count : kitScreen.width - x;
+  uint8_t* row = kitScreen.pixels + static_cast<size_t>(y) * kitScreen.width + x;
+  int lo = last, hi = -1;
+  for (int i = first; i < last; ++i) {
+    if (pixels[i] == key) continue;
+    const uint8_t c = modeColour(pixels[i]);
+    const uint8_t v = mode == kitXor ? static_cast<uint8_t>(row[i] ^ c) : c;
+    if (v == row[i]) continue;
+    row[i] = v;
+    if (i < lo) lo = i;
+    hi = i;
+  }
+  if (hi < 0) return;
+  KitRect& r = *changed;
+  if (r.x1 < r.x0) {
+    r = KitRect{x + lo, y, x + hi, y};
+    return;
+  }
+  if (x + lo < r.x0) r.x0 = x + lo;
+  if (x + hi > r.x1) r.x1 = x + hi;
+  if (y < r.y0) r.y0 = y;
+  if (y > r.y1) r.y1 = y;
+}
+
 void rasterSpan(int x0, int x1, int y, uint8_t colour, int16_t mode) {
   if (kitScreen.pixels == nullptr || y < 0 || y >= kitScreen.height) return;
   if (x0 < 0) x0 = 0;

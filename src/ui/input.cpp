@@ -108,12 +108,13 @@ int16_t pollInput() {
   return inputState.mouseButtons;
 }
 
-int16_t waitInput(int16_t wanted) {
+int16_t waitInput(int16_t wanted, int16_t* wheel) {
   for (;;) {
     pollInput();
     if (inputEvent.keyPresent == 1) break;
     if (wanted == 0 ? inputState.mouseButtons != 0 : inputState.mouseButtons == wanted) break;
     if (isCloseRequested() == 1) break;
+    if (wheel != nullptr && (*wheel = readMouseWheel()) != 0) break;
   }
   return inputState.mouseButtons;
 }

@@ -58,7 +58,8 @@ void readMouse(int16_t present, int16_t& x, int16_t& y, int16_t& buttons);
 // Returns mouseButtons.
 int16_t pollInput();
 // Polls until a key is pending or the buttons are `wanted` (any button when 0), or a close
-// request came. Returns the last button state.
-int16_t waitInput(int16_t wanted);
+// request came; with `wheel`, also until the mouse wheel turns (its steps are stored there,
+// 0 otherwise). Returns the last button state.
+int16_t waitInput(int16_t wanted, int16_t* wheel = nullptr);
 // 1 when the event is no navigation key for menus and lists.
 int16_t isIgnoredKey(const InputEvent& event);

@@ -455,11 +455,33 @@ int16_t moveListByKey(const InputEvent& event, SelectionList& l, int16_t& pageCh
   return l.current;
 }
 
+namespace {
+
+// One step up or down, as the arrow key does (a scroll arrow, the wheel). The row moved to,
+// or -1.
+int16_t stepByArrow(SelectionList& l, bool up, int16_t choice) {
+  InputEvent arrow{};
+  makeKeyEvent(up ? kitKeyUp : kitKeyDown, arrow);
+  int16_t pageChanged = 0;
+  const int16_t index = moveListByKey(arrow, l, pageChanged);
+  if (index >= 0) afterMove(l, index, pageChanged, choice, arrow.navKey);
+  return index;
+}
+
+}  // namespace
+
 int16_t listStep(SelectionList& l, int16_t& choice, int16_t& index) {
-  waitInput(1);
+  int16_t wheel = 0;
+  waitInput(1, &wheel);
   index = -1;
   int16_t result = 0;
   if (inputEvent.keyPresent != 1 && isCloseRequested() == 1) return 3;
+  // The wheel steps through the list as Down and Up do; the pointer stays where it is.
+  if (wheel != 0) {
+    for (; wheel > 0; --wheel) index = stepByArrow(l, false, choice);
+    for (; wheel < 0; ++wheel) index = stepByArrow(l, true, choice);
+    return 0;
+  }
   inputState.lastInputWasMouse = inputEvent.keyPresent == 1 ? 0 : 1;
 
   if (inputState.lastInputWasMouse == 0) {
@@ -515,11 +537,7 @@ int16_t listStep(SelectionList& l, int16_t& choice, int16_t& index) {
   if (!l.scrollable) return 0;
   const bool up = pointInRect(mx, my, l.upButton) == 1;
   if (up || pointInRect(mx, my, l.downButton)) {
-    InputEvent arrow{};
-    makeKeyEvent(up ? kitKeyUp : kitKeyDown, arrow);
-    int16_t pageChanged = 0;
-    index = moveListByKey(arrow, l, pageChanged);
-    if (index >= 0) afterMove(l, index, pageChanged, choice, arrow.navKey);
+    index = stepByArrow(l, up, choice);
     return 0;
   }
   if (pointInRect(mx, my, l.track)) {
@@ -541,6 +559,7 @@ int16_t listStep(SelectionList& l, int16_t& choice, int16_t& index) {
 int16_t runListDialog(SelectionList& list) {
   if (list.count <= 0) return 2;
   drawListDialog(list, 1);
+  readMouseWheel();  // turned before the list was up: not meant for it
   int16_t choice = list.chosen, index = -1, r = 0;
   do r = listStep(list, choice, index);
   while (r == 0);

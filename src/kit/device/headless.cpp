@@ -188,7 +188,7 @@ bool advance(uint32_t t) {
   while (dev.next < dev.steps.size()) {
     const ReplayStep& s = dev.steps[dev.next];
     bool timed = s.op == ReplayOp::Key || s.op == ReplayOp::Move || s.op == ReplayOp::Click ||
-                 s.op == ReplayOp::Close;
+                 s.op == ReplayOp::Wheel || s.op == ReplayOp::Close;
     if (timed && dev.schedule > t) break;
     switch (s.op) {
       case ReplayOp::Wait: dev.schedule += s.ms; break;
@@ -217,6 +217,11 @@ bool advance(uint32_t t) {
         dev.releaseButton = s.button;
         dev.releaseAt = dev.schedule + replayClickHoldMs;
         dev.schedule += replayClickHoldMs + dev.gap;
+        delivered = true;
+        break;
+      case ReplayOp::Wheel:
+        kitPostMouseWheel(s.steps);
+        dev.schedule += dev.gap;
         delivered = true;
         break;
       case ReplayOp::Snap:

@@ -303,6 +303,16 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
       step.button = right ? 1 : 0;
       steps->push_back(step);
       if (step.op == ReplayOp::Click) spent += replayClickHoldMs + gap;
+    } else if (verb == "wheel") {
+      const bool down = args.size() == 1 && !args[0].empty() && args[0][0] != '-';
+      if (args.size() != 1 || !number(down ? args[0] : args[0].substr(1), 1, 100, &a)) {
+        *error = at(line, "wheel needs a number of steps, -100..100 and not 0");
+        return -1;
+      }
+      step.op = ReplayOp::Wheel;
+      step.steps = static_cast<int>(down ? a : -a);
+      steps->push_back(step);
+      spent += gap;
     } else if (verb == "snap") {
       if (args.size() != 1 || args[0].size() < 5 ||
           args[0].compare(args[0].size() - 4, 4, ".png") != 0) {

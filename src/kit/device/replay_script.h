@@ -8,6 +8,7 @@
 //   type TEXT           every character of the rest of the line, one key each (one step)
 //   move X Y            the pointer to world position X, Y (0..1024 x 0..768)
 //   click X Y [right]   move there, press, release 50 ms later
+//   wheel N             turn the mouse wheel N steps (positive towards the user, down a list)
 //   snap FILE.png       the screen as the program shows it, once it has read what came before
 //   close               the user closes the window
 //   date YYYY-MM-DD HH:MM  the calendar (UTC) reads this from here on, going on with the clock
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-enum class ReplayOp { Wait, Gap, Key, Move, Click, Snap, Close, Date };
+enum class ReplayOp { Wait, Gap, Key, Move, Click, Wheel, Snap, Close, Date };
 
 struct ReplayStep {
   ReplayOp op = ReplayOp::Wait;
@@ -32,6 +33,7 @@ struct ReplayStep {
   uint8_t ch = 0;        //   and the character the US layout gives (0 for none)
   int x = 0, y = 0;      // Move, Click: world units
   int button = 0;        // Click: 0 left, 1 right
+  int steps = 0;         // Wheel
   std::string file;      // Snap
   int64_t epochMs = 0;   // Date: milliseconds since 1970-01-01 00:00 UTC
   std::string text;      // Key from `type`: the characters, typed in turn (the key fields
