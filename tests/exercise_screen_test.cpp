@@ -493,6 +493,41 @@ TEST(ExerciseGuided, LookAtTheScreens) {
   }
 }
 
+// Guided: the two questions after the results page say which keys answer them, in place of
+// the page's "any key"; Classic keeps the foot of the screen as it was.
+TEST(ExerciseGuided, TheQuestionsAfterTheResultsSayTheirKeys) {
+  TempDir dir;
+  ownLibraries(dir, {}, {{"PRAC001.TXT", fixtures::bytesOf(member("Queue", "", "aqa qa"))}});
+  for (uint8_t guidance : {uint8_t{1}, uint8_t{0}}) {
+    ExerciseRun run;
+    run.ownLibraries = true;
+    run.kind = kindPractice;
+    run.file = "PRAC001.TXT";
+    run.typeMode = 1;
+    run.guidance = guidance;
+    const std::string g = std::to_string(guidance);
+    Result r = runInChild(dir, run, "wait 500\ngap 200\ntype axqa xqa\nkey Enter\nwait 3000\nsnap " +
+                                        dir.file("page" + g + ".png") + "\nkey Enter\nsnap " +
+                                        dir.file("weak" + g + ".png") + "\nkey n\nsnap " +
+                                        dir.file("again" + g + ".png") + "\nkey n\nwait 300\n");
+    EXPECT_EQ(r.outcome, 0);
+    const IndexedPng page = snapshot(dir, "page" + g + ".png");
+    const int footTop = 749 * page.height / 768;
+    auto foot = [&](const IndexedPng& p) {
+      return std::vector<uint8_t>(p.pixels.begin() + footTop * p.width, p.pixels.end());
+    };
+    for (const char* question : {"weak", "again"}) {
+      const IndexedPng shot = snapshot(dir, question + g + ".png");
+      if (guidance == 1) {
+        EXPECT_GT(countColour(shot, 14, 749, 768), 30u) << question;
+        EXPECT_TRUE(foot(shot) != foot(page)) << question << ": still \"Press any key to continue\"";
+      } else {
+        EXPECT_EQ(countColour(shot, 14, 749, 768), 0u) << question;
+      }
+    }
+  }
+}
+
 // A timed Test ends after the line in which its time ran out, with the figures of what was
 // typed; the whole-passage Test (and a timed one in Classic) goes on to the next line.
 TEST(ExerciseGuided, ATimedTestEndsAfterTheLineWhenTimeIsUp) {

@@ -16,6 +16,7 @@
 #include "keyboard/keyboard.h"
 #include "screens/picture.h"
 #include "stats/performance.h"
+#include "ui/hint_line.h"
 #include "ui/input.h"
 
 namespace {
@@ -443,6 +444,8 @@ int16_t endExercise(Exercise& e) {
   std::snprintf(text, sizeof text, "Do you want to try this %s again (Y/N) ?", kindName(e.kind));
   moveTo(C, M);
   drawRomText(text);
+  // The results page's "any key" would be wrong here: only Y and N answer.
+  if (isGuided(ctx)) showHintLine(ctx, "Press Y to try again, N to go back to the menu");
   for (;;) {
     // Keys typed before a close still answer.
     if (isKeyWaiting() != 1) {

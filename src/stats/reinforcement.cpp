@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "stats/performance.h"
+#include "ui/hint_line.h"
 
 int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
@@ -19,6 +20,8 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   drawRomText(line);
   moveTo(middleX, static_cast<int16_t>(middleY + ctx.charHeight / 2));
   drawRomText("Attempt special reinforcement lesson (Y/N) ?");
+  // The page's "any key" would be wrong here: only Y and N answer.
+  if (isGuided(ctx)) showHintLine(ctx, "Press Y for the lesson, N to go on");
 
   for (;;) {
     // A close ends the question at once, even with an answer typed ahead: the run is ending.
