@@ -183,6 +183,27 @@ TEST(ProgressPages, TabsAndTheExitButtonTakeClicks) {
   EXPECT_EQ(helpLine(app.snap("menu.png")), "Set user preferences, Type Mode/Type Font");
 }
 
+// The Course page's best figures are of finished tries: a lesson only left shows none (in
+// white, tried, without a tick), then its figures once it is finished.
+TEST(ProgressPages, TheCourseShowsBestFiguresOfFinishedTriesOnly) {
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(7));
+  const std::string leftLesson = "key Down\nkey Enter\nkey Enter\nwait 300\ntype f0\nkey Esc\nwait 500\n";
+  shell::Run r = app.run(std::string(menuUp) + leftLesson + toProgress +
+                         "key Left\nsnap left.png\nkey Esc\nwait 300\n" + mistypedLesson +
+                         toProgress + "key Left\nsnap done.png\nkey Esc\nwait 300\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  auto lessonRow = [&](const char* snap) {
+    const IndexedPng p = app.snap(snap);
+    // From right of the tick's place to the end of the speed column.
+    return shell::readRomLine(p, 90 * p.width / 1024, 215 * p.height / 768, 620 * p.width / 1024,
+                              245 * p.height / 768, 15);
+  };
+  EXPECT_EQ(lessonRow("left.png"), "1  Digits                        --");
+  const std::string done = lessonRow("done.png");
+  EXPECT_NE(done.find("WPM"), std::string::npos) << done;
+}
+
 // The Course list scrolls: Down a row, End to the last page, Home back; the count line says
 // which rows are shown.
 TEST(ProgressPages, TheCourseListScrolls) {

@@ -322,7 +322,9 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
     const char* title =
         lesson ? lessonTitles.titles[number - 1] : practiceTitles.titles[number - 1];
     char line[96];
-    if (m != nullptr) {
+    // The best figures are of finished tries only: one only tried shows no figures, in
+    // white (tried) without a tick.
+    if (m != nullptr && m->finished) {
       std::snprintf(line, sizeof line, "    %2d  %-25.25s  %4u WPM    %4d%%", number, title,
                     m->bestWpm, m->bestAccuracy);
     } else {
