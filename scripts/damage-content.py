@@ -7,7 +7,7 @@ Each run copies the built libraries and quillkey-replay (best a -DQUILLKEY_SANIT
 build) into a fresh folder, damages one member that the run reads (a font, a picture, a
 title index, an exercise text or a photo: bytes flipped, a run overwritten, zeroed or
 filled with 0xFF, the start moved, the first bytes changed, or the member cut short), and replays a walk through the introduction, a
-lesson, a practice, a test, the statistics and the About box. A run passes when the
+lesson, a practice, a test, the statistics, the Progress pages and the About box. A run passes when the
 program ends by itself with 0 (the damage did no harm, or its error box led back to the
 menu and the walk went on) or 1 (an error box, then a clean end); a sanitizer report, a signal, a replay error (2) or a program that
 does not end (3) is a failure, and its folder is kept in KEEP. Prints the totals.
@@ -35,9 +35,10 @@ GROUPS = {
 
 
 # One volume (no volume dialog, whose keys would race the walk). Introduction, a lesson typed a
-# little and left, a practice, a test, the statistics, the About box, and out; every step also
-# answers an error box if one is up. A key ends the introduction; the snapshot waits until the
-# program asks for input, so the menu is up before its keys come (it drops keys typed before).
+# little and left, a practice, a test, the statistics, the Progress pages, the About box, and
+# out; every step also answers an error box if one is up. A key ends the introduction; the
+# snapshot waits until the program asks for input, so the menu is up before its keys come (it
+# drops keys typed before).
 WALK = """wait 4000
 key Enter
 wait 1500
@@ -74,6 +75,13 @@ key Enter
 wait 1500
 key Home
 key Down x5
+key Enter
+wait 1000
+key Right x3
+key Esc
+wait 1500
+key Home
+key Down x6
 key Enter
 wait 500
 key Enter

@@ -16,12 +16,16 @@
 #include "kit/device/device.h"
 #include "screens/screens.h"
 #include "stats/performance.h"
+#include "stats/progress.h"
 #include "ui/menu.h"
 
 namespace {
 
 // Leave and LeaveFailed save both files; LeaveFailed then ends with status 1.
 enum class Ending { Leave, LeaveFailed, Failure };
+
+// The Weak keys lesson the Progress pages made, run like a Lesson (and again on a retry).
+constexpr int16_t choiceWeakKeys = 9;
 
 // Start-up; false after the first failure (already reported), when nothing may be written.
 bool startUp(AppContext& ctx) {
@@ -53,18 +57,27 @@ bool startUp(AppContext& ctx) {
 bool runActivity(AppContext& ctx, int16_t& choice, Ending& ending) {
   for (;;) {
     int16_t outcome = outcomeMenu;
-    const bool started = choice >= menuLesson && choice <= menuStatistic;
+    const bool started =
+        (choice >= menuLesson && choice <= menuProgress) || choice == choiceWeakKeys;
     if (choice >= menuLesson && choice <= menuTest) {
       const int16_t kind = static_cast<int16_t>(choice - menuLesson + kindLesson);
       outcome = runExercise(exerciseFile, kind, ctx);
     } else if (choice == menuStatistic) {
       outcome = showOverallPerformance(ctx) == pageLeft ? outcomeMenu : outcomeFailed;
+    } else if (choice == menuProgress) {
+      outcome = showProgress(ctx);  // outcomeMenu, outcomeWeakKeys or outcomeFailed
+    } else if (choice == choiceWeakKeys) {
+      outcome = runGeneratedExercise(weakKeysMember, weakKeysLesson.text, weakKeysLesson.size,
+                                     kindLesson, ctx);
     }
     switch (outcome) {
       case outcomeMenu: break;
-      case outcomeLessonAgain: case outcomeReinforcement: choice = menuLesson; break;
+      // A retry of the Weak keys lesson types the same text again.
+      case outcomeLessonAgain: if (choice != choiceWeakKeys) choice = menuLesson; break;
+      case outcomeReinforcement: choice = menuLesson; break;
       case outcomePracticeAgain: choice = menuPractice; break;
       case outcomeTestAgain: choice = menuTest; break;
+      case outcomeWeakKeys: choice = choiceWeakKeys; break;
       default:
         ending = Ending::Failure;
         return false;

@@ -22,6 +22,7 @@ struct WaitPoint {
   Saved saved;
   bool guided = false;  // Guidance set to Guided
   bool emptyText = false;  // TEXTS holds a file with nothing to type
+  bool weakJ = false;      // the journal holds a finished lesson with errors on J
 };
 
 // Keys from the start; the menu is up after "wait 500". Lesson 1 and the practice are
@@ -29,6 +30,9 @@ struct WaitPoint {
 // is the first of the second page; lesson 3 has no text.
 const char* const lesson1 = "wait 500\nkey Down\nkey Enter\nkey Enter\nwait 300\n";
 const char* const practice = "wait 500\nkey Down x2\nkey Enter\nkey Enter\nwait 300\n";
+// Enter on the Progress pages' Keys page.
+const char* const weakKeys =
+    "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey Right x2\nwait 300\nkey Enter\nwait 500\n";
 
 std::string words(int n) {
   std::string s = "gap 10\n";
@@ -56,7 +60,7 @@ const std::vector<WaitPoint>& waitPoints() {
        Saved::Menu, true},
       {"lesson list", false, false, "wait 500\nkey Down\nkey Enter\n", Saved::Menu},
       {"practice list", false, false, "wait 500\nkey Down x2\nkey Enter\n", Saved::Menu},
-      {"About box", false, false, "wait 500\nkey Down x5\nkey Enter\n", Saved::Menu},
+      {"About box", false, false, "wait 500\nkey Down x6\nkey Enter\n", Saved::Menu},
       {"error box (lesson without a text)", false, false,
        "wait 500\nkey Down\nkey Enter\nkey Down x2\nkey Enter\nwait 500\n", Saved::AfterFailure},
       {"exercise notice (close as the lesson is chosen)", false, false, "wait 500\nkey Down\nkey Enter\nkey Enter\n", Saved::Untyped},
@@ -75,6 +79,18 @@ const std::vector<WaitPoint>& waitPoints() {
       {"retry question", false, false, nullptr, Saved::Counted},
       {"reinforcement question", false, false, nullptr, Saved::Counted},
       {"overall page", false, false, "wait 500\nkey Down x4\nkey Enter\nwait 500\n", Saved::Menu},
+      {"Progress, By day", false, false, "wait 500\nkey Down x5\nkey Enter\nwait 500\n", Saved::Menu},
+      {"Progress, Recent exercises", false, false,
+       "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey Right\nwait 300\n", Saved::Menu},
+      {"Progress, Keys", false, false,
+       "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey Right x2\nwait 300\n", Saved::Menu},
+      {"Progress, Course", false, false,
+       "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey PageUp\nwait 300\n", Saved::Menu},
+      {"Progress, reset aim question", false, false,
+       "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey r\nwait 300\n", Saved::Menu},
+      {"Weak keys lesson, before the first key", false, false, weakKeys, Saved::Untyped, false,
+       false, true},
+      {"Weak keys lesson, mid-line", false, false, nullptr, Saved::Untyped, false, false, true},
   };
   return points;
 }
@@ -87,6 +103,7 @@ std::string scriptOf(const WaitPoint& p) {
   if (name == "between pages")
     return "wait 500\nkey Down\nkey Enter\nkey Down\nkey Enter\nwait 300\n" + words(337);
   if (name == "congratulation") return fast + "wait 500\n";
+  if (name == "Weak keys lesson, mid-line") return std::string(weakKeys) + "type jjj\n";
   if (name == "results page") return fast + "wait 500\nkey Esc\nwait 500\n";
   if (name == "retry question") return fast + "wait 500\nkey Esc\nwait 500\nkey Enter\nwait 300\n";
   // A refused k where j is expected: every error is on J, so the reinforcement is offered.
@@ -105,6 +122,12 @@ void prepare(Course& app, const WaitPoint& p) {
   }
   app.writeSettingsFile(s);
   if (p.twoVolumes) app.secondVolume();
+  if (p.weakJ) {
+    static KeyTally tally;
+    clearKeyTally(tally);
+    for (int i = 0; i < 30; ++i) tallyKey(tally, 'j', i % 3 == 0 ? 'k' : 'j');
+    robust::recordLessonOne(app, 30, 10, true, &tally);
+  }
 }
 
 void checkSaved(const Course& app, const WaitPoint& p, const fixtures::Bytes& settingsBefore) {

@@ -155,17 +155,7 @@ TEST(RobustJournal, AReadOnlyFolderRecordsNothingAndSaysNothingMore) {
     SCOPED_TRACE(withJournal ? "a journal there" : "no journal yet");
     robust::Course app;
     const Bytes user = prepare(app);
-    if (withJournal) {
-      Journal j;
-      ASSERT_EQ(openJournal(j, app.file("JOURNAL.DB")), 0);
-      JournalExercise e;
-      e.started = e.ended = "2026-01-01T10:00:00.000Z";
-      e.kind = 1;
-      e.member = "les001.txt";
-      e.keys = 5;
-      ASSERT_EQ(recordExercise(j, e, nullptr), 0);
-      closeJournal(j);
-    }
+    if (withJournal) robust::recordLessonOne(app, 5, 0, false, nullptr);
     const std::vector<std::string> files = app.workFiles();
     const Bytes journalBefore = withJournal ? shell::readBytes(app.file("JOURNAL.DB")) : Bytes();
     const std::string wrapper = app.dir.file("namespace.sh");

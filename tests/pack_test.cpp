@@ -948,4 +948,27 @@ TEST(PackCheck, PassesAGoodFolderAndNamesEachFault) {
   EXPECT_NE(r.out.find("PHOTO000.VGA: missing member PIC.GIF"), std::string::npos) << r.out;
 }
 
+// ---- words --------------------------------------------------------------------------------
+
+// Each word with the lesson by which all its letters are taught; words with a capital, an
+// apostrophe, a letter beyond a-z or one the course never brings, and words too short or too
+// long, are left out. Only the lesson bodies count, not their titles.
+TEST(PackWords, WordsGetTheLessonThatTeachesTheirLastLetter) {
+  TempDir dir;
+  writeText(dir.file("les001.txt"), "Keys Q and X\nNew keys\n\nfff jjj fj\n");
+  writeText(dir.file("les002.txt"), "Keys\nNew keys\n\ndad sad lad\n");
+  writeText(dir.file("les003.txt"), "Keys\nNew keys\nPIC.GIF\nit is tea\n");
+  writeText(dir.file("dict"),
+            "sad\nfad\nsad\njest\nidea\nJeff\nfj's\nd\nsaladsalad\nquit\ncaf\xc3\xa9\nfij\n");
+  const PackRun r = pack(dir, {"words", "dict", "WORDS.LST", "les001.txt", "les002.txt",
+                               "les003.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(dir.file("WORDS.LST")), "02 fad\n03 fij\n03 idea\n03 jest\n02 sad\n");
+  // A dictionary of which the course can type nothing is refused, and nothing is written.
+  writeText(dir.file("none"), "quiz\nXerxes\n");
+  const PackRun none = pack(dir, {"words", "none", "NONE.LST", "les001.txt"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("NONE.LST")));
+}
+
 }  // namespace

@@ -190,12 +190,13 @@ TEST(UiMenuRun, KeysChooseFromTheMainMenu) {
     const char* file;
   };
   const Case cases[] = {
-      {"wait 200\nkey Down x6\nkey Enter\n", "3", ""},
+      {"wait 200\nkey Down x7\nkey Enter\n", "3", ""},
       {"wait 200\nkey Esc\n", "3", ""},
       {"wait 200\nkey Up\nkey Enter\n", "3", ""},  // Up on Option wraps to Exit
       {"wait 200\nkey Down\nkey Enter\nkey Down\nkey Enter\n", "4", "les002.txt"},
       {"wait 200\nkey Down x2\nkey Enter\nkey End\nkey Enter\n", "5", "PRAC003.TXT"},
       {"wait 200\nkey Down x4\nkey Enter\n", "7", ""},
+      {"wait 200\nkey Down x5\nkey Enter\n", "8", ""},  // Progress, between Statistic and About
       // Home and End jump; PageDown, Left, Right and letters move nothing.
       {"wait 200\nkey End\nkey Home\nkey PageDown\nkey Right\nkey Left\nkey q\nkey Down\n"
        "key Enter\nkey Enter\n",
@@ -572,7 +573,7 @@ constexpr int itemX = 120;
 int itemY(int item) { return (25 + 26 * item) * 768 / 480; }
 
 TEST(ShellMenu, ExitItemAndEscapeLeaveAndSave) {
-  for (const char* keys : {"key Down x6\nkey Enter\n", "key Esc\n"}) {
+  for (const char* keys : {"key Down x7\nkey Enter\n", "key Esc\n"}) {
     SCOPED_TRACE(keys);
     Install app;
     app.writeSettingsFile(quiet());
@@ -689,8 +690,8 @@ TEST(ShellMenu, ClicksOnTheAboutBoxDoNotActOnTheMenuAfterIt) {
   Install app;
   app.writeSettingsFile(quiet());
   const std::string lesson = std::to_string(itemX) + " " + std::to_string(itemY(1));
-  const std::string exit = std::to_string(itemX) + " " + std::to_string(itemY(6));
-  shell::Run r = app.run(std::string(menuUp) + "key Down x5\nsnap lit.png\nkey Enter\nclick " +
+  const std::string exit = std::to_string(itemX) + " " + std::to_string(itemY(7));
+  shell::Run r = app.run(std::string(menuUp) + "key Down x6\nsnap lit.png\nkey Enter\nclick " +
                          lesson + "\nclick " + exit + "\nclick " + exit + "\nclick " + exit +
                          "\nkey Enter\nsnap after.png\nwait 100000\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -734,7 +735,7 @@ TEST(ShellMenu, ClosedDialogsLeaveTheScreenAsItWas) {
       {"the lesson list", "key Down\n", "key Enter\n", "key Esc\n"},
       {"the practice list, scrolled", "key Down x2\n", "key Enter\n", "key End\nkey Esc\n"},
       {"a preference list", "key Enter\n", "key Enter\n", "key Esc\n"},
-      {"the About box", "key Down x5\n", "key Enter\n", "key Enter\n"},
+      {"the About box", "key Down x6\n", "key Enter\n", "key Enter\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -761,7 +762,7 @@ TEST(ShellMenu, ClosingTheWindowAnywhereSavesAndReservedSurvives) {
       {"the main menu", ""},
       {"a list", "key Down\nkey Enter\n"},
       {"the Option submenu's list", "key Enter\nkey Down x2\nkey Enter\nkey Space\n"},
-      {"the About box", "key Down x5\nkey Enter\n"},
+      {"the About box", "key Down x6\nkey Enter\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -168,6 +168,8 @@ std::string defaultJournalPath() {
   return found.empty() ? joinPath(dataDirectory(), journalFileName) : found;
 }
 
+bool journalKept() { return true; }
+
 void clearKeyTally(KeyTally& t) { std::memset(&t, 0, sizeof t); }
 
 int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tally) {

@@ -39,6 +39,8 @@ struct Saved {
 
 struct Exercise {
   const char* fileName;
+  const char* givenText;  // a text the program made, in place of a library member
+  int16_t givenSize;
   int16_t kind;
   AppContext* ctx;
   Saved saved;
@@ -85,9 +87,9 @@ void drawBox(const AppContext& ctx) {
   setTextJustify(2, 2);
 }
 
-// Reads the exercise text. 1 when it can be typed, 0 when it is refused or has no body (the
+// Reads the exercise's member into e.text. 1 when it was read, 0 when it is refused (the
 // exercise ends at once), -1 after a failure.
-int16_t readText(Exercise& e) {
+int16_t readMember(Exercise& e) {
   AppContext& ctx = *e.ctx;
   ResourceLibrary& lib = e.kind == kindLesson ? ctx.libLesson : ctx.libPractice;
   if (useLibrary(lib, 1) < 0) return -1;
@@ -112,7 +114,21 @@ int16_t readText(Exercise& e) {
   }
   e.text[got] = '\0';
   e.textSize = static_cast<int16_t>(got);
-  if (useLibrary(lib, 0) < 0) return -1;
+  return useLibrary(lib, 0) < 0 ? -1 : 1;
+}
+
+// Reads the exercise text. 1 when it can be typed, 0 when it is refused or has no body (the
+// exercise ends at once), -1 after a failure.
+int16_t readText(Exercise& e) {
+  if (e.givenText != nullptr) {
+    if (e.givenSize < 0 || e.givenSize >= exerciseBufferSize) return 0;
+    std::memcpy(e.text, e.givenText, static_cast<size_t>(e.givenSize));
+    e.text[e.givenSize] = '\0';
+    e.textSize = e.givenSize;
+  } else {
+    const int16_t read = readMember(e);
+    if (read <= 0) return read;
+  }
   if (e.textSize <= exerciseHeaderSize) return 0;  // no body: nothing to type
   for (int16_t i = exerciseHeaderSize; i < e.textSize; ++i) {
     const uint8_t b = static_cast<uint8_t>(e.text[i]);
@@ -463,9 +479,16 @@ int16_t endExercise(Exercise& e) {
 }  // namespace
 
 int16_t runExercise(const char* fileName, int16_t kind, AppContext& ctx) {
+  return runGeneratedExercise(fileName, nullptr, 0, kind, ctx);
+}
+
+int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, int16_t kind,
+                             AppContext& ctx) {
   static Exercise e;
   e = Exercise{};
-  e.fileName = fileName;
+  e.fileName = name;
+  e.givenText = text;
+  e.givenSize = size;
   e.kind = kind;
   e.ctx = &ctx;
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];

@@ -62,7 +62,7 @@ const char* keyWord(uint8_t kind) {
   }
 }
 
-int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0) {
+int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fills) {
   if (useLibrary(ctx.libFont, 1) < 0) {
     reportError(moduleProgram, __LINE__, -1);
     return -1;
@@ -84,7 +84,9 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0) {
     KeyboardKey& key = keyboardLayout[i];
     key.highlighted = 0;
     const KeyRect r = keyRect(i, x0, y0);
+    if (fills != nullptr) setFillStyle(fills[i].pattern, fills[i].colour, 0);
     drawBevelBox(r.x0, r.y0, r.x1, r.y1, 15, 8, 3, 0);
+    if (fills != nullptr) setFillStyle(0, 7, 0);
     char text[12];
     const int16_t mid = static_cast<int16_t>(r.x0 + key.width / 2);
     if (key.kind == keySymbol) {
@@ -203,10 +205,25 @@ int16_t showKeyboard(AppContext& ctx, int16_t mode, uint8_t ch) {
   const int16_t x0 = static_cast<int16_t>(ctx.world[2] - 720);
   const int16_t y0 = static_cast<int16_t>(ctx.world[1] + 150);
   if (mode == 0) {
-    if (drawKeyboard(ctx, x0, y0) < 0) return -1;
+    if (drawKeyboard(ctx, x0, y0, nullptr) < 0) return -1;
   } else {
     moveHighlight(ch, x0, y0);
   }
+  restoreFill(saved);
+  return 0;
+}
+
+int16_t showShadedKeyboard(AppContext& ctx, const KeyFill fills[keyboardKeyCount]) {
+  const FillStyle saved = saveFill();
+  const int16_t back = getBackColour();
+  // A pattern's gaps are white, so that every band but the plain one stands out from the
+  // grey of a key without keystrokes.
+  setBackColour(15);
+  setFillStyle(0, 7, 0);
+  const int16_t rc = drawKeyboard(ctx, static_cast<int16_t>(ctx.world[2] - 720),
+                                  static_cast<int16_t>(ctx.world[1] + 150), fills);
+  setBackColour(back);
+  if (rc < 0) return -1;
   restoreFill(saved);
   return 0;
 }

@@ -59,3 +59,11 @@ int16_t drawScreenBackdrop(AppContext& ctx);
 // Mode 0 draws the keyboard; mode 1 moves the highlight to the key (and Shift key) of ch;
 // any other mode does nothing. 0 or -1.
 int16_t showKeyboard(AppContext& ctx, int16_t mode, uint8_t ch);
+
+// The fill of one key's face: a kit fill pattern in a colour, its gaps white.
+struct KeyFill {
+  int16_t pattern, colour;
+};
+// The keyboard of the lesson screen, each key's face filled as fills[i] says (pattern 0 in
+// colour 7 is the plain key). 0 or -1.
+int16_t showShadedKeyboard(AppContext& ctx, const KeyFill fills[keyboardKeyCount]);

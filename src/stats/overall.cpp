@@ -7,11 +7,7 @@
 #include "stats/performance.h"
 #include "ui/input.h"
 
-namespace {
-
-// The screen up to the statistics page: the title font, the backdrop and the title. 0, or
-// -1 after a reported failure.
-int16_t drawTitleScreen(AppContext& ctx) {
+int16_t drawTitledBackdrop(AppContext& ctx, const char* text) {
   const int16_t L = ctx.world[0], T = ctx.world[1];
 
   Font title {};
@@ -32,7 +28,7 @@ int16_t drawTitleScreen(AppContext& ctx) {
   if (rc == 0) rc = setTextColour(15, 1);
   if (rc == 0) rc = setTextAlign(1, 8);
   if (rc == 0) {
-    rc = drawText("Overall Performance", worldToDisplayX(L + 20), worldToDisplayY(T + 30));
+    rc = drawText(text, worldToDisplayX(L + 20), worldToDisplayY(T + 30));
   }
   if (rc < 0) {
     reportError(moduleExercise, __LINE__, rc);
@@ -47,12 +43,10 @@ int16_t drawTitleScreen(AppContext& ctx) {
   return 0;
 }
 
-}  // namespace
-
 int16_t showOverallPerformance(AppContext& ctx) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   hidePointer(ctx.mousePresent);
-  if (drawTitleScreen(ctx) < 0) {
+  if (drawTitledBackdrop(ctx, "Overall Performance") < 0) {
     // Shown again, so that a run going on after the failure still has its pointer.
     showPointer(ctx.mousePresent);
     return -1;

@@ -18,3 +18,6 @@ int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
                         const UserRecord& record);
 // pageLeft when the learner left the screen, pageFailed after a failure.
 int16_t showOverallPerformance(AppContext& ctx);
+// The screen backdrop with its "Exit" button and `title` at the top left in the title font.
+// 0, or -1 after a reported failure.
+int16_t drawTitledBackdrop(AppContext& ctx, const char* title);

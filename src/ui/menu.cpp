@@ -29,16 +29,20 @@ int16_t s16(int v) { return static_cast<int16_t>(v); }
 // The vertical gap between items: 2 pixels.
 int16_t itemGap() { return pixelsDown(2); }
 
+enum MainItem : int16_t { itemOption, itemLesson, itemPractice, itemTest, itemStatistic,
+                          itemProgress, itemAbout, itemExit, mainItemCount };
+
 struct MenuText {
   const char* label;
   const char* help;
 };
-const MenuText mainItems[7] = {
+const MenuText mainItems[mainItemCount] = {
     {"  Option", "Set user preferences, Type Mode/Type Font"},
     {"  Lesson", "Lesson teaches you the correct way to type"},
     {"  Practice", "Attempt typing exercise"},
     {"  Test", "Test your typing skill"},
     {"  Statistic", "Show statistics of your typing performances"},
+    {"  Progress", "See your progress day by day, and your weakest keys"},
     {"  About", "About \"Quillkey\""},
     {"  Exit", "Exit \"Quillkey\""},
 };
@@ -53,9 +57,6 @@ const MenuText optionItems[optionCount] = {
 
 // The main menu's item that started the last exercise or page of the run.
 int16_t lastStartedItem = 0;
-
-enum MainItem : int16_t { itemOption, itemLesson, itemPractice, itemTest, itemStatistic,
-                          itemAbout, itemExit };
 
 void fillMenu(Menu& m, const MenuText* items, int16_t n) {
   for (int16_t i = 0; i < n && i < m.count; ++i) {
@@ -189,9 +190,9 @@ void freeMenu(Menu& menu) {
 }
 
 int16_t buildMenus() {
-  int16_t rc = createMenu(7, mainMenu);
+  int16_t rc = createMenu(mainItemCount, mainMenu);
   if (rc != 0) return rc;
-  fillMenu(mainMenu, mainItems, 7);
+  fillMenu(mainMenu, mainItems, mainItemCount);
   for (int16_t i = 0; i < 3; ++i) mainMenu.hasIndicator[i] = 1;
   mainMenu.x = 20;
   mainMenu.y = 20;
@@ -453,8 +454,9 @@ int16_t runMainMenu(AppContext& ctx) {
           break;
         }
         case itemStatistic:
+        case itemProgress:
           popSaveUnder();
-          code = menuStatistic;
+          code = index == itemStatistic ? menuStatistic : menuProgress;
           finished = true;
           break;
         case itemAbout:

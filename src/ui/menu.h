@@ -23,6 +23,7 @@ enum MenuChoice : int16_t {
   menuPractice = 5,
   menuTest = 6,
   menuStatistic = 7,
+  menuProgress = 8,  // the Progress pages
 };
 // A MenuChoice.
 int16_t chooseActivity(AppContext& ctx, int16_t pass);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/journal.h"
 #include "data/user_record.h"
 #include "support/shell_replay.h"
 
@@ -88,6 +89,23 @@ struct Course : shell::Install {
     return found;
   }
 };
+
+// A journal in the learner's folder with one exercise of lesson 1, started at New Year 2026,
+// and the per-character rows of `tally` when given.
+inline void recordLessonOne(const Course& app, uint32_t keys, uint32_t errors, bool finished,
+                            const KeyTally* tally) {
+  Journal j;
+  ASSERT_EQ(openJournal(j, app.file("JOURNAL.DB")), 0);
+  JournalExercise e;
+  e.started = e.ended = "2026-01-01T10:00:00.000Z";
+  e.kind = 1;
+  e.member = "les001.txt";
+  e.keys = keys;
+  e.errors = errors;
+  e.finished = finished;
+  EXPECT_EQ(recordExercise(j, e, tally), 0);
+  closeJournal(j);
+}
 
 struct Guarded {
   int status = -1;    // the exit status, or -1 when it did not end by itself

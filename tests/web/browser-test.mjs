@@ -8,6 +8,7 @@
 //   counts the lesson;
 // - a second tab shows the one-tab message and starts only once the first has gone;
 // - the mouse wheel moves down a list as the replay's wheel does;
+// - the Progress pages say that the journal is kept by the desktop program;
 // - screenshots of a Practice and a Test in a 16-colour and a 256-colour mode (OUT/*.png).
 // The groups of steps run side by side, each in a headless Chromium of its own.
 //
@@ -205,6 +206,9 @@ async function main() {
   // The mouse wheel three steps down the Practice list.
   expected.wheel = runReplay(`${toMenu}key Down x2\nkey Enter\nwait 500\nwheel 3\nwait 500\nsnap wheel.png\n`,
                              ['wheel']).wheel;
+  // The desktop's Progress pages of a journal without exercises: the first and the Course page.
+  const desktopProgress = runReplay(`${toMenu}key Down x5\nkey Enter\nwait 1000\nsnap byday.png\n` +
+                                    'key Left\nwait 500\nsnap course.png\n', ['byday', 'course']);
   const fresh = runReplay(`${toMenu}${toStatistic}snap statistic.png\n`, ['statistic']);
 
   const server = await h.serve(web, { '/blank.html': '<!doctype html><title>blank</title>' });
@@ -296,6 +300,21 @@ async function main() {
       // The list's dialog and the help line (the wall behind is cut at random).
       await reaches(page, expected.wheel, 'the mouse wheel moves down a list as the replay\'s wheel does',
                     { within: [{ x0: 140, y0: 10, x1: 497, y1: 353 }, { x0: 4, y0: 448, x1: 639, y1: 479 }] });
+    },
+
+    // No journal in the browser: its Progress pages say so where the desktop's promise
+    // figures to come.
+    'the Progress pages without a journal': async (browser) => {
+      const page = await load(browser, server.url);
+      await toMainMenu(page);
+      for (const [keys, name] of [[['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'], 'byday'],
+                                  [['ArrowLeft'], 'course']]) {
+        await step(page, keys);
+        const frame = await h.canvasRgb(page);
+        const d = h.differingBox(frame, desktopProgress[name]);
+        check(d !== null && d.y0 > 130, `Progress, ${name}: the journal is said to be the desktop's`, JSON.stringify(d));
+        await page.screenshot({ path: path.join(out, `progress-${name}.png`) });
+      }
     },
 
     // A damaged settings file in the browser's storage: the line the desktop prints before

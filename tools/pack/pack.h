@@ -12,3 +12,4 @@ int packPicture(int argc, char** argv);
 int packFont(int argc, char** argv);
 int packPreviewFont(int argc, char** argv);
 int packCheck(int argc, char** argv);
+int packWords(int argc, char** argv);

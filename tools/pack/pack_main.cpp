@@ -25,6 +25,7 @@ const Command commands[] = {
      "font SOURCE PIXELS OUT.gft [--first N] [--last N]   outline font -> GFT bitmap font"},
     {"preview-font", packPreviewFont,
      "preview-font LIB MEMBER TEXT OUT.png   draw TEXT with a font of a library"},
+    {"words", packWords, "words DICT OUT LESSON.txt...   the Weak keys lesson's word list"},
     {"check", packCheck, "check DIR                      validate a built content folder"},
 };
 

@@ -1,0 +1,503 @@
+// The drawing of the four Progress pages on the screen backdrop: the title and the page
+// tabs in the title band, the page itself, and the keys of the page in the help band.
+#include <cstdio>
+#include <cstring>
+
+#include "app/pointer.h"
+#include "data/figures.h"
+#include "data/journal.h"
+#include "data/title_index.h"
+#include "keyboard/keyboard.h"
+#include "stats/performance.h"
+#include "stats/progress.h"
+#include "ui/buttons.h"
+#include "ui/input.h"
+#include "ui/lists.h"
+
+namespace {
+
+int16_t s16(int v) { return static_cast<int16_t>(v); }
+
+constexpr int16_t white = 15, yellow = 14, cyan = 11, grey = 7, lightBlue = 9, blue = 1;
+
+const char* const pageNames[progressPageCount] = {"By day", "Recent exercises", "Keys", "Course"};
+const char* const helpLines[progressPageCount] = {
+    "Left/Right, PgUp/PgDn: page   R: reset aim   Esc: leave",
+    "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave",
+    "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave",
+    "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave",
+};
+const char* const emptyLines[pageKeys + 1] = {
+    "Your speed, accuracy and minutes of each day you type will appear here.",
+    "Every exercise you type will appear here, the newest first.",
+    "Your error rate on every key will appear here once you have typed.",
+};
+
+// A page without figures: what will appear there, or, in a program without a journal (the
+// browser's), where the journal is kept.
+const char* emptyLine(int16_t page) {
+  return journalKept() ? emptyLines[page]
+                       : "In the browser there is no journal: the desktop program keeps it.";
+}
+
+const char* courseNote() {
+  return journalKept() ? "A tick will mark each lesson and passage you finish."
+                       : "No journal in the browser: the desktop program keeps it.";
+}
+
+int16_t rowHeight(const AppContext& ctx) { return s16(ctx.charHeight * 5 / 4); }
+
+void romText(const char* text, int16_t x, int16_t y, int16_t colour) {
+  setColour(colour);
+  moveTo(x, y);
+  drawRomText(text);
+}
+
+// Days since 1970-01-01 as "YYYY-MM-DD" (the proleptic Gregorian calendar).
+void formatDay(int32_t day, char out[11]) {
+  const int32_t z = day + 719468;
+  const int32_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int32_t doe = z - era * 146097;
+  const int32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int32_t mp = (5 * doy + 2) / 153;
+  const int32_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int32_t m = mp < 10 ? mp + 3 : mp - 9;
+  const int32_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(y % 10000),
+                static_cast<int>(m), static_cast<int>(d));
+  std::snprintf(out, 11, "%.10s", text);
+}
+
+// The title band: the backdrop, "Progress" and the four tabs, the current one inverted.
+int16_t drawFrame(AppContext& ctx, int16_t page) {
+  if (drawTitledBackdrop(ctx, "Progress") < 0) return -1;
+  setTextJustify(1, 2);
+  for (int16_t i = 0; i < progressPageCount; ++i) {
+    const Rect r = progressTabRect(ctx, i);
+    drawButton(r, buttonThinRaised);
+    moveTo(s16(r.x0 + ctx.charWidth), s16((r.y0 + r.y1) / 2 + pixelsDown(1)));
+    drawTextIn(pageNames[i], 0);
+    if (i == page) toggleHighlight(r);
+  }
+  return 0;
+}
+
+// Enter is named only when it has a lesson to start: some key has an error.
+void drawHelp(const ProgressData& d, int16_t page) {
+  clearHelpBand();
+  setTextJustify(1, 2);
+  moveTo(uiState.helpX, uiState.helpY);
+  KeyFigures weakest;
+  const bool drill = page == pageKeys && weakestKeys(d, &weakest, 1) > 0;
+  drawTextIn(helpLines[page == pageKeys && !drill ? int16_t{pageByDay} : page], grey);
+}
+
+void drawEmptyLine(const AppContext& ctx, const char* text) {
+  setTextJustify(2, 2);
+  romText(text, s16((ctx.world[0] + ctx.world[2]) / 2), s16((ctx.world[1] + ctx.world[3]) / 2),
+          white);
+}
+
+// ---- By day -----------------------------------------------------------------------------
+struct Axis {
+  int16_t x0, x1;  // plot edges
+  int32_t first, span;
+  // The days keep clear of both axes by `inset`.
+  int16_t inset;
+  int16_t at(int32_t day) const {
+    if (span == 0) return s16((x0 + x1) / 2);
+    return s16(x0 + inset + static_cast<int32_t>(day - first) * (x1 - x0 - 2 * inset) / span);
+  }
+};
+
+// A top for a scale of five steps holding `max`: 5 steps of 2, 5, 10, 20, 25, 50, ...
+int16_t scaleStep(int32_t max) {
+  static const int16_t steps[] = {2, 5, 10, 20, 25, 50, 100, 200, 500, 1000};
+  for (int16_t s : steps)
+    if (s * 5 >= max) return s;
+  return 2000;
+}
+
+void drawMarker(int16_t x, int16_t y, int16_t colour, bool square) {
+  setColour(colour);
+  setFillStyle(0, colour, 0);
+  const int16_t dx = pixelsAcross(2), dy = pixelsDown(2);
+  if (square) {
+    drawRect(s16(x - dx), s16(y - dy), s16(x + dx), s16(y + dy), 3);
+  } else {  // a diamond
+    const int16_t xy[8] = {s16(x), s16(y - 2 * dy), s16(x + 2 * dx), s16(y),
+                           s16(x), s16(y + 2 * dy), s16(x - 2 * dx), s16(y)};
+    drawPolygon(4, xy, 3);
+  }
+}
+
+void drawByDay(const AppContext& ctx, const ProgressData& d) {
+  const int16_t L = ctx.world[0], R = ctx.world[2];
+  const int16_t top = 190, base = 450, stripTop = 490, stripBase = 600;
+  const ProgressDay* days = d.days;
+  Axis axis{s16(L + 130), s16(R - 130), days[0].day, days[d.dayCount - 1].day - days[0].day, 24};
+  int32_t maxWpm = 0, maxMinutes = 0;
+  for (int16_t i = 0; i < d.dayCount; ++i) {
+    if (days[i].wpm > maxWpm) maxWpm = days[i].wpm;
+    const int32_t minutes = (days[i].seconds + 59) / 60;
+    if (minutes > maxMinutes) maxMinutes = minutes;
+  }
+  const int16_t step = scaleStep(maxWpm);
+  const int32_t wpmTop = step * 5;
+  const int32_t minutesTop = maxMinutes > 0 ? maxMinutes : 1;
+
+  // Legend.
+  setTextJustify(1, 2);
+  const int16_t ly = 160, cw = ctx.charWidth;
+  int16_t lx = s16(L + 130);
+  setColour(yellow);
+  drawLine(lx, ly, s16(lx + 40), ly);
+  drawMarker(s16(lx + 20), ly, yellow, true);
+  romText("Speed (WPM)", s16(lx + 50), ly, white);
+  lx = s16(lx + 50 + 14 * cw);
+  setColour(cyan);
+  drawLine(lx, ly, s16(lx + 40), ly);
+  drawMarker(s16(lx + 20), ly, cyan, false);
+  romText("Accuracy (%)", s16(lx + 50), ly, white);
+  lx = s16(lx + 50 + 15 * cw);
+  setFillStyle(0, lightBlue, 0);
+  setColour(lightBlue);
+  drawRect(lx, s16(ly - 8), s16(lx + 16), s16(ly + 8), 3);
+  romText("Minutes practised", s16(lx + 26), ly, white);
+
+  // Axes and scales: speed on the left, accuracy on the right, minutes in the strip.
+  setColour(white);
+  drawLine(axis.x0, base, axis.x1, base);
+  drawLine(axis.x0, top, axis.x0, base);
+  drawLine(axis.x1, top, axis.x1, base);
+  drawLine(axis.x0, stripBase, axis.x1, stripBase);
+  drawLine(axis.x0, stripTop, axis.x0, stripBase);
+  char text[24];
+  for (int16_t i = 0; i <= 5; ++i) {
+    const int16_t y = s16(base - (base - top) * i / 5);
+    drawLine(s16(axis.x0 - 8), y, axis.x0, y);
+    drawLine(axis.x1, y, s16(axis.x1 + 8), y);
+    setTextJustify(4, 2);
+    std::snprintf(text, sizeof text, "%d", step * i);
+    romText(text, s16(axis.x0 - 14), y, white);
+    setTextJustify(1, 2);
+    std::snprintf(text, sizeof text, "%d", 20 * i);
+    romText(text, s16(axis.x1 + 14), y, white);
+  }
+  setTextJustify(4, 2);
+  romText("WPM", s16(axis.x0 - 14), ly, yellow);
+  setTextJustify(1, 2);
+  romText("%", s16(axis.x1 + 14), ly, cyan);
+  setTextJustify(4, 2);
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(minutesTop));
+  romText(text, s16(axis.x0 - 14), stripTop, white);
+  romText("0", s16(axis.x0 - 14), stripBase, white);
+  romText("min", s16(axis.x0 - 14), s16((stripTop + stripBase) / 2), lightBlue);
+
+  // Minutes as bars, then the two lines over the chart: a line joins two days only when they
+  // follow each other, so a day without exercises leaves a gap.
+  const int16_t pitch = s16(axis.span > 0 ? (axis.x1 - axis.x0 - 2 * axis.inset) / axis.span : 48);
+  const int16_t barHalf = s16(pitch < 24 ? pitch / 3 : 8);
+  setFillStyle(0, lightBlue, 0);
+  setColour(lightBlue);
+  for (int16_t i = 0; i < d.dayCount; ++i) {
+    const int32_t minutes = (days[i].seconds + 59) / 60;
+    const int16_t x = axis.at(days[i].day);
+    const int16_t h = s16((stripBase - stripTop) * minutes / minutesTop);
+    if (h > 0)
+      drawRect(s16(x - barHalf), s16(stripBase - h), s16(x + barHalf), s16(stripBase - 1), 3);
+  }
+  auto wpmY = [&](const ProgressDay& p) { return s16(base - (base - top) * p.wpm / wpmTop); };
+  auto accY = [&](const ProgressDay& p) { return s16(base - (base - top) * p.accuracy / 100); };
+  for (int16_t i = 1; i < d.dayCount; ++i) {
+    if (days[i].day - days[i - 1].day != 1) continue;
+    const int16_t xa = axis.at(days[i - 1].day), xb = axis.at(days[i].day);
+    setColour(cyan);
+    drawLine(xa, accY(days[i - 1]), xb, accY(days[i]));
+    setColour(yellow);
+    drawLine(xa, wpmY(days[i - 1]), xb, wpmY(days[i]));
+  }
+  // The dates under the strip, as many as have room; the first and the last always.
+  setTextJustify(2, 1);
+  int16_t lastLabel = -10000;
+  for (int16_t i = 0; i < d.dayCount; ++i) {
+    const int16_t x = axis.at(days[i].day);
+    drawMarker(x, accY(days[i]), cyan, false);
+    drawMarker(x, wpmY(days[i]), yellow, true);
+    const bool end = i == d.dayCount - 1;
+    if (x - lastLabel < 7 * cw && !(end && x - lastLabel >= 6 * cw)) continue;
+    char date[11];
+    formatDay(days[i].day, date);
+    setColour(white);
+    drawLine(x, stripBase, x, s16(stripBase + 6));
+    romText(date + 5, x, s16(stripBase + 10), white);
+    lastLabel = x;
+  }
+  setTextJustify(1, 2);
+  std::snprintf(text, sizeof text, "%d day%s", d.dayCount, d.dayCount == 1 ? "" : "s");
+  char first[11], last[11], line[64];
+  formatDay(days[0].day, first);
+  formatDay(days[d.dayCount - 1].day, last);
+  std::snprintf(line, sizeof line, "%s of typing, %s to %s", text, first, last);
+  romText(line, s16(L + 130), s16(stripBase + 14 + ctx.charHeight * 3 / 2), grey);
+}
+
+// ---- the scrolling lists ----------------------------------------------------------------
+const char* kindName(int16_t kind) {
+  return kind == kindLesson ? "Lesson" : (kind == kindPractice ? "Practice" : "Test");
+}
+
+struct ListArea {
+  int16_t x0, y0, x1, y1, rowH, rows;
+};
+ListArea listArea(const AppContext& ctx) {
+  ListArea a{s16(ctx.world[0] + 20), 145, s16(ctx.world[2] - 20), 708, rowHeight(ctx), 0};
+  a.rows = progressRowsShown(ctx);
+  return a;
+}
+
+void drawListNote(const AppContext& ctx, const ListArea& a, const char* note) {
+  setTextJustify(1, 2);
+  romText(note, s16(a.x0 + 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), grey);
+}
+
+// The frame, the header line and the "rows a-b of n" line of a list page.
+// A note, when given, stands at the left of the count.
+void drawListFrame(const AppContext& ctx, const ListArea& a, const char* header, int16_t top,
+                   int16_t count, const char* note = nullptr) {
+  setFillStyle(0, blue, 0);
+  drawBevelBox(a.x0, a.y0, a.x1, a.y1, lightBlue, 0, 2, 0);
+  setTextJustify(1, 2);
+  const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
+  romText(header, x, s16(a.y0 + a.rowH / 2 + 6), yellow);
+  if (note != nullptr) drawListNote(ctx, a, note);
+  char text[48];
+  const int16_t last = s16(top + a.rows < count ? top + a.rows : count);
+  std::snprintf(text, sizeof text, "%d-%d of %d", count > 0 ? top + 1 : 0, last, count);
+  setTextJustify(4, 2);
+  romText(text, s16(a.x1 - 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), grey);
+  setTextJustify(1, 2);
+}
+
+int16_t rowY(const ListArea& a, int16_t row) {
+  return s16(a.y0 + 6 + a.rowH + row * a.rowH + a.rowH / 2);
+}
+
+void drawRecent(const AppContext& ctx, const ProgressData& d, int16_t top) {
+  const ListArea a = listArea(ctx);
+  drawListFrame(ctx, a, "Started           Kind      Title                 Time      WPM Accuracy",
+                top, d.recentCount);
+  drawListNote(ctx, a, "Grey: left before the end");
+  const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
+  for (int16_t row = 0; row < a.rows && top + row < d.recentCount; ++row) {
+    const ProgressExercise& e = d.recent[top + row];
+    char time[9], line[96];
+    formatDuration(e.seconds, time);
+    std::snprintf(line, sizeof line, "%-16.16s  %-8s  %-20.20s  %s  %3u    %3d%%", e.start,
+                  kindName(e.kind), e.title, time, e.wpm, e.accuracy);
+    romText(line, x, rowY(a, row), e.finished ? white : grey);
+  }
+}
+
+// Course rows: the lessons' heading, the lessons, the passages' heading, the passages.
+int16_t lessonCount() { return countTitles(lessonTitles); }
+int16_t passageCount() { return countTitles(practiceTitles); }
+
+const ProgressMember* findMember(const ProgressData& d, const char* name) {
+  for (int16_t i = 0; i < d.memberCount; ++i) {
+    if (strcasecmp(d.members[i].member, name) == 0) return &d.members[i];
+  }
+  return nullptr;
+}
+
+void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
+  const ListArea a = listArea(ctx);
+  drawListFrame(
+      ctx, a, "    No  Title                      Best speed  Best accuracy", top,
+      progressRowCount(d, pageCourse),
+      d.recentCount == 0 ? courseNote() : nullptr);
+  const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
+  const int16_t lessons = lessonCount();
+  const int16_t total = progressRowCount(d, pageCourse);
+  for (int16_t row = 0; row < a.rows && top + row < total; ++row) {
+    const int16_t item = s16(top + row), y = rowY(a, row);
+    if (item == 0 || item == lessons + 1) {
+      romText(item == 0 ? "Lessons" : "Practice passages", x, y, cyan);
+      continue;
+    }
+    const bool lesson = item <= lessons;
+    const int16_t number = s16(lesson ? item : item - lessons - 1);
+    char name[16];
+    std::snprintf(name, sizeof name, lesson ? "les%03d.txt" : "PRAC%03d.TXT", number);
+    const ProgressMember* m = findMember(d, name);
+    const char* title =
+        lesson ? lessonTitles.titles[number - 1] : practiceTitles.titles[number - 1];
+    char line[96];
+    // The best figures are of finished tries only: one only tried shows no figures, in
+    // white (tried) without a tick.
+    if (m != nullptr && m->finished) {
+      std::snprintf(line, sizeof line, "    %2d  %-25.25s  %4u WPM    %4d%%", number, title,
+                    m->bestWpm, m->bestAccuracy);
+    } else {
+      std::snprintf(line, sizeof line, "    %2d  %-25.25s     --          --", number, title);
+    }
+    romText(line, x, y, m != nullptr ? white : grey);
+    if (m != nullptr && m->finished)
+      drawTick(s16(x + ctx.charWidth), s16(y - ctx.charHeight / 4), white);
+  }
+}
+
+// ---- Keys -------------------------------------------------------------------------------
+// The face of each band: a pattern that tells it without colour, in a colour that tells it
+// at a glance. Band 0 (no keystrokes) is the plain grey key.
+const KeyFill bandFills[6] = {{0, 7}, {0, 10}, {1, 14}, {3, 6}, {5, 12}, {6, 4}};
+const char* const bandNames[6] = {"no keystrokes", "under 2%",   "2% to 5%",
+                                  "5% to 10%",     "10% to 20%", "20% and up"};
+
+const char* keyName(int16_t key, char out[12]) {
+  const KeyboardKey& k = keyboardLayout[key];
+  if (k.kind == keySpace) return "Space";
+  if (k.kind == keyLetter)
+    std::snprintf(out, 12, "%c", k.shiftedChar);
+  else
+    std::snprintf(out, 12, "%c %c", k.plainChar, k.shiftedChar);
+  return out;
+}
+
+const char* charName(uint8_t ch, char out[8]) {
+  if (ch == 0) return "-";
+  if (ch == ' ') return "Space";
+  std::snprintf(out, 8, "%c", ch);
+  return out;
+}
+
+int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
+  KeyFill fills[keyboardKeyCount];
+  for (int16_t i = 0; i < keyboardKeyCount; ++i) {
+    const KeyFigures f = keyFigures(d, i);
+    fills[i] = bandFills[errorBand(f.expected, f.errors)];
+  }
+  if (showShadedKeyboard(ctx, fills) < 0) return -1;
+
+  // The legend beside the keyboard: each band's swatch with its number and its range.
+  const int16_t L = ctx.world[0], cw = ctx.charWidth;
+  // Six rows between the title and the keyboard's bottom edge (y 390).
+  const int16_t legendTop = s16(165 + ctx.charHeight / 2 + 6);
+  const int16_t rowH = s16((395 - legendTop) / 6 < 38 ? (395 - legendTop) / 6 : 38);
+  setTextJustify(1, 2);
+  romText("Error rate", s16(L + 20), 165, yellow);
+  setBackColour(15);
+  for (int16_t b = 0; b <= 5; ++b) {
+    const int16_t y = s16(legendTop + b * rowH);
+    setFillStyle(bandFills[b].pattern, bandFills[b].colour, 0);
+    drawBevelBox(s16(L + 20), y, s16(L + 60), s16(y + rowH - 8), 15, 8, 2, 0);
+    char text[32];
+    if (b == 0)
+      std::snprintf(text, sizeof text, "   %s", bandNames[b]);
+    else
+      std::snprintf(text, sizeof text, "%d  %s", b, bandNames[b]);
+    romText(text, s16(L + 70), s16(y + (rowH - 8) / 2), white);
+  }
+  setBackColour(0);
+
+  // The five weakest keys.
+  KeyFigures weak[5];
+  const int16_t n = weakestKeys(d, weak, 5);
+  const int16_t x = s16(L + 40), h = s16(ctx.charHeight * 9 / 8);
+  int16_t y = s16(405 + ctx.charHeight / 2);
+  romText("Weakest keys, over the last 1,000 keystrokes of each", x, y, yellow);
+  if (n == 0) {
+    y = s16(y + h);
+    romText(d.dayCount == 0 ? emptyLine(pageKeys) : "No key has an error: well done.", x, y,
+            white);
+    return 0;
+  }
+  y = s16(y + h);
+  romText("Key      Band  Errors  Error rate  Average ms  Typed instead", x, y, cyan);
+  for (int16_t i = 0; i < n; ++i) {
+    const KeyFigures& f = weak[i];
+    y = s16(y + h);
+    char name[12], instead[8], line[96];
+    const double rate = f.expected > 0 ? 100.0 * f.errors / f.expected : 0.0;
+    std::snprintf(line, sizeof line, "%-7s  %4d  %6lu  %9.1f%%  %10lu  %s", keyName(f.key, name),
+                  errorBand(f.expected, f.errors), static_cast<unsigned long>(f.errors), rate,
+                  static_cast<unsigned long>(f.averageMs), charName(f.typedInstead, instead));
+    romText(line, x, y, white);
+  }
+  y = s16(y + h + h / 2);
+  char line[96], a[8], b[8], c[8];
+  const int16_t drill = n < 3 ? n : 3;
+  std::snprintf(line, sizeof line, "Press Enter for a Weak keys lesson on %s%s%s%s%s",
+                charName(weak[0].drilled, a), drill > 1 ? (drill > 2 ? ", " : " and ") : "",
+                drill > 1 ? charName(weak[1].drilled, b) : "", drill > 2 ? " and " : "",
+                drill > 2 ? charName(weak[2].drilled, c) : "");
+  romText(line, x, y, white);
+  (void)cw;
+  return 0;
+}
+
+}  // namespace
+
+// The tabs run from after the title towards the "Exit" button, level with its middle.
+Rect progressTabRect(const AppContext& ctx, int16_t page) {
+  const int16_t cw = ctx.charWidth, h = s16(ctx.charHeight * 3 / 2);
+  int16_t x = s16(ctx.world[0] + 260);
+  for (int16_t i = 0; i < page; ++i) x = s16(x + (std::strlen(pageNames[i]) + 3) * cw);
+  const int16_t y0 = s16(ctx.world[1] + 75 - h / 2);
+  Rect r;
+  setRect(r, x, y0, s16(x + (std::strlen(pageNames[page]) + 2) * cw), s16(y0 + h));
+  return r;
+}
+
+int16_t progressRowsShown(const AppContext& ctx) {
+  const int16_t h = rowHeight(ctx);
+  // Below the header, above the "rows of" line.
+  return s16((708 - 145 - 12 - 2 * h) / h);
+}
+
+int16_t progressRowCount(const ProgressData& d, int16_t page) {
+  if (page == pageRecent) return d.recentCount;
+  if (page == pageCourse) {
+    const int16_t passages = passageCount();
+    return s16(1 + lessonCount() + (passages > 0 ? 1 + passages : 0));
+  }
+  return 0;
+}
+
+int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, int16_t top) {
+  hidePointer(ctx.mousePresent);
+  const int16_t mode = getWriteMode();
+  setWriteMode(kitReplace);
+  int16_t rc = drawFrame(ctx, page);
+  if (rc == 0) {
+    const bool empty = d.recentCount == 0;
+    switch (page) {
+      case pageByDay:
+        if (d.dayCount == 0)
+          drawEmptyLine(ctx, emptyLine(pageByDay));
+        else
+          drawByDay(ctx, d);
+        break;
+      case pageRecent:
+        if (empty)
+          drawEmptyLine(ctx, emptyLine(pageRecent));
+        else
+          drawRecent(ctx, d, top);
+        break;
+      case pageKeys:
+        rc = drawKeys(ctx, d);
+        break;
+      default:
+        drawCourse(ctx, d, top);
+        break;
+    }
+    drawHelp(d, page);
+  }
+  setTextJustify(1, 2);
+  setFillStyle(0, blue, 0);
+  setWriteMode(mode);
+  showPointer(ctx.mousePresent);
+  return rc;
+}

@@ -1,0 +1,247 @@
+// The Progress pages end to end: empty on a first run, then after a lesson with a digit and
+// a symbol mistyped, in a 16- and a 256-colour mode; the Weak keys lesson and Reset aim.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "keyboard/keyboard.h"
+#include "support/robust_replay.h"
+
+namespace {
+
+using robust::Course;
+
+// Lesson 1 of the test course holds a digit and a symbol.
+struct DigitsCourse : Course {
+  DigitsCourse() {
+    fixtures::writeFile(
+        bin + "/LESSON.GXL",
+        fixtures::makeLibrary({{"info.ini", shell::indexMember({"[lesson]", "Digits", ""})},
+                               {"les001.txt", robust::exerciseText("Digits", "f0 j( f0 j(")}}));
+  }
+};
+
+constexpr const char* menuUp = "date 2026-03-01 09:30\nwait 500\n";
+constexpr const char* toProgress = "key Down x5\nkey Enter\nwait 300\n";
+// In Drill mode a wrong key is counted and refused: x where 0 is expected, then x where ( is.
+// Then Escape ends the congratulation, Enter the results page, N the retry question.
+constexpr const char* mistypedLesson =
+    "key Down\nkey Enter\nkey Enter\nwait 300\ngap 300\ntype fx0 jx( f0 j(\nkey Enter\n"
+    "wait 500\nkey Esc\nwait 500\nkey Enter\nwait 300\nkey n\nwait 500\n";
+
+std::string helpLine(const IndexedPng& p) {
+  return shell::readRomLine(p, 5 * p.width / 1024, 722 * p.height / 768, 1020 * p.width / 1024,
+                            767 * p.height / 768, 7);
+}
+
+// The white text of the middle of the screen (an empty page's line).
+std::string middleLine(const IndexedPng& p) {
+  return shell::readRomLine(p, 0, 340 * p.height / 768, p.width - 1, 430 * p.height / 768, 15);
+}
+
+Settings inMode(uint8_t mode) {
+  Settings s = shell::defaults();
+  s.showIntro = 0;
+  s.videoMode = mode;
+  return s;
+}
+
+const char* const pages[] = {"day", "recent", "keys", "course"};
+
+std::string snapPages(const std::string& suffix) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += "snap " + std::string(pages[i]) + suffix + ".png\nkey Right\n";
+  return s + "key Esc\nwait 300\n";
+}
+
+// Colours inside keyboard key `key` (its face, away from the border).
+std::set<uint8_t> keyColours(const IndexedPng& p, int16_t key) {
+  const KeyRect r = keyRect(key, 1024 - 720, 150);
+  std::set<uint8_t> colours;
+  // The lower left of the face: clear of the bevel and of both legends.
+  for (int y = (r.y0 + 26) * p.height / 768; y < (r.y1 - 7) * p.height / 768; ++y)
+    for (int x = (r.x0 + 8) * p.width / 1024; x < (r.x0 + 15) * p.width / 1024; ++x)
+      colours.insert(p.at(x, y));
+  return colours;
+}
+
+int16_t keyOf(uint8_t ch) {
+  for (int16_t i = 0; i < keyboardKeyCount; ++i)
+    if (keyboardLayout[i].plainChar == ch) return i;
+  return -1;
+}
+
+// The pages show local times: the tests read them in UTC, the replay's date line's zone.
+struct UtcClock {
+  std::string old;
+  bool had;
+  UtcClock() : had(std::getenv("TZ") != nullptr) {
+    if (had) old = std::getenv("TZ");
+    setenv("TZ", "UTC", 1);
+  }
+  ~UtcClock() {
+    if (had)
+      setenv("TZ", old.c_str(), 1);
+    else
+      unsetenv("TZ");
+  }
+};
+
+class ProgressPagesMode : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
+  const UtcClock utc;
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(static_cast<uint8_t>(GetParam())));
+  shell::Run r = app.run(std::string(menuUp) + toProgress + snapPages("0") + mistypedLesson +
+                         toProgress + snapPages("1") + "key Down x7\nkey Enter\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+  const IndexedPng day0 = app.snap("day0.png"), recent0 = app.snap("recent0.png");
+  const IndexedPng keys0 = app.snap("keys0.png"), course0 = app.snap("course0.png");
+  EXPECT_EQ(helpLine(day0), "Left/Right, PgUp/PgDn: page   R: reset aim   Esc: leave");
+  EXPECT_EQ(helpLine(recent0),
+            "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave");
+  EXPECT_EQ(middleLine(day0),
+            "Your speed, accuracy and minutes of each day you type will appear here.");
+  EXPECT_EQ(middleLine(recent0), "Every exercise you type will appear here, the newest first.");
+  EXPECT_EQ(shell::readRomLine(course0, 30 * course0.width / 1024, 660 * course0.height / 768,
+                               740 * course0.width / 1024, 706 * course0.height / 768, 7),
+            "A tick will mark each lesson and passage you finish.");
+  // Enter is named once there are weak keys to drill.
+  EXPECT_EQ(helpLine(keys0), helpLine(day0));
+  // Every key plain grey on a first run (black where a legend reaches the sample).
+  std::set<uint8_t> plain = keyColours(keys0, keyOf('0'));
+  plain.erase(0);
+  EXPECT_EQ(plain, (std::set<uint8_t>{7}));
+
+  const IndexedPng day1 = app.snap("day1.png"), recent1 = app.snap("recent1.png");
+  const IndexedPng keys1 = app.snap("keys1.png");
+  EXPECT_EQ(middleLine(day1), "");  // a chart now
+  EXPECT_NE(day1.pixels, day0.pixels);
+  // The newest exercise: the lesson, started at the script's date.
+  const std::string first =
+      shell::readRomLine(recent1, 30 * recent1.width / 1024, 145 * recent1.height / 768 + 10,
+                         30 * recent1.width / 1024 + 8 * 22, 260 * recent1.height / 768, 15);
+  EXPECT_EQ(first.substr(0, 16), "2026-03-01 09:30");
+  // 0 and ( mistyped once in two: band 5, red in half tone, on their keys; f untouched by
+  // errors is band 1, light green.
+  EXPECT_TRUE(keyColours(keys1, keyOf('0')).count(4)) << GetParam();
+  EXPECT_TRUE(keyColours(keys1, keyOf('9')).count(4));
+  const std::set<uint8_t> f = keyColours(keys1, keyOf('f')), q = keyColours(keys1, keyOf('q'));
+  EXPECT_TRUE(f.count(10) && !f.count(7));
+  EXPECT_TRUE(q.count(7) && !q.count(10) && !q.count(4));
+  // The weakest keys' table names both keys.
+  const std::string table =
+      shell::readRomLine(keys1, 35 * keys1.width / 1024, 440 * keys1.height / 768,
+                         40 * keys1.width / 1024 + 8 * 8 + 4, 560 * keys1.height / 768, 15);
+  EXPECT_TRUE(table == "0 )" || table == "9 (") << table;
+  EXPECT_EQ(helpLine(keys1),
+            "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProgressPagesMode, ::testing::Values(5, 40));
+
+TEST(ProgressPages, EnterOnKeysRunsTheWeakKeysLessonAndResetAimAsks) {
+  const UtcClock utc;
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(7));
+  // A fast lesson raises the aim; R then N keeps it, R then Y puts it back to 15.
+  shell::Run r = app.run(std::string(menuUp) + mistypedLesson + toProgress +
+                         "key Right x2\nkey Enter\nwait 1000\nsnap weak.png\nkey Esc\nwait 500\n" +
+                         toProgress +
+                         "key r\nsnap ask.png\nkey n\nkey r\nkey y\nwait 300\n"
+                         "snap after.png\nkey Esc\nwait 300\nkey Down x7\nkey Enter\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const IndexedPng weak = app.snap("weak.png");
+  // The lesson screen: the keyboard lights the first key to drill, 0 or (.
+  EXPECT_TRUE(keyColours(weak, keyOf('0')).count(0) || keyColours(weak, keyOf('9')).count(0));
+  // The question shows the raised aim.
+  const IndexedPng ask = app.snap("ask.png");
+  const std::string aim = shell::readRomLine(ask, 160 * ask.width / 1024, 330 * ask.height / 768,
+                                             864 * ask.width / 1024, 392 * ask.height / 768, 15);
+  ASSERT_EQ(aim.rfind("Your aim is ", 0), 0u) << aim;
+  EXPECT_GT(std::atoi(aim.c_str() + 12), 15) << aim;
+  EXPECT_EQ(app.userFile().aimWpm, 15);
+}
+
+// A click on a tab shows its page; a click on the "Exit" button leaves for the menu.
+TEST(ProgressPages, TabsAndTheExitButtonTakeClicks) {
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(7));
+  shell::Run r = app.run(std::string(menuUp) + mistypedLesson + toProgress +
+                         "click 650 75\nwait 300\nsnap tab.png\n"
+                         "click 970 75\nwait 500\nsnap menu.png\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(helpLine(app.snap("tab.png")),
+            "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave");
+  EXPECT_EQ(helpLine(app.snap("menu.png")), "Set user preferences, Type Mode/Type Font");
+}
+
+// The Course page's best figures are of finished tries: a lesson only left shows none (in
+// white, tried, without a tick), then its figures once it is finished.
+TEST(ProgressPages, TheCourseShowsBestFiguresOfFinishedTriesOnly) {
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(7));
+  const std::string leftLesson = "key Down\nkey Enter\nkey Enter\nwait 300\ntype f0\nkey Esc\nwait 500\n";
+  shell::Run r = app.run(std::string(menuUp) + leftLesson + toProgress +
+                         "key Left\nsnap left.png\nkey Esc\nwait 300\n" + mistypedLesson +
+                         toProgress + "key Left\nsnap done.png\nkey Esc\nwait 300\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  auto lessonRow = [&](const char* snap) {
+    const IndexedPng p = app.snap(snap);
+    // From right of the tick's place to the end of the speed column.
+    return shell::readRomLine(p, 90 * p.width / 1024, 215 * p.height / 768, 620 * p.width / 1024,
+                              245 * p.height / 768, 15);
+  };
+  EXPECT_EQ(lessonRow("left.png"), "1  Digits                        --");
+  const std::string done = lessonRow("done.png");
+  EXPECT_NE(done.find("WPM"), std::string::npos) << done;
+}
+
+// The Course list scrolls: Down a row, End to the last page, Home back; the count line says
+// which rows are shown.
+TEST(ProgressPages, TheCourseListScrolls) {
+  DigitsCourse app;
+  std::vector<std::string> index = {"[lesson]"};
+  for (int i = 1; i <= 30; ++i) index.push_back("Lesson number " + std::to_string(i));
+  index.push_back("");
+  fixtures::writeFile(
+      app.bin + "/LESSON.GXL",
+      fixtures::makeLibrary({{"info.ini", shell::indexMember(index)},
+                             {"les001.txt", robust::exerciseText("Digits", "f0")}}));
+  app.writeSettingsFile(inMode(7));
+  shell::Run r = app.run(std::string(menuUp) + toProgress +
+                         "key Left\nsnap top.png\nkey Down\n"
+                         "snap down.png\nkey End\nsnap end.png\nkey Home\nsnap home.png\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // 640 x 480: 15 rows of 33 (the two headings, 30 lessons, the one passage).
+  auto count = [&](const char* snap) {
+    const IndexedPng p = app.snap(snap);
+    return shell::readRomLine(p, 760 * p.width / 1024, 670 * p.height / 768, 1000 * p.width / 1024,
+                              706 * p.height / 768, 7);
+  };
+  EXPECT_EQ(count("top.png"), "1-15 of 33");
+  EXPECT_EQ(count("down.png"), "2-16 of 33");
+  EXPECT_EQ(count("end.png"), "19-33 of 33");
+  EXPECT_EQ(count("home.png"), "1-15 of 33");
+}
+
+// F1 shows the help pages over a Progress page; any other key puts the page back as it was.
+TEST(ProgressPages, F1ShowsTheHelpPagesAndPutsThePageBack) {
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(7));
+  shell::Run r = app.run(std::string(menuUp) + toProgress +
+                         "key Right x2\nsnap before.png\nkey F1\nsnap help.png\nkey x\n"
+                         "snap after.png\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const IndexedPng before = app.snap("before.png"), help = app.snap("help.png");
+  EXPECT_NE(before.pixels, help.pixels);
+  EXPECT_EQ(helpLine(help), "Left/Right turn the page, any other key goes back");
+  EXPECT_EQ(app.snap("after.png").pixels, before.pixels);
+}
