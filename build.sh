@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # ./build.sh run   installs what is missing, builds everything and starts Quillkey
 # ./build.sh test  installs what is missing, builds everything and runs the whole test suite
+# ./build.sh web [serve]  also builds the browser program into build-web/ (and serves it on
+#                  http://127.0.0.1:8000/)
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -10,5 +12,11 @@ cmake --build "$build" -j"$(nproc)"
 case "${1:-run}" in
   run)  cd "$build" && exec ./quillkey ;;
   test) cd "$build" && exec ctest --output-on-failure -j"$(nproc)" ;;
-  *)    echo "usage: $0 run|test" >&2; exit 2 ;;
+  web)
+    scripts/build-web.sh "$build" build-web
+    if [[ "${2:-}" == serve ]]; then
+      echo "Quillkey in a browser: http://127.0.0.1:8000/"
+      exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web
+    fi ;;
+  *)    echo "usage: $0 run|test|web [serve]" >&2; exit 2 ;;
 esac

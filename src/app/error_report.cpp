@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/device/device.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void reportError(const char* sourceFile, int line, int code) {
 
   ErrorBox box {};
   openErrorBox(message, &box);
+  deviceLogError(message);
   waitForKey(-1);
   closeErrorBox(&box);
 }

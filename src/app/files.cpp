@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/device/device.h"
+
 namespace {
 
 int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
@@ -216,6 +218,7 @@ int writeFileAtomic(const std::string& dir, const char* name, const void* bytes,
     return rc;
   }
   // Other spellings of the name stay: the program never read them, so they are not its own.
-  if (fileOps.fsyncDir(folder.c_str()) != 0) return -errno;
-  return 0;
+  const int synced = fileOps.fsyncDir(folder.c_str()) != 0 ? -errno : 0;
+  deviceFilesSaved();  // the new file is in place either way
+  return synced;
 }

@@ -139,6 +139,10 @@ void reportJournalProblem();
 // reported once, after which the journal is left alone for the run. Never touches "USER.DAT".
 void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally);
 
+// Whether this program keeps a journal at all: the browser's has none (the desktop program
+// keeps it), and its Progress pages say so in place of the promise of figures to come.
+bool journalKept();
+
 // ---- queries for the Progress pages --------------------------------------------------------
 // Each returns 0 or journalError; results are cleared first. A journal with no file yet (db
 // null, not failed) answers as one without exercises. Days are the learner's local calendar

@@ -5,6 +5,7 @@
 
 #include "app/pointer.h"
 #include "data/figures.h"
+#include "data/journal.h"
 #include "data/title_index.h"
 #include "keyboard/keyboard.h"
 #include "stats/performance.h"
@@ -31,6 +32,18 @@ const char* const emptyLines[pageKeys + 1] = {
     "Every exercise you type will appear here, the newest first.",
     "Your error rate on every key will appear here once you have typed.",
 };
+
+// A page without figures: what will appear there, or, in a program without a journal (the
+// browser's), where the journal is kept.
+const char* emptyLine(int16_t page) {
+  return journalKept() ? emptyLines[page]
+                       : "In the browser there is no journal: the desktop program keeps it.";
+}
+
+const char* courseNote() {
+  return journalKept() ? "A tick will mark each lesson and passage you finish."
+                       : "No journal in the browser: the desktop program keeps it.";
+}
 
 int16_t rowHeight(const AppContext& ctx) { return s16(ctx.charHeight * 5 / 4); }
 
@@ -304,7 +317,7 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
   drawListFrame(
       ctx, a, "    No  Title                      Best speed  Best accuracy", top,
       progressRowCount(d, pageCourse),
-      d.recentCount == 0 ? "A tick will mark each lesson and passage you finish." : nullptr);
+      d.recentCount == 0 ? courseNote() : nullptr);
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
   const int16_t lessons = lessonCount();
   const int16_t total = progressRowCount(d, pageCourse);
@@ -397,7 +410,7 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
   romText("Weakest keys, over the last 1,000 keystrokes of each", x, y, yellow);
   if (n == 0) {
     y = s16(y + h);
-    romText(d.dayCount == 0 ? emptyLines[pageKeys] : "No key has an error: well done.", x, y,
+    romText(d.dayCount == 0 ? emptyLine(pageKeys) : "No key has an error: well done.", x, y,
             white);
     return 0;
   }
@@ -463,13 +476,13 @@ int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, i
     switch (page) {
       case pageByDay:
         if (d.dayCount == 0)
-          drawEmptyLine(ctx, emptyLines[pageByDay]);
+          drawEmptyLine(ctx, emptyLine(pageByDay));
         else
           drawByDay(ctx, d);
         break;
       case pageRecent:
         if (empty)
-          drawEmptyLine(ctx, emptyLines[pageRecent]);
+          drawEmptyLine(ctx, emptyLine(pageRecent));
         else
           drawRecent(ctx, d, top);
         break;

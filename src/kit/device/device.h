@@ -1,6 +1,7 @@
-// The device: the only code that touches the outside world. Written twice, behind these free
-// functions: sdl.cpp (a real window, input, audio) and headless.cpp (scripted input, a virtual
-// clock, PNG snapshots). A program links exactly one of them.
+// The device: the only code that touches the outside world. Written three times, behind these
+// free functions: sdl.cpp (a real window, input, audio), headless.cpp (scripted input, a
+// virtual clock, PNG snapshots) and web.cpp (a canvas in a browser page). A program links
+// exactly one of them.
 #pragma once
 
 #include <cstdint>
@@ -33,3 +34,9 @@ void deviceShutdown();            // at program exit
 // A message for a user who has no terminal to read it on (a start from the desktop that fails
 // before the window opens): a system message box where the device has one; nothing otherwise.
 void deviceShowMessage(const char* text);
+// The line an error box shows, for a log the device keeps: the browser's console; nothing
+// elsewhere (the desktop shows the box alone).
+void deviceLogError(const char* line);
+// A learner's file was saved: a device that keeps the learner's folder elsewhere (the
+// browser's storage) stores it now; nothing elsewhere.
+void deviceFilesSaved();

@@ -415,3 +415,7 @@ void deviceShutdown() {
 
 // A replay's messages go to standard output already; it has nobody to show a box to.
 void deviceShowMessage(const char*) {}
+
+// A replay keeps no log beside the error box, and saves straight into the learner's folder.
+void deviceLogError(const char*) {}
+void deviceFilesSaved() {}

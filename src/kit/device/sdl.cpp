@@ -722,7 +722,7 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
   if (!s || s->w <= 0 || s->h <= 0) return;
   bool all = dev.repaintAll || paletteChanged || width != dev.fbW || height != dev.fbH ||
              s->w != dev.surfW || s->h != dev.surfH || s->format->format != dev.surfFormat;
-  constexpr int maxRects = 8;
+  constexpr int maxRects = sdlrules::maxPresentBoxes;
   KitRect parts[maxRects];
   int n = 0;
   if (all) {
@@ -731,19 +731,7 @@ void devicePresent(const uint8_t* pixels, int width, int height, const uint8_t* 
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     parts[n++] = KitRect{0, 0, width - 1, height - 1};
   } else {
-    for (int i = 0; i < count; ++i) {
-      const KitRect& d = dirty[i];
-      KitRect r{d.x0 < 0 ? 0 : d.x0, d.y0 < 0 ? 0 : d.y0, d.x1 >= width ? width - 1 : d.x1,
-                d.y1 >= height ? height - 1 : d.y1};
-      if (r.x1 < r.x0 || r.y1 < r.y0) continue;
-      if (n == maxRects) {  // more than the kit keeps: the last box takes the rest
-        KitRect& l = parts[n - 1];
-        l = KitRect{l.x0 < r.x0 ? l.x0 : r.x0, l.y0 < r.y0 ? l.y0 : r.y0,
-                    l.x1 > r.x1 ? l.x1 : r.x1, l.y1 > r.y1 ? l.y1 : r.y1};
-      } else {
-        parts[n++] = r;
-      }
-    }
+    n = sdlrules::clipBoxes(dirty, count, width, height, parts, maxRects);
     if (n == 0) return;
   }
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
@@ -894,4 +882,8 @@ void deviceShowMessage(const char* text) {
   if (dev.displayLost) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quillkey", text, nullptr);
 }
+
+// The desktop keeps no log beside the error box, and saves straight into the learner's folder.
+void deviceLogError(const char*) {}
+void deviceFilesSaved() {}
 

@@ -10,12 +10,6 @@ namespace {
 
 constexpr uint8_t unrepresentable = 0xFE;  // a character the program's code page lacks
 
-// Keys of the typing block: the layout decides their character.
-bool isTypingKey(SDL_Scancode sc) {
-  return (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_0) ||
-         (sc >= SDL_SCANCODE_SPACE && sc <= SDL_SCANCODE_SLASH) ||
-         sc == SDL_SCANCODE_NONUSBACKSLASH;
-}
 
 // Whether the press will be followed by a text event: typing keys and the keypad's
 // characters, unless Ctrl or the left Alt makes it a combination.
@@ -50,6 +44,12 @@ int floorDiv(int64_t a, int64_t b) {
 }
 
 }  // namespace
+
+bool isTypingKey(SDL_Scancode sc) {
+  return (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_0) ||
+         (sc >= SDL_SCANCODE_SPACE && sc <= SDL_SCANCODE_SLASH) ||
+         sc == SDL_SCANCODE_NONUSBACKSLASH;
+}
 
 // PC set-1 make code of a physical key (the byte after 0xE0 for the grey keys); 0 for keys
 // that give no keystroke of their own (modifiers, locks).
@@ -193,6 +193,24 @@ WaitLimit limitWait(uint32_t timeoutMs, bool keyPending, uint32_t audioDueMs, bo
   if (!haveX) cap(idleMaxMs);
   if (awaitingExpose) cap(exposeMs);
   return WaitLimit{timeoutMs, haveX && timeoutMs > idleMaxMs};
+}
+
+int clipBoxes(const KitRect* dirty, int count, int width, int height, KitRect* parts, int max) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    const KitRect& d = dirty[i];
+    KitRect r{d.x0 < 0 ? 0 : d.x0, d.y0 < 0 ? 0 : d.y0, d.x1 >= width ? width - 1 : d.x1,
+              d.y1 >= height ? height - 1 : d.y1};
+    if (r.x1 < r.x0 || r.y1 < r.y0) continue;
+    if (n == max) {  // more than the kit keeps: the last box takes the rest
+      KitRect& l = parts[n - 1];
+      l = KitRect{l.x0 < r.x0 ? l.x0 : r.x0, l.y0 < r.y0 ? l.y0 : r.y0,
+                  l.x1 > r.x1 ? l.x1 : r.x1, l.y1 > r.y1 ? l.y1 : r.y1};
+    } else {
+      parts[n++] = r;
+    }
+  }
+  return n;
 }
 
 }  // namespace sdlrules

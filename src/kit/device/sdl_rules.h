@@ -4,13 +4,23 @@
 // that keeps the frame 4:3 in any window, and how long a wait may sleep.
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+#include <SDL/SDL_keyboard.h>  // the names alone, from the compiler's own headers: the browser
+                               // device reads its keys through this table too
+#else
 #include <SDL2/SDL_keyboard.h>
+#endif
 
 #include <cstdint>
+
+struct KitRect;
 
 namespace sdlrules {
 
 constexpr uint32_t textWaitMs = 50;  // an input method may answer a little later
+
+// Keys of the typing block: the layout decides their character.
+bool isTypingKey(SDL_Scancode sc);
 
 // PC set-1 make code of a physical key (the byte after 0xE0 for the grey keys); 0 for keys
 // that give no keystroke of their own (modifiers, locks).
@@ -68,5 +78,10 @@ struct WaitLimit {
 };
 WaitLimit limitWait(uint32_t timeoutMs, bool keyPending, uint32_t audioDueMs, bool haveX,
                     bool awaitingExpose, uint32_t exposeMs, uint32_t idleMaxMs);
+
+// The changed boxes of a present clipped to the frame, empty ones dropped, at most `max` of
+// them (beyond that the last box takes in the rest); how many. The browser device uses it too.
+constexpr int maxPresentBoxes = 8;
+int clipBoxes(const KitRect* dirty, int count, int width, int height, KitRect* parts, int max);
 
 }  // namespace sdlrules

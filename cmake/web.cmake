@@ -1,0 +1,55 @@
+# The browser build, configured with emcmake (see scripts/build-web.sh): the kit, the
+# application and the web device compiled with Emscripten into quillkey.js, quillkey.wasm and
+# quillkey.data (the content libraries, preloaded) beside the page, web/index.html.
+#
+# The libraries are made by quillkey-pack, a program of the build machine, so they come from a
+# desktop build (QUILLKEY_CONTENT_DIR). giflib, which the kit decodes pictures with, exists on
+# the system only as a desktop library: its Debian source package is fetched and compiled.
+# The journal is not built into the browser program (it stays on the desktop): the browser has
+# no SQLite of the system's, and data/journal_off.cpp answers as a journal without exercises.
+set(QUILLKEY_CONTENT_DIR "${PROJECT_SOURCE_DIR}/build" CACHE PATH
+    "A desktop build folder holding the content libraries")
+set(QUILLKEY_WEB_SOURCES "${CMAKE_BINARY_DIR}/_sources" CACHE PATH
+    "Where the fetched C library sources are unpacked")
+
+execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-web-sources.sh ${QUILLKEY_WEB_SOURCES}
+                RESULT_VARIABLE fetched)
+if(NOT fetched EQUAL 0)
+  message(FATAL_ERROR "The giflib sources could not be fetched into ${QUILLKEY_WEB_SOURCES}")
+endif()
+set(giflib ${QUILLKEY_WEB_SOURCES}/giflib)
+add_library(qk_giflib STATIC ${giflib}/dgif_lib.c ${giflib}/gif_err.c ${giflib}/gifalloc.c
+  ${giflib}/gif_hash.c ${giflib}/openbsd-reallocarray.c)
+target_include_directories(qk_giflib SYSTEM PUBLIC ${giflib})
+target_compile_options(qk_giflib PRIVATE -w)  # not our code
+add_library(GIF::GIF ALIAS qk_giflib)
+
+set(QUILLKEY_JOURNAL OFF)
+add_subdirectory(src)
+
+# The libraries the program reads, copied into the folder that is preloaded as /quillkey.
+file(GLOB web_content LIST_DIRECTORIES false
+  ${QUILLKEY_CONTENT_DIR}/*.GXL ${QUILLKEY_CONTENT_DIR}/*.EGA ${QUILLKEY_CONTENT_DIR}/*.VGA
+  ${QUILLKEY_CONTENT_DIR}/*.XGA ${QUILLKEY_CONTENT_DIR}/VOLUME.DAT)
+if(NOT web_content)
+  message(FATAL_ERROR "No content libraries in ${QUILLKEY_CONTENT_DIR}: build the desktop first")
+endif()
+set(content_dir ${CMAKE_BINARY_DIR}/content)
+set(content_stamp ${CMAKE_BINARY_DIR}/content.stamp)
+add_custom_command(OUTPUT ${content_stamp}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${content_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${content_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_content} ${content_dir}
+  COMMAND ${CMAKE_COMMAND} -E touch ${content_stamp}
+  DEPENDS ${web_content} VERBATIM)
+add_custom_target(quillkey-web-content DEPENDS ${content_stamp})
+add_dependencies(quillkey quillkey-web-content)
+
+set(web_library ${PROJECT_SOURCE_DIR}/web/quillkey-web.js)
+target_link_options(quillkey PRIVATE
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[qk_web_wait] -sASYNCIFY_STACK_SIZE=131072
+  -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sENVIRONMENT=web -sFORCE_FILESYSTEM -lidbfs.js
+  --js-library=${web_library} "SHELL:--preload-file ${content_dir}@/quillkey")
+set_property(TARGET quillkey APPEND PROPERTY LINK_DEPENDS ${web_library} ${content_stamp})
+set_target_properties(quillkey PROPERTIES SUFFIX ".js")
+configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
