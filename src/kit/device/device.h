@@ -1,7 +1,8 @@
-// The device: the only code that touches the outside world. Written three times, behind these
-// free functions: sdl.cpp (a real window, input, audio), headless.cpp (scripted input, a
-// virtual clock, PNG snapshots) and web.cpp (a canvas in a browser page). A program links
-// exactly one of them.
+// The device: the only code that talks to the screen, the keyboard, the mouse and the speaker
+// (files are read and written above it too). Written three times, behind these free
+// functions: sdl.cpp (a real window, input, audio), headless.cpp (scripted input, a virtual
+// clock, PNG snapshots) and web.cpp (a canvas in a browser page). A program links exactly one
+// of them.
 #pragma once
 
 #include <cstdint>
