@@ -204,8 +204,8 @@ TEST(ProgressPages, TheCourseShowsBestFiguresOfFinishedTriesOnly) {
   EXPECT_NE(done.find("WPM"), std::string::npos) << done;
 }
 
-// The Course list scrolls: Down a row, End to the last page, Home back; the count line says
-// which rows are shown.
+// The Course list scrolls: Down a row, End to the last page, Home back, the wheel; the count
+// line says which rows are shown.
 TEST(ProgressPages, TheCourseListScrolls) {
   DigitsCourse app;
   std::vector<std::string> index = {"[lesson]"};
@@ -218,7 +218,8 @@ TEST(ProgressPages, TheCourseListScrolls) {
   app.writeSettingsFile(inMode(7));
   shell::Run r = app.run(std::string(menuUp) + toProgress +
                          "key Left\nsnap top.png\nkey Down\n"
-                         "snap down.png\nkey End\nsnap end.png\nkey Home\nsnap home.png\n");
+                         "snap down.png\nkey End\nsnap end.png\nkey Home\nsnap home.png\n"
+                         "wheel 3\nsnap wheel.png\nwheel -100\nsnap wheelup.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // 640 x 480: 15 rows of 33 (the two headings, 30 lessons, the one passage).
   auto count = [&](const char* snap) {
@@ -230,6 +231,9 @@ TEST(ProgressPages, TheCourseListScrolls) {
   EXPECT_EQ(count("down.png"), "2-16 of 33");
   EXPECT_EQ(count("end.png"), "19-33 of 33");
   EXPECT_EQ(count("home.png"), "1-15 of 33");
+  // The wheel scrolls as Up and Down do, and stops at the top.
+  EXPECT_EQ(count("wheel.png"), "4-18 of 33");
+  EXPECT_EQ(count("wheelup.png"), "1-15 of 33");
 }
 
 // F1 shows the help pages over a Progress page; any other key puts the page back as it was.

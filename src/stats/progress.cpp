@@ -1,6 +1,7 @@
 // The Progress pages' keys and clicks, the aim's reset, and the figures of the keys.
 #include "stats/progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -197,13 +198,17 @@ int16_t showProgress(AppContext& ctx) {
       redraw = false;
       firstDraw = false;
     }
-    waitInput(1);
+    int16_t wheel = 0;
+    waitInput(1, &wheel);
     if (inputEvent.keyPresent != 1 && isCloseRequested()) break;
     int16_t next = page;
     const int16_t count = progressRowCount(data, page);
     const int16_t lastTop = s16(count > rows ? count - rows : 0);
     int16_t top = tops[page];
-    if (inputEvent.keyPresent == 1) {
+    if (wheel != 0) {
+      // The wheel scrolls a list as Up and Down do, a row a step.
+      top = s16(std::clamp<int32_t>(top + wheel, 0, lastTop));
+    } else if (inputEvent.keyPresent == 1) {
       const InputEvent e = inputEvent;
       inputEvent.keyPresent = 0;
       if (e.navKey == navEscape) break;
