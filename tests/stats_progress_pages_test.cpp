@@ -170,6 +170,25 @@ TEST(ProgressPages, EnterOnKeysRunsTheWeakKeysLessonAndResetAimAsks) {
   EXPECT_EQ(app.userFile().aimWpm, 15);
 }
 
+// With the aim where it starts there is nothing to reset: R says so, and any key (not only
+// Y or N) puts the page back.
+TEST(ProgressPages, ResetAimAtFifteenSaysSoAndAnyKeyCloses) {
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(7));
+  shell::Run r = app.run(std::string(menuUp) + toProgress +
+                         "snap before.png\nkey r\nsnap ask.png\nkey x\nsnap after.png\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const IndexedPng ask = app.snap("ask.png");
+  auto boxLine = [&](int top, int bottom) {
+    return shell::readRomLine(ask, 160 * ask.width / 1024, top * ask.height / 768,
+                              864 * ask.width / 1024, bottom * ask.height / 768, 15);
+  };
+  EXPECT_EQ(boxLine(340, 386), "Your aim is 15 WPM, where it starts.");
+  EXPECT_EQ(boxLine(382, 420), "Press any key to continue");
+  EXPECT_EQ(app.snap("after.png").pixels, app.snap("before.png").pixels);
+  EXPECT_EQ(app.userFile().aimWpm, 15);
+}
+
 // A click on a tab shows its page; a click on the "Exit" button leaves for the menu.
 TEST(ProgressPages, TabsAndTheExitButtonTakeClicks) {
   DigitsCourse app;

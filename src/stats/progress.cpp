@@ -37,7 +37,7 @@ const ProgressChar* charFigures(const ProgressData& d, uint8_t ch) {
 }
 
 // "Set the aim back to 15 (Y/N) ?" in a box like the other questions; true on Y. A close
-// answers no.
+// answers no. An aim already at 15 has nothing to reset: the box says so and any key closes it.
 bool askResetAim(AppContext& ctx) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   const int16_t middleX = s16((R - L) / 2), middleY = s16((B - T) / 2);
@@ -49,11 +49,16 @@ bool askResetAim(AppContext& ctx) {
   drawBevelBox(box.x0, box.y0, box.x1, box.y1, 9, 0, 3, 0);
   setColour(15);
   setTextJustify(2, 2);
+  const bool atStart = userRecord.aimWpm <= minimumAim;
   char line[64];
-  std::snprintf(line, sizeof line, "Your aim is %u WPM.", userRecord.aimWpm);
+  std::snprintf(line, sizeof line, "Your aim is %u WPM%s", userRecord.aimWpm,
+                atStart ? ", where it starts." : ".");
   moveTo(middleX, s16(middleY - ctx.charHeight / 2));
   drawRomText(line);
-  std::snprintf(line, sizeof line, "Set your aim back to %u WPM (Y/N) ?", minimumAim);
+  if (atStart)
+    std::snprintf(line, sizeof line, "Press any key to continue");
+  else
+    std::snprintf(line, sizeof line, "Set your aim back to %u WPM (Y/N) ?", minimumAim);
   moveTo(middleX, s16(middleY + ctx.charHeight / 2));
   drawRomText(line);
   setTextJustify(1, 2);
@@ -63,6 +68,7 @@ bool askResetAim(AppContext& ctx) {
     if (isCloseRequested()) break;
     if (isKeyWaiting() != 1) continue;
     const uint8_t ch = static_cast<uint8_t>(readKey() & 0xFF);
+    if (atStart) break;
     if (ch == 'y' || ch == 'Y') {
       yes = true;
       break;
