@@ -171,12 +171,13 @@ TEST(ProgressPages, EnterOnKeysRunsTheWeakKeysLessonAndResetAimAsks) {
 }
 
 // With the aim where it starts there is nothing to reset: R says so, and any key (not only
-// Y or N) puts the page back.
+// Y or N) puts the page back; a click on a tab meanwhile is dropped, not acted on after.
 TEST(ProgressPages, ResetAimAtFifteenSaysSoAndAnyKeyCloses) {
   DigitsCourse app;
   app.writeSettingsFile(inMode(7));
   shell::Run r = app.run(std::string(menuUp) + toProgress +
-                         "snap before.png\nkey r\nsnap ask.png\nkey x\nsnap after.png\n");
+                         "snap before.png\nkey r\nsnap ask.png\nclick 650 75\nkey x\nwait 300\n"
+                         "snap after.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const IndexedPng ask = app.snap("ask.png");
   auto boxLine = [&](int top, int bottom) {
@@ -255,13 +256,14 @@ TEST(ProgressPages, TheCourseListScrolls) {
   EXPECT_EQ(count("wheelup.png"), "1-15 of 33");
 }
 
-// F1 shows the help pages over a Progress page; any other key puts the page back as it was.
+// F1 shows the help pages over a Progress page; any other key puts the page back as it was,
+// and a click on a tab made while they were up is dropped.
 TEST(ProgressPages, F1ShowsTheHelpPagesAndPutsThePageBack) {
   DigitsCourse app;
   app.writeSettingsFile(inMode(7));
   shell::Run r = app.run(std::string(menuUp) + toProgress +
-                         "key Right x2\nsnap before.png\nkey F1\nsnap help.png\nkey x\n"
-                         "snap after.png\n");
+                         "key Right x2\nsnap before.png\nkey F1\nsnap help.png\nclick 300 75\n"
+                         "key x\nwait 300\nsnap after.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const IndexedPng before = app.snap("before.png"), help = app.snap("help.png");
   EXPECT_NE(before.pixels, help.pixels);

@@ -68,6 +68,7 @@ bool askResetAim(AppContext& ctx) {
     if (isCloseRequested()) break;
     if (isKeyWaiting() != 1) continue;
     const uint8_t ch = static_cast<uint8_t>(readKey() & 0xFF);
+    clearEvents();  // the question reads no clicks: none made meanwhile acts after it
     if (atStart) break;
     if (ch == 'y' || ch == 'Y') {
       yes = true;
