@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/journal.h"
 #include "keyboard/keyboard.h"
 #include "support/robust_replay.h"
 
@@ -168,6 +169,31 @@ TEST(ProgressPages, EnterOnKeysRunsTheWeakKeysLessonAndResetAimAsks) {
   ASSERT_EQ(aim.rfind("Your aim is ", 0), 0u) << aim;
   EXPECT_GT(std::atoi(aim.c_str() + 12), 15) << aim;
   EXPECT_EQ(app.userFile().aimWpm, 15);
+}
+
+// The By day page labels the last day even when the day before it has a label close by.
+TEST(ProgressPages, ByDayAlwaysLabelsTheLastDay) {
+  const UtcClock utc;
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(40));
+  ASSERT_EQ(openJournal(journal, app.file("JOURNAL.DB")), 0);
+  for (const char* day : {"2026-03-01", "2026-04-20", "2026-05-10", "2026-05-12", "2026-05-14"}) {
+    JournalExercise e;
+    e.started = e.ended = std::string(day) + "T10:00:00.000Z";
+    e.kind = kindLesson;
+    e.member = e.title = "les001.txt";
+    e.seconds = 60;
+    e.keys = 200;
+    e.speedWpm = 40;
+    e.accuracy = 100;
+    e.finished = true;
+    ASSERT_EQ(recordExercise(journal, e, nullptr), 0);
+  }
+  closeJournal(journal);
+  shell::Run r = app.run(std::string(menuUp) + toProgress + "snap day.png\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // 1024 x 768: the last day lies at x 870, its label under the strip from y 610.
+  EXPECT_EQ(shell::readRomLine(app.snap("day.png"), 840, 600, 904, 640, 15), "05-14");
 }
 
 // With the aim where it starts there is nothing to reset: R says so, and any key (not only
