@@ -56,8 +56,8 @@ TEST(MainGuided, MenuAndLessonListFollowTheLearner) {
   EXPECT_GT(tick, 0u);
   EXPECT_LT(tick, 400u);
 
-  // In 1024 x 768 the tick keeps clear of the title: on the rows it covers, the title's first
-  // pixel lies at least three pixels right of its last. Lesson 1 highlighted, before and after.
+  // In 1024 x 768 the tick keeps clear of the title: on the rows it covers, two clear pixels
+  // at least before the title's first. Lesson 1 highlighted, before and after.
   robust::Course wide;
   Settings s = shell::defaults();
   s.showIntro = 0;
