@@ -9,7 +9,7 @@ mergeInto(LibraryManager.library, {
     closed: false,     // the page asked the program to close
     resting: false,    // waiting without a timeout: nothing can change until an event
     presents: 0,
-    waits: 0,          // waits begun (each ends in one wake-up of the program)
+    wakes: 0,          // waits ended: each gives the program back the page's time once
     tones: 0,          // tones started, and the last one's pitch
     lastHz: 0,
     channel: null,
@@ -125,7 +125,7 @@ mergeInto(LibraryManager.library, {
     "  if (runtimeInitialized && !ABORT && !QK.closed && Module['_qk_web_close_request']) {" +
     "    QK.closed = true; Module['_qk_web_close_request'](); } }); });" +
     "Module['quillkeyState'] = function() { return { resting: QK.resting, presents: QK.presents," +
-    "  waits: QK.waits, tones: QK.tones, lastHz: QK.lastHz, audio: QK.audio ? QK.audio.state : 'none' }; };",
+    "  wakes: QK.wakes, tones: QK.tones, lastHz: QK.lastHz, audio: QK.audio ? QK.audio.state : 'none' }; };",
 
   // fsync: the files of the learner's folder reach the browser's storage through qk_web_store
   // after each save, in one committed transaction, so a sync has nothing to wait for. (The
@@ -176,10 +176,11 @@ mergeInto(LibraryManager.library, {
   },
 
   // The program's wait: back to the browser until qk_web_wake or the timeout. 0 only lets the
-  // page run (a message to ourselves, without the clamp of a zero timeout).
+  // page run (a message to ourselves, without the clamp of a zero timeout). Asyncify enters
+  // this function twice for each wait, to begin it and again to resume the program in it, so
+  // wake-ups are counted where the wait ends, once.
   qk_web_wait__deps: ['$QK'],
   qk_web_wait: function(ms) {
-    QK.waits++;
     Asyncify.handleSleep(function(wakeUp) {
       var timer = 0, done = false;
       QK.wake = function() {
@@ -187,6 +188,7 @@ mergeInto(LibraryManager.library, {
         done = true;
         QK.wake = null;
         QK.resting = false;
+        QK.wakes++;
         if (timer) clearTimeout(timer);
         wakeUp();
       };

@@ -53,9 +53,9 @@ async function latency(page, text) {
 }
 
 async function idle(page, ms = 10000) {
-  const a = await page.metrics(), wa = await page.evaluate(() => Module.quillkeyState().waits);
+  const a = await page.metrics(), wa = await page.evaluate(() => Module.quillkeyState().wakes);
   await new Promise((r) => setTimeout(r, ms));
-  const b = await page.metrics(), wb = await page.evaluate(() => Module.quillkeyState().waits);
+  const b = await page.metrics(), wb = await page.evaluate(() => Module.quillkeyState().wakes);
   return { taskMs: (b.TaskDuration - a.TaskDuration) * 1000, scriptMs: (b.ScriptDuration - a.ScriptDuration) * 1000,
            wakes: (wb - wa) / (ms / 1000) };
 }
