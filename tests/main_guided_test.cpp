@@ -3,6 +3,8 @@
 // first one not finished. Classic keeps the menu on its first item.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/settings.h"
 #include "support/robust_replay.h"
 
@@ -53,6 +55,32 @@ TEST(MainGuided, MenuAndLessonListFollowTheLearner) {
   const size_t tick = listDiff(app.snap("list1.png"), app.snap("list0down.png"));
   EXPECT_GT(tick, 0u);
   EXPECT_LT(tick, 400u);
+
+  // In 1024 x 768 the tick keeps clear of the title: on the rows it covers, two clear pixels
+  // at least before the title's first. Lesson 1 highlighted, before and after.
+  robust::Course wide;
+  Settings s = shell::defaults();
+  s.showIntro = 0;
+  s.guidance = 1;
+  s.videoMode = 40;
+  wide.writeSettingsFile(s);
+  r = wide.run(std::string("wait 500\nkey Down\nkey Enter\nsnap plain.png\n") + lessonOneTyped +
+               "key Enter\nkey Up\nsnap ticked.png\nkey Esc\nclose\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const IndexedPng ticked = wide.snap("ticked.png"), plain = wide.snap("plain.png");
+  int left = 1024, right = -1, top = 768, bottom = -1;
+  for (int y = 40; y < 100; ++y)  // the list's first rows (the wall around it is random)
+    for (int x = 228; x < 460; ++x)
+      if (ticked.at(x, y) != plain.at(x, y)) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0);
+  int text = 1024;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x < 460; ++x)
+      if (plain.at(x, y) != plain.at(left, y)) text = std::min(text, x);
+  EXPECT_GE(text - right, 3) << "tick " << left << "-" << right << ", title from " << text;
 
   robust::Course classic;
   r = runGuided(classic, 0);

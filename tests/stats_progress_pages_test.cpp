@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/journal.h"
 #include "keyboard/keyboard.h"
 #include "support/robust_replay.h"
 
@@ -170,6 +171,51 @@ TEST(ProgressPages, EnterOnKeysRunsTheWeakKeysLessonAndResetAimAsks) {
   EXPECT_EQ(app.userFile().aimWpm, 15);
 }
 
+// The By day page labels the last day even when the day before it has a label close by.
+TEST(ProgressPages, ByDayAlwaysLabelsTheLastDay) {
+  const UtcClock utc;
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(40));
+  ASSERT_EQ(openJournal(journal, app.file("JOURNAL.DB")), 0);
+  for (const char* day : {"2026-03-01", "2026-04-20", "2026-05-10", "2026-05-12", "2026-05-14"}) {
+    JournalExercise e;
+    e.started = e.ended = std::string(day) + "T10:00:00.000Z";
+    e.kind = kindLesson;
+    e.member = e.title = "les001.txt";
+    e.seconds = 60;
+    e.keys = 200;
+    e.speedWpm = 40;
+    e.accuracy = 100;
+    e.finished = true;
+    ASSERT_EQ(recordExercise(journal, e, nullptr), 0);
+  }
+  closeJournal(journal);
+  shell::Run r = app.run(std::string(menuUp) + toProgress + "snap day.png\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // 1024 x 768: the last day lies at x 870, its label under the strip from y 610.
+  EXPECT_EQ(shell::readRomLine(app.snap("day.png"), 840, 600, 904, 640, 15), "05-14");
+}
+
+// With the aim where it starts there is nothing to reset: R says so, and any key (not only
+// Y or N) puts the page back; a click on a tab meanwhile is dropped, not acted on after.
+TEST(ProgressPages, ResetAimAtFifteenSaysSoAndAnyKeyCloses) {
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(7));
+  shell::Run r = app.run(std::string(menuUp) + toProgress +
+                         "snap before.png\nkey r\nsnap ask.png\nclick 650 75\nkey x\nwait 300\n"
+                         "snap after.png\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const IndexedPng ask = app.snap("ask.png");
+  auto boxLine = [&](int top, int bottom) {
+    return shell::readRomLine(ask, 160 * ask.width / 1024, top * ask.height / 768,
+                              864 * ask.width / 1024, bottom * ask.height / 768, 15);
+  };
+  EXPECT_EQ(boxLine(340, 386), "Your aim is 15 WPM, where it starts.");
+  EXPECT_EQ(boxLine(382, 420), "Press any key to continue");
+  EXPECT_EQ(app.snap("after.png").pixels, app.snap("before.png").pixels);
+  EXPECT_EQ(app.userFile().aimWpm, 15);
+}
+
 // A click on a tab shows its page; a click on the "Exit" button leaves for the menu.
 TEST(ProgressPages, TabsAndTheExitButtonTakeClicks) {
   DigitsCourse app;
@@ -204,8 +250,8 @@ TEST(ProgressPages, TheCourseShowsBestFiguresOfFinishedTriesOnly) {
   EXPECT_NE(done.find("WPM"), std::string::npos) << done;
 }
 
-// The Course list scrolls: Down a row, End to the last page, Home back; the count line says
-// which rows are shown.
+// The Course list scrolls: Down a row, End to the last page, Home back, the wheel; the count
+// line says which rows are shown.
 TEST(ProgressPages, TheCourseListScrolls) {
   DigitsCourse app;
   std::vector<std::string> index = {"[lesson]"};
@@ -218,7 +264,8 @@ TEST(ProgressPages, TheCourseListScrolls) {
   app.writeSettingsFile(inMode(7));
   shell::Run r = app.run(std::string(menuUp) + toProgress +
                          "key Left\nsnap top.png\nkey Down\n"
-                         "snap down.png\nkey End\nsnap end.png\nkey Home\nsnap home.png\n");
+                         "snap down.png\nkey End\nsnap end.png\nkey Home\nsnap home.png\n"
+                         "wheel 3\nsnap wheel.png\nwheel -100\nsnap wheelup.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // 640 x 480: 15 rows of 33 (the two headings, 30 lessons, the one passage).
   auto count = [&](const char* snap) {
@@ -230,15 +277,19 @@ TEST(ProgressPages, TheCourseListScrolls) {
   EXPECT_EQ(count("down.png"), "2-16 of 33");
   EXPECT_EQ(count("end.png"), "19-33 of 33");
   EXPECT_EQ(count("home.png"), "1-15 of 33");
+  // The wheel scrolls as Up and Down do, and stops at the top.
+  EXPECT_EQ(count("wheel.png"), "4-18 of 33");
+  EXPECT_EQ(count("wheelup.png"), "1-15 of 33");
 }
 
-// F1 shows the help pages over a Progress page; any other key puts the page back as it was.
+// F1 shows the help pages over a Progress page; any other key puts the page back as it was,
+// and a click on a tab made while they were up is dropped.
 TEST(ProgressPages, F1ShowsTheHelpPagesAndPutsThePageBack) {
   DigitsCourse app;
   app.writeSettingsFile(inMode(7));
   shell::Run r = app.run(std::string(menuUp) + toProgress +
-                         "key Right x2\nsnap before.png\nkey F1\nsnap help.png\nkey x\n"
-                         "snap after.png\n");
+                         "key Right x2\nsnap before.png\nkey F1\nsnap help.png\nclick 300 75\n"
+                         "key x\nwait 300\nsnap after.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const IndexedPng before = app.snap("before.png"), help = app.snap("help.png");
   EXPECT_NE(before.pixels, help.pixels);

@@ -1,6 +1,7 @@
 // The Progress pages' keys and clicks, the aim's reset, and the figures of the keys.
 #include "stats/progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,7 +37,7 @@ const ProgressChar* charFigures(const ProgressData& d, uint8_t ch) {
 }
 
 // "Set the aim back to 15 (Y/N) ?" in a box like the other questions; true on Y. A close
-// answers no.
+// answers no. An aim already at 15 has nothing to reset: the box says so and any key closes it.
 bool askResetAim(AppContext& ctx) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   const int16_t middleX = s16((R - L) / 2), middleY = s16((B - T) / 2);
@@ -48,11 +49,16 @@ bool askResetAim(AppContext& ctx) {
   drawBevelBox(box.x0, box.y0, box.x1, box.y1, 9, 0, 3, 0);
   setColour(15);
   setTextJustify(2, 2);
+  const bool atStart = userRecord.aimWpm <= minimumAim;
   char line[64];
-  std::snprintf(line, sizeof line, "Your aim is %u WPM.", userRecord.aimWpm);
+  std::snprintf(line, sizeof line, "Your aim is %u WPM%s", userRecord.aimWpm,
+                atStart ? ", where it starts." : ".");
   moveTo(middleX, s16(middleY - ctx.charHeight / 2));
   drawRomText(line);
-  std::snprintf(line, sizeof line, "Set your aim back to %u WPM (Y/N) ?", minimumAim);
+  if (atStart)
+    std::snprintf(line, sizeof line, "Press any key to continue");
+  else
+    std::snprintf(line, sizeof line, "Set your aim back to %u WPM (Y/N) ?", minimumAim);
   moveTo(middleX, s16(middleY + ctx.charHeight / 2));
   drawRomText(line);
   setTextJustify(1, 2);
@@ -62,6 +68,8 @@ bool askResetAim(AppContext& ctx) {
     if (isCloseRequested()) break;
     if (isKeyWaiting() != 1) continue;
     const uint8_t ch = static_cast<uint8_t>(readKey() & 0xFF);
+    clearEvents();  // the question reads no clicks: none made meanwhile acts after it
+    if (atStart) break;
     if (ch == 'y' || ch == 'Y') {
       yes = true;
       break;
@@ -197,13 +205,17 @@ int16_t showProgress(AppContext& ctx) {
       redraw = false;
       firstDraw = false;
     }
-    waitInput(1);
+    int16_t wheel = 0;
+    waitInput(1, &wheel);
     if (inputEvent.keyPresent != 1 && isCloseRequested()) break;
     int16_t next = page;
     const int16_t count = progressRowCount(data, page);
     const int16_t lastTop = s16(count > rows ? count - rows : 0);
     int16_t top = tops[page];
-    if (inputEvent.keyPresent == 1) {
+    if (wheel != 0) {
+      // The wheel scrolls a list as Up and Down do, a row a step.
+      top = s16(std::clamp<int32_t>(top + wheel, 0, lastTop));
+    } else if (inputEvent.keyPresent == 1) {
       const InputEvent e = inputEvent;
       inputEvent.keyPresent = 0;
       if (e.navKey == navEscape) break;

@@ -219,15 +219,17 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
     setColour(yellow);
     drawLine(xa, wpmY(days[i - 1]), xb, wpmY(days[i]));
   }
-  // The dates under the strip, as many as have room; the first and the last always.
+  // The dates under the strip, as many as have room; the first and the last always (the
+  // others keep clear of the last one's place).
   setTextJustify(2, 1);
   int16_t lastLabel = -10000;
+  const int16_t lastX = axis.at(days[d.dayCount - 1].day);
   for (int16_t i = 0; i < d.dayCount; ++i) {
     const int16_t x = axis.at(days[i].day);
     drawMarker(x, accY(days[i]), cyan, false);
     drawMarker(x, wpmY(days[i]), yellow, true);
     const bool end = i == d.dayCount - 1;
-    if (x - lastLabel < 7 * cw && !(end && x - lastLabel >= 6 * cw)) continue;
+    if (!end && (x - lastLabel < 7 * cw || lastX - x < 7 * cw)) continue;
     char date[11];
     formatDay(days[i].day, date);
     setColour(white);

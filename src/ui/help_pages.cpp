@@ -139,6 +139,7 @@ void showHelpPages() {
       break;
     }
   }
+  clearEvents();  // the pages read no clicks: none made meanwhile acts after them
   setTextJustify(justifyH, justifyV);
   popSaveUnder();
 }

@@ -1,6 +1,7 @@
 // Selection lists: drawing the dialog, keys and clicks, scrolling and the tick.
 #include "ui/lists.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,8 +44,10 @@ void drawRow(const SelectionList& l, int row, int16_t item, int16_t choice) {
   const int16_t h = rowH();
   moveTo(s16(l.listArea.x0 + 3 * cw()), s16(r.y0 + h / 2 + pixelsDown(1)));
   drawCut(l.items[item], rowChars(l), l.enabled[item] ? 0 : 8);
-  if ((l.showsChoice && item == choice) || l.marked[item])
+  if (l.showsChoice && item == choice)
     drawTick(s16(l.listArea.x0 + 2 * cw()), s16(r.y0 + h / 2), 0);
+  else if (l.marked[item])  // titles without a leading blank: the tick ends clear of the text
+    drawTick(s16(l.listArea.x0 + std::min(2 * cw(), 3 * cw() - 10)), s16(r.y0 + h / 2), 0);
 }
 
 void tickOnRow(const SelectionList& l, int16_t item, int16_t colour) {
