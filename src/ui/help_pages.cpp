@@ -70,7 +70,9 @@ const HelpPage pages[helpPageCount] = {
       "F1                    these pages (in a menu or a list)",
       "F2                    pause an exercise (Guided)",
       "F11, Alt+Enter        full screen or a window",
-      "",
+      "Left, Right           turn these pages and the Progress pages",
+      "R (Progress)          set the aim back to 15",
+      "Enter (Progress Keys) start the Weak keys lesson",
       "A click on Exit at the top right also leaves an exercise.",
       nullptr}},
 };
