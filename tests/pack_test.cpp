@@ -964,6 +964,12 @@ TEST(PackWords, WordsGetTheLessonThatTeachesTheirLastLetter) {
                                "les003.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(slurp(dir.file("WORDS.LST")), "02 fad\n03 fij\n03 idea\n03 jest\n02 sad\n");
+  // The words left out: whole words, and every word that starts with a stem.
+  writeText(dir.file("out.lst"), "# comment\nsad\nje*\n");
+  const PackRun left = pack(dir, {"words", "dict", "LEFT.LST", "--leave-out", "out.lst",
+                                  "les001.txt", "les002.txt", "les003.txt"});
+  ASSERT_EQ(left.status, 0) << left.err;
+  EXPECT_EQ(slurp(dir.file("LEFT.LST")), "02 fad\n03 fij\n03 idea\n");
   // A dictionary of which the course can type nothing is refused, and nothing is written.
   writeText(dir.file("none"), "quiz\nXerxes\n");
   const PackRun none = pack(dir, {"words", "none", "NONE.LST", "les001.txt"});

@@ -41,15 +41,52 @@ int wordLesson(const std::string& word, const int lessonOf[26]) {
   return lesson;
 }
 
+// The words a lesson for every age leaves out: one a line, "stem*" for every word starting
+// with it, "#" a comment.
+struct LeftOut {
+  std::vector<std::string> words, stems;
+  bool has(const std::string& w) const {
+    if (std::binary_search(words.begin(), words.end(), w)) return true;
+    for (const std::string& s : stems)
+      if (w.compare(0, s.size(), s) == 0) return true;
+    return false;
+  }
+};
+
+bool readLeftOut(const char* path, LeftOut& out, std::string& error) {
+  Bytes text;
+  if (!readWholeFile(path, text, error)) return false;
+  for (std::string line : splitLines(text)) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (line.back() == '*') {
+      line.pop_back();
+      if (!line.empty()) out.stems.push_back(line);
+    } else {
+      out.words.push_back(line);
+    }
+  }
+  std::sort(out.words.begin(), out.words.end());
+  return true;
+}
+
 }  // namespace
 
-// words DICT OUT LESSON...: the lessons in course order. Each line of OUT is the lesson
+// words DICT OUT [--leave-out FILE] LESSON...: the lessons in course order. Each line of OUT is the lesson
 // number in two digits, a blank and the word.
 int packWords(int argc, char** argv) {
-  if (argc < 3) return packFail("usage: words DICTIONARY OUT LESSON.txt...");
+  const char* usage = "usage: words DICTIONARY OUT [--leave-out FILE] LESSON.txt...";
+  if (argc < 3) return packFail(usage);
   std::string error;
+  LeftOut leftOut;
+  int first = 2;
+  if (std::string(argv[2]) == "--leave-out") {
+    if (argc < 5) return packFail(usage);
+    if (!readLeftOut(argv[3], leftOut, error)) return packFail(error);
+    first = 4;
+  }
   int lessonOf[26];
-  if (!letterLessons(argc - 2, argv + 2, lessonOf, error)) return packFail(error);
+  if (!letterLessons(argc - first, argv + first, lessonOf, error)) return packFail(error);
   Bytes dictionary;
   if (!readWholeFile(argv[0], dictionary, error)) return packFail(error);
   std::vector<std::string> words = splitLines(dictionary);
@@ -59,7 +96,7 @@ int packWords(int argc, char** argv) {
   size_t kept = 0;
   for (const std::string& word : words) {
     const int lesson = wordLesson(word, lessonOf);
-    if (lesson == 0 || lesson > 99) continue;
+    if (lesson == 0 || lesson > 99 || leftOut.has(word)) continue;
     const char number[3] = {static_cast<char>('0' + lesson / 10),
                             static_cast<char>('0' + lesson % 10), ' '};
     out.insert(out.end(), number, number + 3);
