@@ -33,9 +33,14 @@ constexpr const char* mistypedLesson =
     "key Down\nkey Enter\nkey Enter\nwait 300\ngap 300\ntype fx0 jx( f0 j(\nkey Enter\n"
     "wait 500\nkey Esc\nwait 500\nkey Enter\nwait 300\nkey n\nwait 500\n";
 
+// The ROM-font text of colour ink in a box given in 1024 x 768 world units.
+std::string romTextIn(const IndexedPng& p, int x0, int y0, int x1, int y1, uint8_t ink) {
+  return shell::readRomLine(p, x0 * p.width / 1024, y0 * p.height / 768, x1 * p.width / 1024,
+                            y1 * p.height / 768, ink);
+}
+
 std::string helpLine(const IndexedPng& p) {
-  return shell::readRomLine(p, 5 * p.width / 1024, 722 * p.height / 768, 1020 * p.width / 1024,
-                            767 * p.height / 768, 7);
+  return romTextIn(p, 5, 722, 1020, 767, 7);
 }
 
 // The white text of the middle of the screen (an empty page's line).
@@ -111,8 +116,7 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
   EXPECT_EQ(middleLine(day0),
             "Your speed, accuracy and minutes of each day you type will appear here.");
   EXPECT_EQ(middleLine(recent0), "Every exercise you type will appear here, the newest first.");
-  EXPECT_EQ(shell::readRomLine(course0, 30 * course0.width / 1024, 660 * course0.height / 768,
-                               740 * course0.width / 1024, 706 * course0.height / 768, 7),
+  EXPECT_EQ(romTextIn(course0, 30, 660, 740, 706, 7),
             "A tick will mark each lesson and passage you finish.");
   // Enter is named once there are weak keys to drill.
   EXPECT_EQ(helpLine(keys0), helpLine(day0));
@@ -164,8 +168,7 @@ TEST(ProgressPages, EnterOnKeysRunsTheWeakKeysLessonAndResetAimAsks) {
   EXPECT_TRUE(keyColours(weak, keyOf('0')).count(0) || keyColours(weak, keyOf('9')).count(0));
   // The question shows the raised aim.
   const IndexedPng ask = app.snap("ask.png");
-  const std::string aim = shell::readRomLine(ask, 160 * ask.width / 1024, 330 * ask.height / 768,
-                                             864 * ask.width / 1024, 392 * ask.height / 768, 15);
+  const std::string aim = romTextIn(ask, 160, 330, 864, 392, 15);
   ASSERT_EQ(aim.rfind("Your aim is ", 0), 0u) << aim;
   EXPECT_GT(std::atoi(aim.c_str() + 12), 15) << aim;
   EXPECT_EQ(app.userFile().aimWpm, 15);
@@ -206,10 +209,7 @@ TEST(ProgressPages, ResetAimAtFifteenSaysSoAndAnyKeyCloses) {
                          "snap after.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const IndexedPng ask = app.snap("ask.png");
-  auto boxLine = [&](int top, int bottom) {
-    return shell::readRomLine(ask, 160 * ask.width / 1024, top * ask.height / 768,
-                              864 * ask.width / 1024, bottom * ask.height / 768, 15);
-  };
+  auto boxLine = [&](int top, int bottom) { return romTextIn(ask, 160, top, 864, bottom, 15); };
   EXPECT_EQ(boxLine(340, 386), "Your aim is 15 WPM, where it starts.");
   EXPECT_EQ(boxLine(382, 420), "Press any key to continue");
   EXPECT_EQ(app.snap("after.png").pixels, app.snap("before.png").pixels);
@@ -239,12 +239,8 @@ TEST(ProgressPages, TheCourseShowsBestFiguresOfFinishedTriesOnly) {
                          "key Left\nsnap left.png\nkey Esc\nwait 300\n" + mistypedLesson +
                          toProgress + "key Left\nsnap done.png\nkey Esc\nwait 300\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  auto lessonRow = [&](const char* snap) {
-    const IndexedPng p = app.snap(snap);
-    // From right of the tick's place to the end of the speed column.
-    return shell::readRomLine(p, 90 * p.width / 1024, 215 * p.height / 768, 620 * p.width / 1024,
-                              245 * p.height / 768, 15);
-  };
+  // From right of the tick's place to the end of the speed column.
+  auto lessonRow = [&](const char* snap) { return romTextIn(app.snap(snap), 90, 215, 620, 245, 15); };
   EXPECT_EQ(lessonRow("left.png"), "1  Digits                        --");
   const std::string done = lessonRow("done.png");
   EXPECT_NE(done.find("WPM"), std::string::npos) << done;
@@ -268,11 +264,7 @@ TEST(ProgressPages, TheCourseListScrolls) {
                          "wheel 3\nsnap wheel.png\nwheel -100\nsnap wheelup.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // 640 x 480: 15 rows of 33 (the two headings, 30 lessons, the one passage).
-  auto count = [&](const char* snap) {
-    const IndexedPng p = app.snap(snap);
-    return shell::readRomLine(p, 760 * p.width / 1024, 670 * p.height / 768, 1000 * p.width / 1024,
-                              706 * p.height / 768, 7);
-  };
+  auto count = [&](const char* snap) { return romTextIn(app.snap(snap), 760, 670, 1000, 706, 7); };
   EXPECT_EQ(count("top.png"), "1-15 of 33");
   EXPECT_EQ(count("down.png"), "2-16 of 33");
   EXPECT_EQ(count("end.png"), "19-33 of 33");
