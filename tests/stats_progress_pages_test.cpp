@@ -234,13 +234,16 @@ TEST(ProgressPages, TabsAndTheExitButtonTakeClicks) {
 TEST(ProgressPages, TheCourseShowsBestFiguresOfFinishedTriesOnly) {
   DigitsCourse app;
   app.writeSettingsFile(inMode(7));
-  const std::string leftLesson = "key Down\nkey Enter\nkey Enter\nwait 300\ntype f0\nkey Esc\nwait 500\n";
+  const std::string leftLesson =
+      "key Down\nkey Enter\nkey Enter\nwait 300\ntype f0\nkey Esc\nwait 500\n";
   shell::Run r = app.run(std::string(menuUp) + leftLesson + toProgress +
                          "key Left\nsnap left.png\nkey Esc\nwait 300\n" + mistypedLesson +
                          toProgress + "key Left\nsnap done.png\nkey Esc\nwait 300\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // From right of the tick's place to the end of the speed column.
-  auto lessonRow = [&](const char* snap) { return romTextIn(app.snap(snap), 90, 215, 620, 245, 15); };
+  auto lessonRow = [&](const char* snap) {
+    return romTextIn(app.snap(snap), 90, 215, 620, 245, 15);
+  };
   EXPECT_EQ(lessonRow("left.png"), "1  Digits                        --");
   const std::string done = lessonRow("done.png");
   EXPECT_NE(done.find("WPM"), std::string::npos) << done;
