@@ -88,6 +88,8 @@ const std::vector<WaitPoint>& waitPoints() {
        "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey PageUp\nwait 300\n", Saved::Menu},
       {"Progress, reset aim question", false, false,
        "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey r\nwait 300\n", Saved::Menu},
+      // After a fast lesson the aim is above 15, so R asks Y/N (at 15 it only says so).
+      {"Progress, reset aim question, the aim raised", false, false, nullptr, Saved::Counted},
       {"Weak keys lesson, before the first key", false, false, weakKeys, Saved::Untyped, false,
        false, true},
       {"Weak keys lesson, mid-line", false, false, nullptr, Saved::Untyped, false, false, true},
@@ -105,6 +107,9 @@ std::string scriptOf(const WaitPoint& p) {
   if (name == "congratulation") return fast + "wait 500\n";
   if (name == "Weak keys lesson, mid-line") return std::string(weakKeys) + "type jjj\n";
   if (name == "results page") return fast + "wait 500\nkey Esc\nwait 500\n";
+  if (name == "Progress, reset aim question, the aim raised")
+    return fast + "wait 500\nkey Esc\nwait 500\nkey Enter\nwait 300\nkey n\nwait 500\n"
+                  "key Down x5\nkey Enter\nwait 300\nkey r\nwait 300\n";
   if (name == "retry question") return fast + "wait 500\nkey Esc\nwait 500\nkey Enter\nwait 300\n";
   // A refused k where j is expected: every error is on J, so the reinforcement is offered.
   if (name == "reinforcement question")
@@ -139,6 +144,10 @@ void checkSaved(const Course& app, const WaitPoint& p, const fixtures::Bytes& se
   } else {
     EXPECT_EQ(u.totalKeys, 0u);
     EXPECT_EQ(u.totalSeconds, 0u);
+  }
+  // A close answers the reset question no: the raised aim is kept.
+  if (std::string(p.name) == "Progress, reset aim question, the aim raised") {
+    EXPECT_GT(u.aimWpm, 15u);
   }
   if (p.saved == Saved::AfterFailure) {
     EXPECT_EQ(shell::readBytes(app.file("KEYRIX.DAT")), settingsBefore);
