@@ -133,7 +133,7 @@ int runProgram() {
   // The window or its display went away (closed as for a close, and saved): said once, in
   // text mode, so on standard output.
   if (isDisplayLost() == 1) {
-    reportError("gui.c", __LINE__, errDisplayLost);
+    reportError(moduleGraphics, __LINE__, errDisplayLost);
     failed = true;
   }
   return failed || shutdown != 0 ? 1 : 0;

@@ -8,7 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <ctime>
 
 #include "app/error_report.h"
@@ -169,8 +168,6 @@ std::string defaultJournalPath() {
 }
 
 bool journalKept() { return true; }
-
-void clearKeyTally(KeyTally& t) { std::memset(&t, 0, sizeof t); }
 
 int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tally) {
   if (j.db == nullptr || j.readOnly || j.failed) return journalError;

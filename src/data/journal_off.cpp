@@ -2,7 +2,6 @@
 // none, nothing is recorded and nothing is reported, and every question the program asks of
 // it has the answer of a journal without exercises. The Progress pages therefore show no
 // figures, and say (journalKept) that the journal is kept by the desktop program.
-#include <cstring>
 
 #include "data/journal.h"
 
@@ -15,8 +14,6 @@ void reportJournalProblem() {}
 void recordInProgramJournal(const JournalExercise&, const KeyTally*) {}
 
 void closeJournal(Journal& j) { j.db = nullptr; }
-
-void clearKeyTally(KeyTally& t) { std::memset(&t, 0, sizeof t); }
 
 int16_t journalFinishedLessons(Journal&, std::vector<std::string>& members) {
   members.clear();

@@ -121,6 +121,12 @@ void fillAudio(void*, Uint8* stream, int len) {
 // display lost; the pump turns that into a close request, and the program saves and reports.
 // Xlib is reached through the library SDL loaded, so the device needs no link of its own.
 #if defined(SDL_VIDEO_DRIVER_X11)
+// The Xlib that SDL loaded (never loaded here: null when SDL runs on something else).
+void* loadedXlib() {
+  static void* const xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  return xlib;
+}
+
 using IoExitHandler = void (*)(Display*, void*);
 using SetIoExitHandler = void (*)(Display*, IoExitHandler, void*);
 SetIoExitHandler setIoExitHandler = nullptr;
@@ -147,7 +153,7 @@ int onXError(Display*, XErrorEvent* e) {
 // Whether a window manager that follows the desktop conventions runs: the root window names
 // a check window, which names itself back.
 bool windowManagerRunning() {
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  void* xlib = loadedXlib();
   if (!xlib || !dev.xDisplay || dev.displayLost) return true;  // not X: SDL's own way
   using InternAtom = Atom (*)(Display*, const char*, Bool);
   using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
@@ -176,7 +182,7 @@ bool windowManagerRunning() {
 }
 
 void watchX11(Display* d) {
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  void* xlib = loadedXlib();
   if (!xlib) return;
   using SetIo = XIOErrorHandler (*)(XIOErrorHandler);
   using SetErr = XErrorHandler (*)(XErrorHandler);
@@ -220,7 +226,7 @@ XlibPut xput;
 bool loadXlibPut() {
   if (xput.loaded) return xput.usable;
   xput.loaded = true;
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  void* xlib = loadedXlib();
   if (!xlib) return false;
   xput.createImage = reinterpret_cast<XlibPut::CreateImage>(dlsym(xlib, "XCreateImage"));
   xput.putImage = reinterpret_cast<XlibPut::PutImage>(dlsym(xlib, "XPutImage"));

@@ -1,5 +1,7 @@
-// The journal's time stamps, which the exercise makes whether or not the journal is built.
+// What the exercise uses of the journal whether or not the journal is built: its time stamps
+// and the per-character tally it collects while typing.
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "data/journal.h"
@@ -14,3 +16,5 @@ std::string isoUtc(int64_t epochMs) {
                 t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, ms);
   return out;
 }
+
+void clearKeyTally(KeyTally& t) { std::memset(&t, 0, sizeof t); }
