@@ -13,6 +13,7 @@
 
 #include "app/files.h"
 #include "kit/kit.h"
+#include "kit/layout.h"
 
 std::vector<std::string> ownTextsSkipped;
 
@@ -60,26 +61,6 @@ std::string asciiOf(uint32_t c) {
   return "";
 }
 
-// The next code point of UTF-8 at bytes[at], moving at past it; an invalid sequence gives
-// 0xFFFD for its first byte.
-uint32_t nextCodePoint(const uint8_t* b, size_t size, size_t& at) {
-  const uint8_t lead = b[at++];
-  if (lead < 0x80) return lead;
-  // Continuation bytes to follow: 1 for C2..DF, 2 for E0..EF, 3 for F0..F4; none is valid else.
-  int extra = -1;
-  if (lead >= 0xC2 && lead <= 0xDF) extra = 1;
-  if (lead >= 0xE0 && lead <= 0xEF) extra = 2;
-  if (lead >= 0xF0 && lead <= 0xF4) extra = 3;
-  if (extra < 0 || at + static_cast<size_t>(extra) > size) return 0xFFFD;
-  uint32_t c = lead & (0x3F >> extra);
-  for (int i = 0; i < extra; ++i) {
-    if ((b[at + i] & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (b[at + i] & 0x3F);
-  }
-  at += static_cast<size_t>(extra);
-  return c;
-}
-
 bool isControl(uint8_t b) {
   return (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0C && b != 0x0D) || b == 0x7F;
 }
@@ -112,7 +93,7 @@ std::string typeableText(const uint8_t* bytes, size_t size, bool* binary) {
       *binary = true;
       return "";
     }
-    ascii += asciiOf(nextCodePoint(bytes, size, at));
+    ascii += asciiOf(nextUtf8(bytes, size, at));
   }
   std::string out;
   size_t word = 0;

@@ -41,7 +41,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/cp437.h"
+#include "kit/layout.h"
 #include "pack.h"
 #include "pack_util.h"
 
@@ -51,9 +51,7 @@ const char* const figureNames[10] = {"zero", "one", "two", "three", "four",
                                      "five", "six", "seven", "eight", "nine"};
 
 uint32_t codePoint(int code) {
-  if (code >= 32 && code <= 126) return static_cast<uint32_t>(code);
-  if (code >= 128) return cp437High[code - 128];
-  return 0;
+  return code >= 32 && code <= 255 ? unicodeFromCp437(static_cast<uint8_t>(code)) : 0;
 }
 
 struct Glyph {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "kit/cp437.h"
+#include "kit/layout.h"
 #include "pack.h"
 
 namespace {
@@ -50,18 +51,9 @@ int wordLesson(const std::string& word, const int lessonOf[256]) {
 
 bool utf8ToCp437(const std::string& text, std::string& out) {
   out.clear();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   for (size_t at = 0; at < text.size();) {
-    const auto b = static_cast<uint8_t>(text[at]);
-    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : -1;
-    if (extra < 0 || at + static_cast<size_t>(extra) >= text.size()) return false;
-    uint32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1Fu) : (b & 0x0Fu);
-    for (int i = 1; i <= extra; ++i) {
-      const auto c = static_cast<uint8_t>(text[at + static_cast<size_t>(i)]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3Fu);
-    }
-    at += 1 + static_cast<size_t>(extra);
-    const uint8_t byte = cp437FromUnicode(cp);
+    const uint8_t byte = cp437FromUnicode(nextUtf8(bytes, text.size(), at));
     if (byte == 0) return false;
     out += static_cast<char>(byte);
   }
