@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -88,7 +89,9 @@ void requireMember(Checker& c, const std::string& libName, const OpenLibrary& li
   if (!lib.has(member)) c.fault(libName, "missing member " + member);
 }
 
-bool printable(uint8_t b) { return b >= 32 && b <= 126; }
+// Printable in code page 437, the program's character set: ASCII, and 128..254 (the letters
+// beyond ASCII of the generated courses; 255 is a blank that shows nothing).
+bool printable(uint8_t b) { return (b >= 32 && b <= 126) || (b >= 128 && b <= 254); }
 
 // Title list of an info.ini member, read as the program reads it: 81-byte lines, trailing
 // blanks dropped, the exact header, then titles until an empty line, one starting with a blank
@@ -385,6 +388,32 @@ void checkExerciseMembers(Checker& c, const std::string& libName, OpenLibrary& l
   }
 }
 
+void checkLessonLibrary(Checker& c, const std::string& name) {
+  OpenLibrary lib;
+  if (!openChecked(c, name, lib)) return;
+  int titles = checkTitleIndex(c, name, lib, "[lesson]");
+  for (int n = 1; n <= titles; ++n) requireMember(c, name, lib, formatName("LES%03d.TXT", n));
+  for (int n = 1; n <= 26; ++n) requireMember(c, name, lib, formatName("CLES%03d.TXT", n));
+  checkExerciseMembers(c, name, lib, nullptr);
+}
+
+// The course libraries of a folder, by name: C, up to seven letters or digits, .GXL.
+std::vector<std::string> courseLibraries(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string n = entry.path().filename().string();
+    if (n.size() < 6 || n.size() > 12 || n[0] != 'C' || n.compare(n.size() - 4, 4, ".GXL") != 0)
+      continue;
+    bool plain = true;
+    for (size_t i = 1; i + 4 < n.size(); ++i)
+      plain = plain && ((n[i] >= 'A' && n[i] <= 'Z') || (n[i] >= '0' && n[i] <= '9'));
+    if (plain) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::vector<std::string> readCatalogue(Checker& c) {
   std::vector<std::string> titles;
   Bytes file;
@@ -444,17 +473,9 @@ int packCheck(int argc, char** argv) {
     if (openChecked(c, name, lib)) checkFonts(c, name, lib);
   }
 
-  {
-    OpenLibrary lib;
-    if (openChecked(c, "LESSON.GXL", lib)) {
-      int titles = checkTitleIndex(c, "LESSON.GXL", lib, "[lesson]");
-      for (int n = 1; n <= titles; ++n)
-        requireMember(c, "LESSON.GXL", lib, formatName("LES%03d.TXT", n));
-      for (int n = 1; n <= 26; ++n)
-        requireMember(c, "LESSON.GXL", lib, formatName("CLES%03d.TXT", n));
-      checkExerciseMembers(c, "LESSON.GXL", lib, nullptr);
-    }
-  }
+  checkLessonLibrary(c, "LESSON.GXL");
+  // The generated courses, CIIIIILL.GXL: whichever the folder holds.
+  for (const std::string& name : courseLibraries(c.dir)) checkLessonLibrary(c, name);
 
   std::vector<std::string> volumes = readCatalogue(c);
   for (size_t v = 0; v < volumes.size(); ++v) {

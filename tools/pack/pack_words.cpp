@@ -129,6 +129,13 @@ int packWords(int argc, char** argv) {
   if (!byteLessons(argc - first, argv + first, lessonOf, error)) return packFail(error);
   std::vector<std::string> words;
   if (!readRankedWords(argv[0], words, error)) return packFail(error);
+  const Bytes out = wordListOf(words, lessonOf, leftOut);
+  if (out.empty()) return packFail(std::string(argv[0]) + ": no word can be typed with the course");
+  return writeFileAtomic(argv[1], out, error) ? 0 : packFail(error);
+}
+
+Bytes wordListOf(const std::vector<std::string>& words, const int lessonOf[256],
+                 const LeftOut& leftOut) {
   Bytes out;
   size_t kept = 0;
   for (size_t rank = 0; rank < words.size(); ++rank) {
@@ -139,8 +146,8 @@ int packWords(int argc, char** argv) {
     appendWordLine(out, lesson, word);
     ++kept;
   }
-  if (kept == 0) return packFail(std::string(argv[0]) + ": no word can be typed with the course");
-  return writeFileAtomic(argv[1], out, error) ? 0 : packFail(error);
+  if (kept == 0) out.clear();
+  return out;
 }
 
 void appendWordLine(Bytes& out, int lesson, const std::string& word) {

@@ -28,3 +28,8 @@ std::string lowerCp437(const std::string& word);
 void appendWordLine(Bytes& out, int lesson, const std::string& word);
 // The line "--" that ends the everyday words (the table's first 10,000).
 void appendEverydayEnd(Bytes& out);
+
+// WORDS.LST from ranked words and the lesson by which each byte can be typed (0: never): the
+// words of 2 to 9 letters the course can type, less the left-out ones; empty when none is.
+Bytes wordListOf(const std::vector<std::string>& words, const int lessonOf[256],
+                 const LeftOut& leftOut);
