@@ -167,3 +167,38 @@ TEST_F(KeyboardTest, NoFontLibrary) {
     while (kitPendingKeys() > 0) readKey();
   }
 }
+
+// The US layout file builds exactly the specified keyboard, key for key.
+TEST(KeyboardLayout, UsFileBuildsTheSpecifiedKeyboard) {
+  setKeyboardLayout(usKeyLayout());
+  ASSERT_EQ(keyboardKeyCount, specifiedKeyCount);
+  for (int i = 0; i < specifiedKeyCount; ++i) {
+    const KeyboardKey& a = keyboardLayout[i];
+    const KeyboardKey& b = specifiedKeyboard[i];
+    EXPECT_EQ(a.kind, b.kind) << i;
+    EXPECT_EQ(a.shiftedChar, b.shiftedChar) << i;
+    EXPECT_EQ(a.plainChar, b.plainChar) << i;
+    EXPECT_EQ(a.x, b.x) << i;
+    EXPECT_EQ(a.y, b.y) << i;
+    EXPECT_EQ(a.width, b.width) << i;
+    EXPECT_EQ(a.shiftKey, b.shiftKey) << i;
+    EXPECT_EQ(a.altGrChar, 0) << i;
+  }
+  for (int c = 32; c < 127; ++c) {
+    SCOPED_TRACE(c);
+    // The lit keys are the specified rule's: the key of either character, its Shift key for
+    // the shifted one.
+    uint8_t wanted[keyboardMaxKeys];
+    keysForChar(static_cast<uint8_t>(c), wanted);
+    for (int i = 0; i < specifiedKeyCount; ++i) {
+      const KeyboardKey& k = specifiedKeyboard[i];
+      bool lit = c == k.shiftedChar || c == k.plainChar;
+      for (int j = 0; j < specifiedKeyCount; ++j) {
+        const KeyboardKey& o = specifiedKeyboard[j];
+        if ((c == o.shiftedChar || c == o.plainChar) && o.shiftKey == i && c != o.plainChar)
+          lit = true;
+      }
+      EXPECT_EQ(wanted[i], lit ? 1 : 0) << i;
+    }
+  }
+}

@@ -164,14 +164,30 @@ std::string chooseDataDirectory() {
   return folder;
 }
 
-const std::string& dataDirectory() {
+const std::string& defaultDataDirectory() {
   static const std::string folder = chooseDataDirectory();
   return folder;
 }
 
 bool dataDirectoryFellBack() {
-  dataDirectory();
+  defaultDataDirectory();
   return fellBack;
+}
+
+namespace {
+
+bool learnerFolderSet = false;
+std::string learnerFolder;
+
+}  // namespace
+
+const std::string& dataDirectory() {
+  return learnerFolderSet ? learnerFolder : defaultDataDirectory();
+}
+
+void setDataDirectory(const std::string& folder) {
+  learnerFolder = folder;
+  learnerFolderSet = true;
 }
 
 int writeFileAtomic(const std::string& dir, const char* name, const void* bytes, size_t size) {

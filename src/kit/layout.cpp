@@ -273,6 +273,33 @@ int16_t parseKeyLayout(const char* text, size_t size, KeyLayout* out, char* erro
   return 0;
 }
 
+uint8_t layoutLabel(const LayoutKey& key, uint8_t layer) {
+  if (layer >= layoutLayers) return 0;
+  if (key.ch[layer] != 0 || key.dead[layer] == 0) return key.ch[layer];
+  switch (key.dead[layer]) {
+    case 0xB4: return '\'';
+    case 0xA8: return '"';
+    case 0xB8: return ',';
+    case 0x2DA: return 0xF8;
+    default: return '?';
+  }
+}
+
+namespace {
+// Small and capital letters of code page 437 beyond ASCII.
+constexpr uint8_t smallLetters[] = {0x81, 0x82, 0x84, 0x86, 0x87, 0x91, 0x94, 0xA4};
+constexpr uint8_t capitalLetters[] = {0x9A, 0x90, 0x8E, 0x8F, 0x80, 0x92, 0x99, 0xA5};
+}  // namespace
+
+uint8_t cp437Upper(uint8_t ch) {
+  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 32);
+  for (size_t i = 0; i < sizeof smallLetters; ++i)
+    if (smallLetters[i] == ch) return capitalLetters[i];
+  return ch;
+}
+
+bool cp437IsSmallLetter(uint8_t ch) { return cp437Upper(ch) != ch; }
+
 const LayoutKey* layoutKey(const KeyLayout& layout, uint8_t scan) {
   for (int i = 0; i < layout.count; ++i)
     if (layout.keys[i].scan == scan) return &layout.keys[i];

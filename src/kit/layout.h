@@ -68,6 +68,14 @@ int16_t parseKeyLayout(const char* text, size_t size, KeyLayout* out, char* erro
 // The compiled-in US layout, the same as content/keyboards/us.kbd.
 const KeyLayout& usKeyLayout();
 
+// What a key shows for a layer: its character, or for a dead key whose accent the code page
+// lacks the nearest mark it has (' for the acute, " for the diaeresis, , for the cedilla).
+uint8_t layoutLabel(const LayoutKey& key, uint8_t layer);
+// The capital of a code page 437 letter (a..z, the accented letters that have one), else ch;
+// and whether ch is a small letter with a capital.
+uint8_t cp437Upper(uint8_t ch);
+bool cp437IsSmallLetter(uint8_t ch);
+
 // The key of a scan code, or nullptr.
 const LayoutKey* layoutKey(const KeyLayout& layout, uint8_t scan);
 

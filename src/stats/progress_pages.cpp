@@ -376,7 +376,7 @@ const char* charName(uint8_t ch, char out[8]) {
 }
 
 int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
-  KeyFill fills[keyboardKeyCount];
+  KeyFill fills[keyboardMaxKeys] = {};
   for (int16_t i = 0; i < keyboardKeyCount; ++i) {
     const KeyFigures f = keyFigures(d, i);
     fills[i] = bandFills[errorBand(f.expected, f.errors)];

@@ -413,6 +413,12 @@ void deviceShutdown() {
   }
 }
 
+// A replay's keys are the US keyboard's, as its script names them.
+uint32_t deviceKeyChar(uint8_t pcScan) {
+  const LayoutKey* k = layoutKey(usKeyLayout(), pcScan);
+  return k != nullptr ? unicodeFromCp437(k->ch[layerPlain]) : 0;
+}
+
 // A replay's messages go to standard output already; it has nobody to show a box to.
 void deviceShowMessage(const char*) {}
 

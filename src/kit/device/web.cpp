@@ -264,6 +264,12 @@ void devicePointerChanged() { applyPointer(); }
 
 void deviceWarpPointer(int, int) {}  // a page cannot move the pointer
 
+// The page's keyboard until it says otherwise: the US one.
+uint32_t deviceKeyChar(uint8_t pcScan) {
+  const LayoutKey* k = layoutKey(usKeyLayout(), pcScan);
+  return k != nullptr ? unicodeFromCp437(k->ch[layerPlain]) : 0;
+}
+
 void deviceShutdown() {
   deviceTone(0);
   deviceClose();
