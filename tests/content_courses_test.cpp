@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/cp437.h"
 #include "kit/layout.h"
 #include "support/fixtures.h"
 

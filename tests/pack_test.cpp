@@ -776,7 +776,7 @@ TEST(PackText, ExerciseRefusalsNameFileAndLine) {
       {"T\nD\nBAD NAME.GIF\nbody", "src.txt:3:"},
       {"T\nD\n\nfirst line\nsecond\tline", "src.txt:5:"},
       {"T\nD\n\nit\xE2\x80\x99s curly", "src.txt:4:"},
-      {"Caf\xC3\xA9\nD\n\nbody", "src.txt:1:"},
+      {"5 \xE2\x82\xAC\nD\n\nbody", "src.txt:1:"},  // the euro sign: not in code page 437
       {"T\nD\n\n   \n\n", "src.txt:4:"},
       {"T\nD\n", "src.txt:4:"},
   };
@@ -787,6 +787,18 @@ TEST(PackText, ExerciseRefusalsNameFileAndLine) {
     EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("OUT.TXT")));
   }
+}
+
+// A character code page 437 has comes out as its byte there, in the header and in the text.
+TEST(PackText, ExerciseCharactersOfCodePage437BecomeItsBytes) {
+  TempDir dir;
+  writeText(dir.file("src.txt"), "Caf\xC3\xA9\nPrices in \xC2\xA3\n\n\xC2\xA3" "5 f\xC3\xBC" "r\n");
+  ASSERT_EQ(pack(dir, {"exercise", "src.txt", "OUT.TXT"}).status, 0);
+  const std::string member = slurp(dir.file("OUT.TXT"));
+  ASSERT_EQ(member.size(), 117u + 6u);
+  EXPECT_EQ(member.substr(0, 5), "Caf\x82" + std::string(1, '\0'));
+  EXPECT_EQ(member.substr(25, 11), "Prices in \x9c");
+  EXPECT_EQ(member.substr(117), "\x9c" "5 f\x81r");
 }
 
 TEST(PackText, IniAndVolumesHaveTheExactBytes) {

@@ -8,7 +8,7 @@
 #include <initializer_list>
 
 #include "app/libraries.h"
-#include "kit/cp437.h"
+#include "kit/layout.h"
 #include "stats/progress.h"
 
 namespace {

@@ -13,9 +13,8 @@
 #include <map>
 #include <set>
 
-#include "kit/cp437.h"
-#include "kit/kit.h"
 #include "kit/layout.h"
+#include "kit/kit.h"
 #include "pack.h"
 #include "pack_course_text.h"
 #include "pack_text.h"

@@ -24,6 +24,14 @@ std::string firstBadChar(const std::string& line) {
   return "";
 }
 
+// A line of an exercise as the program's characters: UTF-8 that code page 437 holds becomes
+// its bytes (the pound sign, the umlauts); empty, or the reason it cannot.
+std::string exerciseLine(const std::string& line, std::string& out) {
+  if (utf8ToCp437(line, out)) return "";
+  const std::string bad = firstBadChar(line);
+  return bad.empty() ? "a character code page 437 lacks" : bad;
+}
+
 }  // namespace
 
 bool buildExercise(const std::string& source, const Bytes& text, Bytes& member,
@@ -40,12 +48,12 @@ bool buildExercise(const std::string& source, const Bytes& text, Bytes& member,
   member.assign(exerciseHeaderSize, 0);
   size_t at = 0;
   for (size_t f = 0; f < 3; ++f) {
-    std::string value = f < lines.size() ? trimRight(lines[f]) : "";
+    std::string value;
     if (f >= lines.size() && f < 2) {
       error = where(f) + "missing " + fields[f].what + " line";
       return false;
     }
-    std::string bad = firstBadChar(value);
+    std::string bad = exerciseLine(f < lines.size() ? trimRight(lines[f]) : "", value);
     if (!bad.empty()) {
       error = where(f) + fields[f].what + ", " + bad;
       return false;
@@ -67,12 +75,13 @@ bool buildExercise(const std::string& source, const Bytes& text, Bytes& member,
   std::string body;
   bool pendingBlank = false;
   for (size_t i = 3; i < lines.size(); ++i) {
-    std::string bad = firstBadChar(lines[i]);
+    std::string line;
+    std::string bad = exerciseLine(lines[i], line);
     if (!bad.empty()) {
       error = where(i) + bad;
       return false;
     }
-    for (char c : lines[i]) {
+    for (char c : line) {
       if (c == ' ') {
         pendingBlank = !body.empty();
         continue;

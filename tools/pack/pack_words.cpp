@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <set>
 
-#include "kit/cp437.h"
 #include "kit/layout.h"
 #include "pack.h"
 
@@ -48,17 +47,6 @@ int wordLesson(const std::string& word, const int lessonOf[256]) {
 }
 
 }  // namespace
-
-bool utf8ToCp437(const std::string& text, std::string& out) {
-  out.clear();
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  for (size_t at = 0; at < text.size();) {
-    const uint8_t byte = cp437FromUnicode(nextUtf8(bytes, text.size(), at));
-    if (byte == 0) return false;
-    out += static_cast<char>(byte);
-  }
-  return true;
-}
 
 std::string lowerCp437(const std::string& word) {
   std::string low = word;

@@ -7,9 +7,6 @@
 
 #include "pack_util.h"
 
-// A text of UTF-8 in code page 437 bytes; false when a character has no place there.
-bool utf8ToCp437(const std::string& text, std::string& out);
-
 // The words of a table in its order (most used first), each in code page 437, once; a word
 // code page 437 cannot hold is skipped.
 bool readRankedWords(const std::string& path, std::vector<std::string>& words, std::string& error);
