@@ -6,6 +6,7 @@
 // same library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "data/courses.h"
+#include "keyboard/keyboard.h"
 #include "kit/layout.h"
 #include "support/fixtures.h"
 
@@ -55,7 +58,7 @@ std::string cp437(const std::string& utf8) {
 }
 
 struct Course {
-  std::string name, layout, language;
+  std::string name, layout, language, native;  // native: the language of the keyboard's table row
 };
 
 // The courses the build makes: each keyboard's in its language, and one in English.
@@ -69,7 +72,7 @@ std::vector<Course> courses() {
     for (const std::string& lang : languages) {
       std::string name = "C" + f[0].substr(0, 5) + lang;
       for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      out.push_back({name, f[0], lang});
+      out.push_back({name, f[0], lang, f[1]});
     }
   }
   return out;
@@ -254,4 +257,42 @@ TEST(ContentCourses, TheSameInputsGiveTheSameLibrary) {
                               source + "words/fr-left-out.lst";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(readAll(dir.file("C.GXL")), readAll(run + "CFRFR.GXL"));
+}
+
+// The program picks each course by the rule the build names them by, in the language of the
+// table: every library the build makes is the one the program asks for.
+TEST(ContentCourses, TheProgramChoosesTheCoursesTheBuildMakes) {
+  for (const Course& course : courses()) {
+    SCOPED_TRACE(course.name);
+    char out[13];
+    auto exists = [](const char* name) { return !readAll(run + name).empty(); };
+    EXPECT_EQ(std::string(layoutLanguage(course.layout.c_str())), course.native);
+    // The US and UK keyboards keep the hand-written course; their generated one is asked for.
+    const bool asked = course.language != course.native || course.layout == "us" || course.layout == "gb";
+    EXPECT_EQ(std::string(courseLibrary(course.layout.c_str(), asked, exists, out)),
+              course.name + ".GXL");
+  }
+}
+
+// On the UK keyboard the course's lesson for @ drills it, says where it is, and the keyboard
+// lights Shift and the apostrophe key for it (the 2 key stays dark).
+TEST(ContentCourses, TheUkLessonForAtLightsShiftAndTheApostropheKey) {
+  std::string member;
+  ASSERT_TRUE(fixtures::readLibraryFile(run + "LESSONGB.GXL", "LES025.TXT", member));
+  EXPECT_NE(member.find("apostrophe key"), std::string::npos);
+  EXPECT_GE(std::count(member.begin() + 117, member.end(), '@'), 50);
+  const std::string kbd = readAll(source + "keyboards/gb.kbd");
+  static KeyLayout gb;
+  char error[128] = {};
+  ASSERT_EQ(parseKeyLayout(kbd.data(), kbd.size(), &gb, error, sizeof error), 0) << error;
+  setKeyboardLayout(gb);
+  uint8_t wanted[keyboardMaxKeys] = {};
+  keysForChar('@', wanted);
+  EXPECT_EQ(wanted[keyOfScan(0x28)], 1);  // the ' key
+  EXPECT_EQ(wanted[keyOfKind(keyLeftShift)], 1);
+  EXPECT_EQ(wanted[keyOfScan(0x03)], 0);  // the 2 key
+  // The pound sign has its lesson there too, on Shift and 3.
+  ASSERT_TRUE(fixtures::readLibraryFile(run + "LESSONGB.GXL", "LES026.TXT", member));
+  EXPECT_GE(std::count(member.begin() + 117, member.end(), '\x9c'), 50);
+  setKeyboardLayout(usKeyLayout());
 }

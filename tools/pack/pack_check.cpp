@@ -397,16 +397,19 @@ void checkLessonLibrary(Checker& c, const std::string& name) {
   checkExerciseMembers(c, name, lib, nullptr);
 }
 
-// The course libraries of a folder, by name: C, up to seven letters or digits, .GXL.
+// The course libraries of a folder besides LESSON.GXL, by name: C and up to seven letters or
+// digits (the generated ones), or LESSON and two letters (the course for another keyboard).
 std::vector<std::string> courseLibraries(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const std::string n = entry.path().filename().string();
-    if (n.size() < 6 || n.size() > 12 || n[0] != 'C' || n.compare(n.size() - 4, 4, ".GXL") != 0)
+    const bool variant = n.size() == 12 && n.compare(0, 6, "LESSON") == 0;
+    if (n.size() < 6 || n.size() > 12 || (n[0] != 'C' && !variant) ||
+        n.compare(n.size() - 4, 4, ".GXL") != 0)
       continue;
     bool plain = true;
-    for (size_t i = 1; i + 4 < n.size(); ++i)
+    for (size_t i = variant ? 6 : 1; i + 4 < n.size(); ++i)
       plain = plain && ((n[i] >= 'A' && n[i] <= 'Z') || (n[i] >= '0' && n[i] <= '9'));
     if (plain) names.push_back(n);
   }
