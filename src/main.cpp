@@ -13,6 +13,7 @@
 #include "data/user_record.h"
 #include "data/own_texts.h"
 #include "data/volumes.h"
+#include "keyboard/keyboard.h"
 #include "exercise/exercise.h"
 #include "kit/device/device.h"
 #include "screens/screens.h"
@@ -32,11 +33,16 @@ constexpr int16_t choiceWeakKeys = 9;
 bool startUp(AppContext& ctx) {
   // A settings file or "USER.DAT" that cannot be read is said before the screen changes, and
   // the run ends before it could lose anything; "USER.DAT" is read again under the lock below.
+  // The keyboards first: QUILLKEY.INI names one by its file.
+  loadKeyboardLayouts();
   if (openLearner(defaultDataDirectory()) != 0) return false;
   videoModeCandidates[0] = static_cast<int8_t>(preferences().videoMode);
   if (setUpDisplay(ctx, videoModeCandidates) != 0) return false;
   placeLearnerVolume(ctx);
   if (setUpViewport(ctx) != 0) return false;
+  // The window system's keymap is known once the window is there.
+  findSystemKeyboard();
+  applyKeyboardChoice(preferences().keyboard);
   // Before anything is written (the catalogue may be made below): a second instance ends here.
   if (claimLearnerFiles() != 0) return false;
   reportLearnerProblems();
@@ -99,6 +105,7 @@ Ending mainLoop(AppContext& ctx) {
     if (showMainScreen(ctx) != 0) return Ending::Failure;
     reportJournalProblem();  // a journal that could not be opened, said over the main screen
     int16_t choice = chooseActivity(ctx, pass);
+    applyKeyboardChoice(preferences().keyboard);  // Option may have chosen another
     if (choice == menuFailed) return Ending::Failure;
     if (choice == menuLeaveAfterFailure) return Ending::LeaveFailed;
     if (choice >= 0) {

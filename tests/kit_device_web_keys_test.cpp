@@ -35,8 +35,14 @@ TEST(WebKeys, PressesGiveTheWindowDevicesKeystrokes) {
       {"a keypad key without Num Lock", "Numpad7", "Home", false, false, false, 1, 0x47, 0, 0},
       {"a dead key", "Quote", "Dead", false, false, false, 0, 0, 0, 0},
       {"a modifier", "ShiftLeft", "Shift", true, false, false, 0, 0, 0, 0},
-      {"a character outside ASCII", "KeyE", "\xC3\xA9", false, false, false, 1, 0x12, 0xFE, 0},
+      {"a character of code page 437", "KeyE", "\xC3\xA9", false, false, false, 1, 0x12, 0x82, 0},
       {"a virtual keyboard's character", "", "j", false, false, false, 1, 0x24, 'j', 0},
+      // A German keyboard in a Windows browser: AltGr comes as Ctrl and Alt together.
+      {"AltGr+Q as Ctrl+Alt with its character", "KeyQ", "@", false, true, true, 1, 0x10, '@', 0},
+      {"Ctrl+Alt and a letter stays a combination", "KeyQ", "q", false, true, true, 1, 0x10, 0,
+       kitModCtrl | kitModAlt},
+      {"a dead key then Space: the accent", "Space", "^", false, false, false, 1, 0x39, '^', 0},
+      {"the composed letter", "KeyA", "\xC3\xA4", false, false, false, 1, 0x1E, 0x84, 0},
   };
   for (const Press& p : presses) {
     sdlrules::KeyPairing k;

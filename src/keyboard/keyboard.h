@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/context.h"
 #include "kit/layout.h"
@@ -59,6 +60,18 @@ int16_t tallEnterFootLeft(int16_t right);
 // The keys that type ch, each with its Shift or AltGr (a dead key's two presses lit at once;
 // Enter for 0): wanted[i] is 1 for every key to light.
 void keysForChar(uint8_t ch, uint8_t wanted[keyboardMaxKeys]);
+
+// The layouts the program knows: the US one first, then the keyboard library's.
+extern std::vector<KeyLayout> keyboardLayouts;
+// Reads KEYBOARD.GXL (a damaged member is left out) and gives the Option list its values;
+// the number of layouts.
+int16_t loadKeyboardLayouts();
+// The layout that matches the system's keymap best (the US one when none does better); the
+// "Same as this computer" value names it. Its index.
+int16_t findSystemKeyboard();
+// Draws and types by the Keyboard preference's value: 0 the computer's layout, n the n-th
+// layout (typed by the program's own map of the keys when it is not the computer's).
+void applyKeyboardChoice(uint8_t code);
 
 // The finger digit '0'..'9' of every character 32..95, found at toupper(c) - 32 (the US
 // keyboard's, as specified).
