@@ -8,10 +8,12 @@
 #include "app/error_report.h"
 #include "app/instance_lock.h"
 #include "app/files.h"
+#include "data/courses.h"
 #include "data/journal.h"
 #include "data/learner.h"
 #include "data/user_record.h"
 #include "data/own_texts.h"
+#include "data/title_index.h"
 #include "data/volumes.h"
 #include "keyboard/keyboard.h"
 #include "exercise/exercise.h"
@@ -47,6 +49,7 @@ bool startUp(AppContext& ctx) {
   if (claimLearnerFiles() != 0) return false;
   reportLearnerProblems();
   nameLibraries(ctx);
+  useKeyboardCourse(ctx, keyboardKeyLayout().id, preferences().course == 1);
   if (showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
   addOwnTexts(volumes);  // the learner's TEXTS folder, when there is one: "My Texts"
@@ -106,6 +109,10 @@ Ending mainLoop(AppContext& ctx) {
     reportJournalProblem();  // a journal that could not be opened, said over the main screen
     int16_t choice = chooseActivity(ctx, pass);
     applyKeyboardChoice(preferences().keyboard);  // Option may have chosen another
+    // ... and with it another course, whose titles the Lesson list shows from now on.
+    if (useKeyboardCourse(ctx, keyboardKeyLayout().id, preferences().course == 1) && pass > 0 &&
+        readTitleIndex(ctx, lessonTitles, practiceTitles) != 0)
+      return Ending::LeaveFailed;
     if (choice == menuFailed) return Ending::Failure;
     if (choice == menuLeaveAfterFailure) return Ending::LeaveFailed;
     if (choice >= 0) {

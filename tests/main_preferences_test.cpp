@@ -57,12 +57,12 @@ TEST(MainPreferences, GuidedInByte28MovesToTheNewFileAndTheTestLengthIsKept) {
   EXPECT_EQ(shell::readBytes(app.file("KEYRIX.DAT")), after);
 }
 
-// Guidance is the Option submenu's item before the last (Keyboard); its list has Classic,
-// then Guided.
+// Guidance is the Option submenu's item before the last two (Keyboard, Course); its list has
+// Classic, then Guided.
 const std::string chooseClassic =
-    "key Enter\nkey End\nkey Up\nkey Enter\nkey Home\nkey Space\nkey Enter\nkey Esc\n";
+    "key Enter\nkey End\nkey Up x2\nkey Enter\nkey Home\nkey Space\nkey Enter\nkey Esc\n";
 const std::string chooseGuided =
-    "key Enter\nkey End\nkey Up\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n";
+    "key Enter\nkey End\nkey Up x2\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n";
 
 TEST(MainPreferences, TheLearnersOwnLinesSurviveASave) {
   Course app;

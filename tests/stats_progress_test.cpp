@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/courses.h"
 #include "data/journal.h"
 #include "keyboard/keyboard.h"
 #include "stats/progress.h"
@@ -127,6 +128,56 @@ TEST(StatsProgress, WeakKeysLessonDrillsEveryKindOfKeyInTaughtWords) {
   makeWeakKeysLesson(chars, 2, WordSource{nullptr, 0, 0}, 3, a);
   const std::string keysAlone = body(a);
   EXPECT_GE(std::count(keysAlone.begin(), keysAlone.end(), 'k'), 10);
+}
+
+// The lessons of the course in use only: the ticks, the best figures and the highest lesson
+// finished of another course (another keyboard's) stay with it.
+TEST(StatsProgress, ReadsTheLessonsOfTheCourseInUse) {
+  fixtures::TempDir dir;
+  ASSERT_EQ(openJournal(journal, dir.file("JOURNAL.DB")), 0);
+  const int german = courseNumber("CDEDE.GXL");
+  ASSERT_GT(german, 0);
+  struct Row {
+    const char* started;
+    const char* member;
+    int course;
+  };
+  const Row rows[] = {{"2026-03-01T12:00:00.000Z", "les003.txt", 0},
+                      {"2026-03-02T12:00:00.000Z", "les009.txt", german}};
+  for (const Row& r : rows) {
+    JournalExercise e;
+    e.started = e.ended = r.started;
+    e.kind = kindLesson;
+    e.member = e.title = r.member;
+    e.volume = r.course;
+    e.seconds = 60;
+    e.keys = 300;
+    e.speedWpm = 20;
+    e.accuracy = 99;
+    e.finished = true;
+    ASSERT_EQ(recordExercise(journal, e, nullptr), 0);
+  }
+  struct Case {
+    const char* library;
+    int16_t lastLesson;
+    const char* member;
+  };
+  for (const Case& c : {Case{"LESSON.GXL", 3, "les003.txt"}, Case{"LESSONGB.GXL", 3, "les003.txt"},
+                        Case{"CDEDE.GXL", 9, "les009.txt"}, Case{"CFRFR.GXL", 0, ""}}) {
+    AppContext ctx{};
+    std::snprintf(ctx.libLesson.fileName, sizeof ctx.libLesson.fileName, "%s", c.library);
+    static ProgressData d;
+    loadProgressData(ctx, d);
+    EXPECT_EQ(d.lastLesson, c.lastLesson) << c.library;
+    ASSERT_EQ(d.memberCount, c.member[0] != '\0' ? 1 : 0) << c.library;
+    if (d.memberCount == 1) {
+      EXPECT_STREQ(d.members[0].member, c.member);
+    }
+    std::vector<std::string> finished;
+    ASSERT_EQ(journalFinishedLessons(journal, finished, courseNumber(c.library)), 0);
+    EXPECT_EQ(finished.size(), d.memberCount) << c.library;
+  }
+  closeJournal(journal);
 }
 
 // The built list drills everyday words: of 20 lessons for p, b and z, each holds at least 90 %

@@ -240,12 +240,12 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
       {"wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n"
        "key Esc\n",
        "font", ""},
-      // Guidance, before the last item (Keyboard): Classic until Guided is ticked and
-      // confirmed.
-      {"wait 200\nkey Enter\nkey End\nkey Up\nkey Enter\nkey Down\nkey Space\nkey Enter\n"
+      // Guidance, before the last two items (Keyboard, Course): Classic until Guided is ticked
+      // and confirmed.
+      {"wait 200\nkey Enter\nkey End\nkey Up x2\nkey Enter\nkey Down\nkey Space\nkey Enter\n"
        "key Esc\nkey Esc\n",
        "guidance", "1"},
-      {"wait 200\nkey Enter\nkey End\nkey Up\nkey Enter\nkey Down\nkey Space\nkey Esc\n"
+      {"wait 200\nkey Enter\nkey End\nkey Up x2\nkey Enter\nkey Down\nkey Space\nkey Esc\n"
        "key Esc\nkey Esc\n",
        "guidance", "0"},
       {"wait 200\nkey Enter\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n", "showIntro",

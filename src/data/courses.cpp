@@ -5,6 +5,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+
+#include "app/files.h"
 
 namespace {
 
@@ -48,4 +51,25 @@ const char* courseLibrary(const char* layoutId, bool englishCourse, bool (*exist
   for (const char* c = layoutId; *c != '\0'; ++c)
     plain = plain && std::isalnum(static_cast<unsigned char>(*c));
   return copied(plain && exists(name) ? name : "LESSON.GXL", out);
+}
+
+int16_t courseNumber(const char* library) {
+  if (library[0] == '\0' || std::strncmp(library, "LESSON", 6) == 0) return 0;
+  char name[16];
+  for (size_t i = 0; i < sizeof layoutCourses / sizeof layoutCourses[0]; ++i) {
+    for (int english = 0; english < 2; ++english) {
+      courseLibrary(layoutCourses[i].layout, english == 1, [](const char*) { return true; }, name);
+      if (strcasecmp(name, library) == 0) return static_cast<int16_t>(100 + 2 * i + english);
+    }
+  }
+  return 99;
+}
+
+bool useKeyboardCourse(AppContext& ctx, const char* layoutId, bool englishCourse) {
+  char name[16];
+  courseLibrary(layoutId, englishCourse,
+                [](const char* library) { return !findResourceFile(library).empty(); }, name);
+  if (std::strcmp(name, ctx.libLesson.fileName) == 0) return false;
+  std::snprintf(ctx.libLesson.fileName, sizeof ctx.libLesson.fileName, "%.12s", name);
+  return true;
 }

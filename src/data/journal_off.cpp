@@ -15,12 +15,12 @@ void recordInProgramJournal(const JournalExercise&, const KeyTally*) {}
 
 void closeJournal(Journal& j) { j.db = nullptr; }
 
-int16_t journalFinishedLessons(Journal&, std::vector<std::string>& members) {
+int16_t journalFinishedLessons(Journal&, std::vector<std::string>& members, int) {
   members.clear();
   return 0;
 }
 
-int journalFirstUnfinishedLesson(Journal&, const std::vector<std::string>&) { return 0; }
+int journalFirstUnfinishedLesson(Journal&, const std::vector<std::string>&, int) { return 0; }
 
 bool journalKept() { return false; }
 

@@ -176,10 +176,11 @@ int16_t journalWeakestKeys(Journal& j, int n, std::vector<JournalKeyStat>& out) 
 int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
   out.clear();
   if (j.db == nullptr) return notOpen(j);
-  // Lessons are one course whatever volume was in use; a practice passage belongs to its volume.
-  // The title is that of the newest row, found by its start and member (a unique key).
+  // A lesson belongs to its course (the volume field of a lesson's row holds the course's
+  // number, 0 the hand-written one), a practice passage to its volume. The title is that of
+  // the newest row, found by its start and member (a unique key).
   JournalStatement st(j.db,
-      "WITH g AS (SELECT kind, CASE WHEN kind = 1 THEN 0 ELSE volume END AS vol, member,"
+      "WITH g AS (SELECT kind, volume AS vol, member,"
       "  MAX(CASE WHEN finished THEN wpm END) AS wpm,"
       "  MAX(CASE WHEN finished THEN accuracy END) AS accuracy, MAX(finished) AS done,"
       "  COUNT(*) AS times, MAX(started) AS newest"
@@ -204,25 +205,29 @@ int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
   return rc == SQLITE_DONE ? 0 : journalError;
 }
 
-int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members) {
+int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members, int course) {
   members.clear();
   if (j.db == nullptr) return notOpen(j);
   JournalStatement st(j.db,
-      "SELECT DISTINCT lower(member) FROM exercise WHERE kind = 1 AND finished ORDER BY 1");
+      "SELECT DISTINCT lower(member) FROM exercise WHERE kind = 1 AND finished AND volume = ?1"
+      " ORDER BY 1");
   if (!st.ok()) return journalError;
+  st.bind(1, course);
   int rc;
   while ((rc = st.step()) == SQLITE_ROW) members.push_back(st.text(0));
   return rc == SQLITE_DONE ? 0 : journalError;
 }
 
-int journalFirstUnfinishedLesson(Journal& j, const std::vector<std::string>& lessons) {
+int journalFirstUnfinishedLesson(Journal& j, const std::vector<std::string>& lessons, int course) {
   if (j.db == nullptr) return j.failed ? -1 : 0;
   JournalStatement st(j.db,
-      "SELECT 1 FROM exercise WHERE kind = 1 AND finished AND lower(member) = lower(?1) LIMIT 1");
+      "SELECT 1 FROM exercise WHERE kind = 1 AND finished AND lower(member) = lower(?1)"
+      " AND volume = ?2 LIMIT 1");
   if (!st.ok()) return -1;
   for (size_t i = 0; i < lessons.size(); ++i) {
     st.reset();
     st.bind(1, lessons[i]);
+    st.bind(2, course);
     const int rc = st.step();
     if (rc == SQLITE_DONE) return static_cast<int>(i);
     if (rc != SQLITE_ROW) return -1;

@@ -10,6 +10,7 @@
 
 #include "app/error_report.h"
 #include "app/pointer.h"
+#include "data/courses.h"
 #include "data/journal.h"
 #include "data/learner.h"
 #include "data/own_texts.h"
@@ -137,19 +138,19 @@ void showSkippedTexts() {
 
 // Guided: a tick on every lesson the journal has seen finished, and the list opening on the
 // first one that is not. Nothing without a journal (none yet, or one that failed).
-void markFinishedLessons(SelectionList& list) {
+void markFinishedLessons(SelectionList& list, int course) {
   std::vector<std::string> lessons, finished;
   for (int16_t i = 0; i < list.count; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "les%03d.txt", i + 1);
     lessons.push_back(name);
   }
-  if (journalFinishedLessons(journal, finished) != 0) return;
+  if (journalFinishedLessons(journal, finished, course) != 0) return;
   for (std::string& f : finished)
     for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (int16_t i = 0; i < list.count; ++i)
     list.marked[i] = std::find(finished.begin(), finished.end(), lessons[i]) != finished.end();
-  const int first = journalFirstUnfinishedLesson(journal, lessons);
+  const int first = journalFirstUnfinishedLesson(journal, lessons, course);
   list.startRow = first > 0 && first < list.count ? static_cast<int16_t>(first) : 0;
 }
 
@@ -491,14 +492,14 @@ int16_t runMainMenu() {
   return code;
 }
 
-int16_t buildTitleLists() {
+int16_t buildTitleLists(int course) {
   int16_t rc = createList(countTitles(lessonTitles), 10, lessonList);
   if (rc != 0) return rc;
   std::strcpy(lessonList.title, "Lesson");
   setListPrompt(lessonList, "ENTER to select lesson, ESC to cancel");
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
-  if (isGuided()) markFinishedLessons(lessonList);
+  if (isGuided()) markFinishedLessons(lessonList, course);
   fitListWidth(lessonList);
 
   rc = createList(countTitles(practiceTitles), 10, practiceList);
@@ -530,7 +531,8 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
     // The reader has reported what failed; the run leaves as by Exit, then ends as failed.
     if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) failed = true;
   }
-  if (ready && !failed && buildTitleLists() != 0) ready = false;
+  // The ticks of the course in use.
+  if (ready && !failed && buildTitleLists(courseNumber(ctx.libLesson.fileName)) != 0) ready = false;
   int16_t code = menuLeave;
   if (failed) code = menuLeaveAfterFailure;
   else if (ready) code = runMainMenu();
