@@ -53,7 +53,8 @@ std::vector<std::string> split(const std::string& line, char sep) {
 std::string cp437(const std::string& utf8) {
   std::string out;
   const auto* b = reinterpret_cast<const uint8_t*>(utf8.data());
-  for (size_t at = 0; at < utf8.size();) out += static_cast<char>(cp437FromUnicode(nextUtf8(b, utf8.size(), at)));
+  for (size_t at = 0; at < utf8.size();)
+    out += static_cast<char>(cp437FromUnicode(nextUtf8(b, utf8.size(), at)));
   return out;
 }
 
@@ -197,8 +198,8 @@ TEST(ContentCourses, EveryLessonTypesOnlyTaughtKeysAndTeachesTheWholeLayout) {
       for (uint8_t layer = 0; layer < layoutLayers; ++layer) {
         const LayoutKey& k = layout.keys[i];
         if (k.dead[layer] != 0 || k.ch[layer] > 32) {
-          EXPECT_TRUE(taught.count({k.scan, layer})) << std::hex << int(k.scan) << " layer "
-                                                     << int(layer);
+          EXPECT_TRUE(taught.count({k.scan, layer}))
+              << std::hex << int(k.scan) << " layer " << int(layer);
         }
       }
     // The reinforcement lessons and the Weak keys words leave out the same words.
@@ -233,7 +234,8 @@ TEST(ContentCourses, TheGermanCourseTypesGermanWordsAndItsOwnLetters) {
   for (const std::string& row : lines(readAll(run + "content-work/COURSE/CDEDE/keys.txt"))) {
     const std::vector<std::string> f = split(row, '\t');
     if (f[1] == "shift") break;
-    for (const std::string& entry : split(f[2], ' ')) taught.insert(static_cast<uint8_t>(cp437(entry)[0]));
+    for (const std::string& entry : split(f[2], ' '))
+      taught.insert(static_cast<uint8_t>(cp437(entry)[0]));
     if (f[1] == "home") continue;
     ++wordLessons;
     std::string member;
@@ -253,8 +255,8 @@ TEST(ContentCourses, TheSameInputsGiveTheSameLibrary) {
   fixtures::TempDir dir;
   const std::string command = std::string(QK_PACK_PATH) + " course " + source +
                               "keyboards/fr.kbd fr " + source + "words/fr.txt " + source +
-                              "words/wording.tsv " + dir.file("C.GXL") + " --leave-out " +
-                              source + "words/fr-left-out.lst";
+                              "words/wording.tsv " + dir.file("C.GXL") + " --leave-out " + source +
+                              "words/fr-left-out.lst";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(readAll(dir.file("C.GXL")), readAll(run + "CFRFR.GXL"));
 }
@@ -268,7 +270,8 @@ TEST(ContentCourses, TheProgramChoosesTheCoursesTheBuildMakes) {
     auto exists = [](const char* name) { return !readAll(run + name).empty(); };
     EXPECT_EQ(std::string(layoutLanguage(course.layout.c_str())), course.native);
     // The US and UK keyboards keep the hand-written course; their generated one is asked for.
-    const bool asked = course.language != course.native || course.layout == "us" || course.layout == "gb";
+    const bool asked =
+        course.language != course.native || course.layout == "us" || course.layout == "gb";
     EXPECT_EQ(std::string(courseLibrary(course.layout.c_str(), asked, exists, out)),
               course.name + ".GXL");
   }

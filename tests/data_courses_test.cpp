@@ -21,21 +21,21 @@ TEST(DataCourses, EachKeyboardHasItsCourse) {
     const char* library;
   };
   const Case cases[] = {
-      {"us", false, everyLibrary, "LESSON.GXL"},       // the hand-written course
-      {"gb", false, everyLibrary, "LESSONGB.GXL"},     // with its UK symbol lessons
+      {"us", false, everyLibrary, "LESSON.GXL"},    // the hand-written course
+      {"gb", false, everyLibrary, "LESSONGB.GXL"},  // with its UK symbol lessons
       {"gb", false, noLibrary, "LESSON.GXL"},
-      {"de", false, everyLibrary, "CDEDE.GXL"},        // the keyboard's own language
+      {"de", false, everyLibrary, "CDEDE.GXL"},  // the keyboard's own language
       {"ch", false, everyLibrary, "CCHDE.GXL"},
       {"fr", false, everyLibrary, "CFRFR.GXL"},
-      {"dvorak", false, everyLibrary, "CDVORAEN.GXL"}, // English keyboards: English courses
+      {"dvorak", false, everyLibrary, "CDVORAEN.GXL"},  // English keyboards: English courses
       {"colemak", false, everyLibrary, "CCOLEMEN.GXL"},
       {"usintl", false, everyLibrary, "CUSINTEN.GXL"},
-      {"de", true, everyLibrary, "CDEEN.GXL"},         // the English course asked for
+      {"de", true, everyLibrary, "CDEEN.GXL"},  // the English course asked for
       {"us", true, everyLibrary, "CUSEN.GXL"},
       {"gb", true, everyLibrary, "CGBEN.GXL"},
-      {"de", false, noGenerated, "LESSON.GXL"},        // not built: the hand-written one
-      {"xx", false, everyLibrary, "CXXEN.GXL"},        // a keyboard the table lacks: English
-      {"../x", false, everyLibrary, "LESSON.GXL"},     // no name for a library
+      {"de", false, noGenerated, "LESSON.GXL"},     // not built: the hand-written one
+      {"xx", false, everyLibrary, "CXXEN.GXL"},     // a keyboard the table lacks: English
+      {"../x", false, everyLibrary, "LESSON.GXL"},  // no name for a library
       {"", false, everyLibrary, "LESSON.GXL"},
   };
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "keyboard/keyboard.h"
 #include "stats/progress.h"
 #include "support/fixtures.h"
+#include "support/journal_rows.h"
 
 namespace {
 
@@ -145,16 +146,7 @@ TEST(StatsProgress, ReadsTheLessonsOfTheCourseInUse) {
   const Row rows[] = {{"2026-03-01T12:00:00.000Z", "les003.txt", 0},
                       {"2026-03-02T12:00:00.000Z", "les009.txt", german}};
   for (const Row& r : rows) {
-    JournalExercise e;
-    e.started = e.ended = r.started;
-    e.kind = kindLesson;
-    e.member = e.title = r.member;
-    e.volume = r.course;
-    e.seconds = 60;
-    e.keys = 300;
-    e.speedWpm = 20;
-    e.accuracy = 99;
-    e.finished = true;
+    const JournalExercise e = finishedLessonRow(r.started, r.member, 300, 20, r.course);
     ASSERT_EQ(recordExercise(journal, e, nullptr), 0);
   }
   struct Case {
@@ -162,8 +154,11 @@ TEST(StatsProgress, ReadsTheLessonsOfTheCourseInUse) {
     int16_t lastLesson;
     const char* member;
   };
-  for (const Case& c : {Case{"LESSON.GXL", 3, "les003.txt"}, Case{"LESSONGB.GXL", 3, "les003.txt"},
-                        Case{"CDEDE.GXL", 9, "les009.txt"}, Case{"CFRFR.GXL", 0, ""}}) {
+  const Case cases[] = {{"LESSON.GXL", 3, "les003.txt"},
+                        {"LESSONGB.GXL", 3, "les003.txt"},
+                        {"CDEDE.GXL", 9, "les009.txt"},
+                        {"CFRFR.GXL", 0, ""}};
+  for (const Case& c : cases) {
     AppContext ctx{};
     std::snprintf(ctx.libLesson.fileName, sizeof ctx.libLesson.fileName, "%s", c.library);
     static ProgressData d;
@@ -184,7 +179,8 @@ TEST(StatsProgress, ReadsTheLessonsOfTheCourseInUse) {
 // of its words among the 10,000 most used of the English table, and none the course leaves out.
 TEST(StatsProgress, WeakKeysLessonDrillsEverydayWords) {
   std::string list;
-  ASSERT_TRUE(fixtures::readLibraryFile(std::string(QK_RUN_DIR) + "/LESSON.GXL", "WORDS.LST", list));
+  const std::string library = std::string(QK_RUN_DIR) + "/LESSON.GXL";
+  ASSERT_TRUE(fixtures::readLibraryFile(library, "WORDS.LST", list));
   const std::string words = std::string(QK_SOURCE_DIR) + "/content/words/";
   std::set<std::string> everyday;
   {

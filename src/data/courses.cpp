@@ -2,10 +2,11 @@
 // build makes the generated courses (ContentCourses checks that the two agree).
 #include "data/courses.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "app/files.h"
 
@@ -17,8 +18,8 @@ struct LayoutCourse {
 };
 
 const LayoutCourse layoutCourses[] = {
-    {"us", "en"},      {"gb", "en"}, {"usintl", "en"}, {"dvorak", "en"}, {"colemak", "en"},
-    {"de", "de"},      {"ch", "de"}, {"fr", "fr"},     {"es", "es"},     {"it", "it"},
+    {"us", "en"}, {"gb", "en"}, {"usintl", "en"}, {"dvorak", "en"}, {"colemak", "en"},
+    {"de", "de"}, {"ch", "de"}, {"fr", "fr"},     {"es", "es"},     {"it", "it"},
 };
 
 const char* copied(const char* name, char* out) {
@@ -38,9 +39,9 @@ const char* courseLibrary(const char* layoutId, bool englishCourse, bool (*exist
                           char* out) {
   const bool handWritten = std::strcmp(layoutId, "us") == 0 || std::strcmp(layoutId, "gb") == 0;
   if (handWritten && !englishCourse)
-    return copied(std::strcmp(layoutId, "gb") == 0 && exists("LESSONGB.GXL") ? "LESSONGB.GXL"
-                                                                             : "LESSON.GXL",
-                  out);
+    return copied(
+        std::strcmp(layoutId, "gb") == 0 && exists("LESSONGB.GXL") ? "LESSONGB.GXL" : "LESSON.GXL",
+        out);
   const char* language = englishCourse ? "en" : layoutLanguage(layoutId);
   char name[16];
   int n = std::snprintf(name, sizeof name, "C%.5s%s.GXL", layoutId, language);
@@ -58,7 +59,8 @@ int16_t courseNumber(const char* library) {
   char name[16];
   for (size_t i = 0; i < sizeof layoutCourses / sizeof layoutCourses[0]; ++i) {
     for (int english = 0; english < 2; ++english) {
-      courseLibrary(layoutCourses[i].layout, english == 1, [](const char*) { return true; }, name);
+      courseLibrary(
+          layoutCourses[i].layout, english == 1, [](const char*) { return true; }, name);
       if (strcasecmp(name, library) == 0) return static_cast<int16_t>(100 + 2 * i + english);
     }
   }
@@ -67,8 +69,9 @@ int16_t courseNumber(const char* library) {
 
 bool useKeyboardCourse(AppContext& ctx, const char* layoutId, bool englishCourse) {
   char name[16];
-  courseLibrary(layoutId, englishCourse,
-                [](const char* library) { return !findResourceFile(library).empty(); }, name);
+  courseLibrary(
+      layoutId, englishCourse,
+      [](const char* library) { return !findResourceFile(library).empty(); }, name);
   if (std::strcmp(name, ctx.libLesson.fileName) == 0) return false;
   std::snprintf(ctx.libLesson.fileName, sizeof ctx.libLesson.fileName, "%.12s", name);
   return true;

@@ -13,8 +13,8 @@
 #include <map>
 #include <set>
 
-#include "kit/layout.h"
 #include "kit/kit.h"
+#include "kit/layout.h"
 #include "pack.h"
 #include "pack_course_text.h"
 #include "pack_text.h"
@@ -31,8 +31,8 @@ constexpr int lettersForWords = 5;  // below this, groups of letters stand in fo
 constexpr size_t everydayWords = 10000;
 constexpr size_t longestWord = 12;
 constexpr int maxLessons = 53;  // the lesson list's titles
-const uint8_t homeOrder[5][2] = {{0x21, 0x24}, {0x20, 0x25}, {0x1F, 0x26}, {0x1E, 0x27},
-                                 {0x22, 0x23}};
+const uint8_t homeOrder[5][2] = {
+    {0x21, 0x24}, {0x20, 0x25}, {0x1F, 0x26}, {0x1E, 0x27}, {0x22, 0x23}};
 const char punctuationOrder[] = ".,'?!;:-\"";
 
 struct Press {
@@ -214,8 +214,9 @@ std::vector<Plan> Course::plan() const {
     if (pressOfChar(static_cast<uint8_t>(*c), p) && !placed.count(p)) marks.push_back(p);
   }
   for (size_t i = 0; i < marks.size(); i += 2)
-    take(Kind::keys, std::vector<Press>(marks.begin() + static_cast<long>(i),
-                                        marks.begin() + static_cast<long>(std::min(i + 2, marks.size()))));
+    take(Kind::keys,
+         std::vector<Press>(marks.begin() + static_cast<long>(i),
+                            marks.begin() + static_cast<long>(std::min(i + 2, marks.size()))));
   for (const char* digits : {"12345", "67890"}) {
     std::vector<Press> group;
     for (const char* c = digits; *c != '\0'; ++c) {
@@ -235,16 +236,18 @@ std::vector<Plan> Course::plan() const {
         std::find(symbols.begin(), symbols.end(), p) == symbols.end() && !placed.count(p))
       symbols.push_back(p);
   for (size_t i = 0; i < symbols.size(); i += 3)
-    take(Kind::keys, std::vector<Press>(symbols.begin() + static_cast<long>(i),
-                                        symbols.begin() + static_cast<long>(std::min(i + 3, symbols.size()))));
+    take(Kind::keys,
+         std::vector<Press>(symbols.begin() + static_cast<long>(i),
+                            symbols.begin() + static_cast<long>(std::min(i + 3, symbols.size()))));
   for (Press p : all_)
     if (isDead(p)) take(Kind::dead, {p});
   std::vector<Press> altGr;
   for (Press p : all_)
     if (!placed.count(p)) altGr.push_back(p);
   for (size_t i = 0; i < altGr.size(); i += 3)
-    take(Kind::altGr, std::vector<Press>(altGr.begin() + static_cast<long>(i),
-                                         altGr.begin() + static_cast<long>(std::min(i + 3, altGr.size()))));
+    take(Kind::altGr,
+         std::vector<Press>(altGr.begin() + static_cast<long>(i),
+                            altGr.begin() + static_cast<long>(std::min(i + 3, altGr.size()))));
   plans.push_back({Kind::words, {}});
   plans.push_back({Kind::text, {}});
   return plans;
@@ -292,7 +295,8 @@ std::string Course::fingerName(Press p) const {
   const int finger = keyOf(p).finger;
   const int which = finger <= 3 ? finger : 9 - finger;
   static const char* const fingerNames[4] = {"little", "ring", "middle", "index"};
-  return formatted(finger <= 3 ? w_("left") : w_("right"), cp437Of(w_("finger." + std::string(fingerNames[which]))));
+  return formatted(finger <= 3 ? w_("left") : w_("right"),
+                   cp437Of(w_("finger." + std::string(fingerNames[which]))));
 }
 
 void Course::titleOf(const Plan& plan, int number, std::string& title,
@@ -306,11 +310,13 @@ void Course::titleOf(const Plan& plan, int number, std::string& title,
       // The keys with their fingers where that fits the line, else the keys alone.
       std::string withFingers;
       for (size_t i = 0; i < plan.presses.size(); ++i) {
-        if (i > 0) withFingers += i + 1 == plan.presses.size() ? cp437Of(" " + w_("and") + " ") : ", ";
+        if (i > 0)
+          withFingers += i + 1 == plan.presses.size() ? cp437Of(" " + w_("and") + " ") : ", ";
         withFingers += pressName(plan.presses[i]) + " (" + fingerName(plan.presses[i]) + ")";
       }
       description = formatted(w_("newKeys"), withFingers);
-      if (description.size() > exerciseDescriptionWidth) description = formatted(w_("newKeys"), names);
+      if (description.size() > exerciseDescriptionWidth)
+        description = formatted(w_("newKeys"), names);
       break;
     }
     case Kind::review:
@@ -322,11 +328,13 @@ void Course::titleOf(const Plan& plan, int number, std::string& title,
       std::string list;
       for (Press p : plan.presses) list += (list.empty() ? "" : " ") + pressName(p);
       description = formatted(w_("shiftText"), list);
-      if (description.size() > exerciseDescriptionWidth) description = formatted(w_("shiftText"), "A-Z");
+      if (description.size() > exerciseDescriptionWidth)
+        description = formatted(w_("shiftText"), "A-Z");
       break;
     }
     case Kind::digits: {
-      const std::string range = pressName(plan.presses.front()) + "-" + pressName(plan.presses.back());
+      const std::string range =
+          pressName(plan.presses.front()) + "-" + pressName(plan.presses.back());
       title = formatted(w_("digits"), range);
       description = formatted(w_("newKeys"), names);
       break;
@@ -334,7 +342,8 @@ void Course::titleOf(const Plan& plan, int number, std::string& title,
     case Kind::dead: {
       title = formatted(w_("deadKey"), pressName(plan.presses[0]));
       std::string made;
-      for (uint8_t c : deadChars(plan.presses[0])) made += std::string(made.empty() ? "" : " ") + static_cast<char>(c);
+      for (uint8_t c : deadChars(plan.presses[0]))
+        made += std::string(made.empty() ? "" : " ") + static_cast<char>(c);
       description = formatted(w_("deadText"), fingerName(plan.presses[0]), made);
       break;
     }
@@ -397,7 +406,8 @@ std::string Course::bodyOf(const Plan& plan, uint32_t seed) {
     if (!withWords) {
       std::string g;
       const uint32_t n = 2 + r.below(4);
-      for (uint32_t i = 0; i < n; ++i) g += static_cast<char>(letters[r.below(static_cast<uint32_t>(letters.size()))]);
+      for (uint32_t i = 0; i < n; ++i)
+        g += static_cast<char>(letters[r.below(static_cast<uint32_t>(letters.size()))]);
       return g;
     }
     const uint32_t top = static_cast<uint32_t>(std::min<size_t>(fit.size(), 200));
@@ -438,20 +448,24 @@ std::string Course::bodyOf(const Plan& plan, uint32_t seed) {
     if (ch >= '0' && ch <= '9') {
       std::string digits;
       for (Press p : taught_)
-        if (!isDead(p) && charOf(p) >= '0' && charOf(p) <= '9') digits += static_cast<char>(charOf(p));
+        if (!isDead(p) && charOf(p) >= '0' && charOf(p) <= '9')
+          digits += static_cast<char>(charOf(p));
       std::string number(1, c);
       const uint32_t n = r.below(3);
       for (uint32_t i = 0; i < n; ++i)
-        number.insert(number.begin() + static_cast<long>(r.below(static_cast<uint32_t>(number.size() + 1))),
-                      digits[r.below(static_cast<uint32_t>(digits.size()))]);
+        number.insert(
+            number.begin() + static_cast<long>(r.below(static_cast<uint32_t>(number.size() + 1))),
+            digits[r.below(static_cast<uint32_t>(digits.size()))]);
       return number;
     }
     const std::string wd = anyWord();
     static const char* const pairs[] = {"()", "[]", "{}", "<>", "\"\"", "\xae\xaf"};
     for (const char* pair : pairs)
       if (ch == static_cast<uint8_t>(pair[0]) || ch == static_cast<uint8_t>(pair[1])) {
-        const bool both = typeable(static_cast<uint8_t>(pair[0])) && typeable(static_cast<uint8_t>(pair[1]));
-        return both ? pair[0] + wd + pair[1] : std::string(ch == static_cast<uint8_t>(pair[0]) ? c + wd : wd + c);
+        const bool both =
+            typeable(static_cast<uint8_t>(pair[0])) && typeable(static_cast<uint8_t>(pair[1]));
+        return both ? pair[0] + wd + pair[1]
+                    : std::string(ch == static_cast<uint8_t>(pair[0]) ? c + wd : wd + c);
       }
     if (std::strchr(".,;:!?%\xfd\xf8\xe6", c) != nullptr) return wd + c;
     if (ch == 0xA8 || ch == 0xAD) return c + wd;  // the Spanish opening marks
@@ -465,7 +479,8 @@ std::string Course::bodyOf(const Plan& plan, uint32_t seed) {
     for (Press p : fresh) {
       for (uint8_t ch : drills[p]) {
         if (ch == ' ') continue;
-        for (int repeat : {3, 3, 2, 1}) add(std::string(static_cast<size_t>(repeat), static_cast<char>(ch)));
+        for (int repeat : {3, 3, 2, 1})
+          add(std::string(static_cast<size_t>(repeat), static_cast<char>(ch)));
       }
     }
   }
@@ -480,7 +495,9 @@ std::string Course::bodyOf(const Plan& plan, uint32_t seed) {
       const int n = count[p];
       if (n < leastCount) leastCount = n, least = p;
     }
-    const bool keysDone = fresh.empty() || (plan.kind == Kind::shift ? capitals >= goal && leastCount >= 3 : leastCount >= goal);
+    const bool keysDone =
+        fresh.empty() ||
+        (plan.kind == Kind::shift ? capitals >= goal && leastCount >= 3 : leastCount >= goal);
     if (keysDone && body.size() >= (withWords ? bodyGoal : bodyGoal / 2)) break;
     std::string token;
     if (!keysDone) {
@@ -575,7 +592,8 @@ bool Course::build(Bytes& library, std::string& keys, std::map<std::string, std:
   ini += "\r\n";
   int lessonOf[256] = {};
   uint32_t seed = 2166136261u;
-  for (const char* c = layout_.id; *c != '\0'; ++c) seed = (seed ^ static_cast<uint8_t>(*c)) * 16777619u;
+  for (const char* c = layout_.id; *c != '\0'; ++c)
+    seed = (seed ^ static_cast<uint8_t>(*c)) * 16777619u;
   auto emit = [&](const std::string& name, const Plan& p, int number) {
     for (Press press : p.presses) taught_.insert(press);
     std::string title, description;
@@ -595,8 +613,8 @@ bool Course::build(Bytes& library, std::string& keys, std::map<std::string, std:
     // The lesson by which each character can be typed, for the Weak keys words.
     for (int ch = 33; ch < 256; ++ch)
       if (lessonOf[ch] == 0 && typeable(static_cast<uint8_t>(ch))) lessonOf[ch] = number;
-    const char* kinds[] = {"home", "letters", "review", "shift", "keys", "digits",
-                           "dead", "altgr", "words", "text", "reinforce"};
+    const char* kinds[] = {"home", "letters", "review", "shift", "keys",     "digits",
+                           "dead", "altgr",   "words",  "text",  "reinforce"};
     keys += std::string(name) + "\t" + kinds[static_cast<int>(plans[n].kind)] + "\t";
     for (size_t i = 0; i < plans[n].presses.size(); ++i) {
       const Press p = plans[n].presses[i];
@@ -605,8 +623,11 @@ bool Course::build(Bytes& library, std::string& keys, std::map<std::string, std:
       if (isDead(p)) {
         const uint32_t accent = keyOf(p).dead[p.layer];
         // The accent in UTF-8 and a star, as the layout files write a dead key.
-        if (accent < 0x80) keys += static_cast<char>(accent);
-        else if (accent < 0x800) keys += {static_cast<char>(0xC0 | (accent >> 6)), static_cast<char>(0x80 | (accent & 0x3F))};
+        if (accent < 0x80)
+          keys += static_cast<char>(accent);
+        else if (accent < 0x800)
+          keys +=
+              {static_cast<char>(0xC0 | (accent >> 6)), static_cast<char>(0x80 | (accent & 0x3F))};
         keys += '*';
       } else {
         keys.append(b, static_cast<size_t>(utf8FromCp437(charOf(p), b)));
@@ -682,7 +703,8 @@ int packCourse(int argc, char** argv) {
   Bytes library;
   std::string keys;
   std::map<std::string, std::string> sources;
-  if (!course.build(library, keys, sources, error)) return packFail(std::string(argv[0]) + ": " + error);
+  if (!course.build(library, keys, sources, error))
+    return packFail(std::string(argv[0]) + ": " + error);
   if (!keysPath.empty() && !writeFileAtomic(keysPath, Bytes(keys.begin(), keys.end()), error))
     return packFail(error);
   for (const auto& [name, source] : sources) {
