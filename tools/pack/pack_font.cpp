@@ -21,9 +21,8 @@
 // Each character's cell is its advance wide, the ink slid inside it where it overhangs (a
 // glyph whose ink is wider than its advance gets a cell as wide as the ink), so no ink is cut
 // off and the spacing stays the face's. Codes 32..126 are ASCII; codes 128..255 take
-// the glyphs of code page 437, the ROM font's character set, where they are Latin-1 (the
-// letters and signs keyboards type); 0..31, 127, the rest and characters the face lacks get
-// width 0.
+// the glyphs of code page 437, the ROM font's character set (by default all of it: the
+// letters and signs the keyboards type); 0..31, 127 and characters the face lacks get width 0.
 //
 // GFT layout written (16-bit little-endian fields; every other header byte zero): first at 36,
 // last at 38, ascent at 42, descent at 46, nominal width at 52, position table offset at 72,
@@ -51,11 +50,8 @@ namespace {
 const char* const figureNames[10] = {"zero", "one", "two", "three", "four",
                                      "five", "six", "seven", "eight", "nine"};
 
-// Beyond ASCII only the Latin-1 letters and signs the keyboards type (a umlaut, sharp s,
-// pound, degree...); the code page's box drawing, Greek and mathematics have no key.
 uint32_t codePoint(int code) {
-  const uint32_t u = code >= 32 && code <= 255 ? unicodeFromCp437(static_cast<uint8_t>(code)) : 0;
-  return code < 128 || u < 0x100 ? u : 0;
+  return code >= 32 && code <= 255 ? unicodeFromCp437(static_cast<uint8_t>(code)) : 0;
 }
 
 struct Glyph {
