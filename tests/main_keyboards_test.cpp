@@ -144,3 +144,24 @@ TEST(MainKeyboards, DvorakChosenIsTypedByTheProgramsOwnMap) {
   expectTypedRight(app.figures(), 'o', 2);
   setKeyboardLayout(usKeyLayout());
 }
+
+// Guided shows a dead key's character as its two presses on the hint line.
+TEST(MainKeyboards, GuidedShowsADeadKeysTwoSteps) {
+  KeyboardCourse app("a^");
+  app.writePreferencesFile("guidance = guided\n");
+  const std::string kbd = "keyboard " + layouts + "de.kbd\n";
+  shell::Run r = app.run(kbd + openLesson + "press 1E\nsnap steps.png\nkey Esc\nwait 300\n"
+                         "key y\nwait 300\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const IndexedPng p = app.snap("steps.png");
+  int yellow = 0;  // the hint line's ink, in the last 19 rows
+  for (int y = p.height - 19; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) yellow += p.at(x, y) == 14;
+  EXPECT_GT(yellow, 20);
+  char steps[24];
+  setKeyboardLayout(layoutFile("de"));
+  EXPECT_STREQ(deadKeySteps('^', steps), "^ then Space");
+  EXPECT_STREQ(deadKeySteps(0x88, steps), "^ then e");  // e circumflex
+  EXPECT_STREQ(deadKeySteps('a', steps), "");
+  setKeyboardLayout(usKeyLayout());
+}

@@ -22,6 +22,7 @@ struct Line {
   // Normal line, and whether the hint line says something to take back.
   uint8_t wrongShown;
   bool hintShown;
+  uint8_t stepsShown;  // the character whose two presses the hint line shows, 0 for none
   LineAlignment align;
 };
 
@@ -126,6 +127,19 @@ int16_t refresh(const Call& c, Line& l) {
   if (c.kind == kindLesson && next != l.lastShown) {
     if (showKeyboard(*c.ctx, 1, next) != 0) return -1;
     l.lastShown = next;
+  }
+  if (c.guided && next != l.stepsShown) {
+    // A character of a dead key and another press: the two steps on the hint line.
+    char steps[24];
+    if (deadKeySteps(next, steps)[0] != '\0') {
+      showHintLine(*c.ctx, steps);
+      l.hintShown = true;
+      l.stepsShown = next;
+    } else if (l.stepsShown != 0) {
+      showHintLine(*c.ctx, "");
+      l.hintShown = false;
+      l.stepsShown = 0;
+    }
   }
   if (c.guided && (c.kind == kindLesson || c.kind == kindPractice)) {
     showGuidedFingerDots(guidedFingerDigit(next), shiftFingerDigit(next), c.kind, *c.ctx);
