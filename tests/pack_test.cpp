@@ -479,7 +479,10 @@ TEST(PackFont, RasterisedFontLoadsWithTheKit) {
   Font ascii{}, full{};
   ASSERT_EQ(loadLibraryFont(0, &lib.handle, "font006.gft", &ascii), 0);
   EXPECT_EQ(ascii.first, 32);
-  EXPECT_EQ(ascii.last, 126);
+  EXPECT_EQ(ascii.last, 255);  // code page 437 by default: the letters keyboards type
+  EXPECT_GT(ascii.widths[0x84], 0);  // a umlaut
+  EXPECT_GT(ascii.widths[0x9C], 0);  // pound
+  EXPECT_EQ(ascii.widths[127], 0);
   EXPECT_EQ(ascii.ascent + ascii.descent, ascii.height);
   EXPECT_GE(ascii.height, 16);  // an em of 16 plus room for accents and descenders
   EXPECT_LE(ascii.height, 24);

@@ -120,15 +120,23 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fil
     const int16_t topLeft = static_cast<int16_t>(r.x0 + 7);
     if (key.altGrChar != 0) {
       // As the keycaps of such keyboards: Shift's top left, the plain one bottom left (a
-      // letter's capital alone at the top left), AltGr's bottom right.
+      // letter's capital alone at the top left), AltGr's bottom right; the two of the left
+      // column set by their ink at the face's top and bottom, so that they stand apart in
+      // the shortest keys too.
+      const int16_t faceTop = static_cast<int16_t>(worldToDisplayY(r.y0) + 3 - font.ascent / 5);
+      const int16_t faceBase = static_cast<int16_t>(worldToDisplayY(r.y1) - 4);
+      const int16_t leftX = worldToDisplayX(topLeft);
       std::snprintf(text, sizeof text, "%c", key.shiftedChar);
-      legend(text, topLeft, static_cast<int16_t>(r.y0 + 7), 1, 8);
+      setTextAlign(1, 8);
+      drawText(text, leftX, faceTop);
+      setTextAlign(1, 2);
       if (key.kind == keySymbol) {
         std::snprintf(text, sizeof text, "%c", key.plainChar);
-        legend(text, topLeft, static_cast<int16_t>(r.y0 + 33), 1, 2);
+        drawText(text, leftX, faceBase);
       }
       std::snprintf(text, sizeof text, "%c", key.altGrChar);
-      legend(text, right, static_cast<int16_t>(r.y0 + 33), 4, 2);
+      setTextAlign(4, 2);
+      drawText(text, worldToDisplayX(right), faceBase);
     } else if (key.kind == keySymbol) {
       std::snprintf(text, sizeof text, "%c", key.shiftedChar);
       legend(text, topLeft, static_cast<int16_t>(r.y0 + 7), 1, 8);

@@ -21,8 +21,8 @@
 // Each character's cell is its advance wide, the ink slid inside it where it overhangs (a
 // glyph whose ink is wider than its advance gets a cell as wide as the ink), so no ink is cut
 // off and the spacing stays the face's. Codes 32..126 are ASCII; codes 128..255 take
-// the glyphs of code page 437, the ROM font's character set; 0..31, 127 and characters the
-// face lacks get width 0.
+// the glyphs of code page 437, the ROM font's character set (by default all of it: the
+// letters and signs the keyboards type); 0..31, 127 and characters the face lacks get width 0.
 //
 // GFT layout written (16-bit little-endian fields; every other header byte zero): first at 36,
 // last at 38, ascent at 42, descent at 46, nominal width at 52, position table offset at 72,
@@ -160,7 +160,7 @@ void growSmallMarks(Glyph& g) {
 // What the command line asks for.
 struct FontOptions {
   std::string source, out, size;
-  long pixelsX = 0, pixelsY = 0, first = 32, last = 126, threshold = 128, boldX = 0, boldY = 0;
+  long pixelsX = 0, pixelsY = 0, first = 32, last = 255, threshold = 128, boldX = 0, boldY = 0;
   long fit = -1, apostropheSpace = 0;
   bool lining = false, dottedZero = false, serifI = false, tailedL = false, bareOne = false,
        drawnGrave = false, drawnTilde = false, commaTail = false;
@@ -594,6 +594,7 @@ Bytes writeGft(const std::vector<Glyph>& glyphs, const FontOptions& o, int ascen
     const Glyph& g = glyphs[i];
     for (int r = 0; r < g.rows; ++r) {
       int y = ascent - g.top + r;
+      if (y < 0 || y >= height) continue;  // below the line: cut
       for (int c = 0; c < g.columns; ++c) {
         if (!g.ink[static_cast<size_t>(r) * g.columns + c]) continue;
         long x = column + g.originX + g.left + c;
@@ -635,7 +636,11 @@ int packFont(int argc, char** argv) {
       g.width += static_cast<int>(o.apostropheSpace);
       g.originX += static_cast<int>(o.apostropheSpace / 2);
     }
-    if (ink.any) {
+    // The height is the ASCII glyphs' (they come first): a capital's accent that reaches above
+    // them sinks the glyph into the line, so text beyond ASCII never moves the lines the
+    // program has always drawn.
+    if (ink.any && code >= 128 && g.top > ascent) g.top = ascent;
+    if (ink.any && code < 128) {
       ascent = std::max(ascent, g.top);
       descent = std::max(descent, g.rows - g.top);
     }

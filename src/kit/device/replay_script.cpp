@@ -185,6 +185,7 @@ std::string quoted(const std::string& s) {
 void replayKeyPress(const ReplayStep& step, uint32_t press, ReplayStep* key) {
   if (step.text.empty()) {
     key->pcScan = step.pcScan, key->mods = step.mods, key->ch = step.ch;
+    key->physical = step.physical;
     return;
   }
   printableKey(static_cast<uint8_t>(step.text[press % step.text.size()]), key);
@@ -267,6 +268,41 @@ int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* step
       step.repeat = static_cast<uint32_t>(repeat);
       steps->push_back(step);
       spent += static_cast<uint64_t>(gap) * step.repeat;
+    } else if (verb == "press") {
+      long repeat = 1;
+      if (args.size() == 2 && args[1].size() > 1 && args[1][0] == 'x' &&
+          number(args[1].substr(1), 1, maxRepeat, &repeat)) {
+        args.pop_back();
+      }
+      std::string name = args.size() == 1 ? args[0] : "";
+      uint16_t mods = 0;
+      for (bool more = true; more;) {
+        more = false;
+        if (name.compare(0, 6, "Shift+") == 0) mods |= kitModShift, name.erase(0, 6), more = true;
+        if (name.compare(0, 6, "AltGr+") == 0) mods |= kitModAltGr, name.erase(0, 6), more = true;
+      }
+      char* end = nullptr;
+      const unsigned long scan = name.empty() ? 0 : std::strtoul(name.c_str(), &end, 16);
+      if (args.size() != 1 || name.empty() || *end != '\0' || scan == 0 || scan > 0x58) {
+        *error = at(line, "press needs a scan code (hexadecimal), optionally Shift+ AltGr+ "
+                          "before it and xN after it");
+        return -1;
+      }
+      step.op = ReplayOp::Key;
+      step.physical = true;
+      step.pcScan = static_cast<uint8_t>(scan);
+      step.mods = mods;
+      step.repeat = static_cast<uint32_t>(repeat);
+      steps->push_back(step);
+      spent += static_cast<uint64_t>(gap) * step.repeat;
+    } else if (verb == "keyboard") {
+      if (args.size() != 1) {
+        *error = at(line, "keyboard needs the path of a layout file");
+        return -1;
+      }
+      step.op = ReplayOp::Keyboard;
+      step.file = args[0];
+      steps->push_back(step);
     } else if (verb == "type") {
       if (rest.empty()) {
         *error = at(line, "type needs some text");
