@@ -57,7 +57,7 @@ TEST(MainPreferences, GuidedInByte28MovesToTheNewFileAndTheTestLengthIsKept) {
   EXPECT_EQ(shell::readBytes(app.file("KEYRIX.DAT")), after);
 }
 
-// Guidance is the Option submenu's item before the last two (Keyboard, Course); its list has
+// Guidance is the Option submenu's item before the last two (Course, Keyboard); its list has
 // Classic, then Guided.
 const std::string chooseClassic =
     "key Enter\nkey End\nkey Up x2\nkey Enter\nkey Home\nkey Space\nkey Enter\nkey Esc\n";

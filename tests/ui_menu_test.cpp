@@ -240,7 +240,7 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
       {"wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n"
        "key Esc\n",
        "font", ""},
-      // Guidance, before the last two items (Keyboard, Course): Classic until Guided is ticked
+      // Guidance, before the last two items (Course, Keyboard): Classic until Guided is ticked
       // and confirmed.
       {"wait 200\nkey Enter\nkey End\nkey Up x2\nkey Enter\nkey Down\nkey Space\nkey Enter\n"
        "key Esc\nkey Esc\n",
