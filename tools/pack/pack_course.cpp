@@ -269,7 +269,9 @@ std::vector<uint8_t> Course::deadChars(Press p) const {
 std::string Course::pressName(Press p) const {
   if (!isDead(p)) {
     const uint8_t ch = charOf(p);
-    return std::string(1, static_cast<char>(cp437IsLetter(ch) ? cp437Upper(ch) : ch));
+    // A key is named by its capital (as its cap shows it); a letter of another layer as it is.
+    const bool plainLetter = p.layer == layerPlain && cp437IsLetter(ch);
+    return std::string(1, static_cast<char>(plainLetter ? cp437Upper(ch) : ch));
   }
   if (charOf(p) > 32) return std::string(1, static_cast<char>(charOf(p)));
   // An accent the code page lacks is named by the letters it makes.
@@ -435,8 +437,8 @@ std::string Course::bodyOf(const Plan& plan, uint32_t seed) {
         std::string wd = *with[r.below(static_cast<uint32_t>(with.size()))];
         return capital ? capitalised(wd) : wd;
       }
-      // A letter of a dead key that no word fitting yet holds is typed alone.
-      if (plan.kind == Kind::dead) return std::string(1 + r.below(2), c);
+      // A letter of a dead key, or a capital, that no word fitting yet holds is typed alone.
+      if (plan.kind == Kind::dead || capital) return std::string(1 + r.below(2), c);
       std::string g(1, c);
       const uint32_t n = 1 + r.below(3);
       for (uint32_t i = 0; i < n && !letters.empty(); ++i)
@@ -518,6 +520,10 @@ std::string Course::bodyOf(const Plan& plan, uint32_t seed) {
       }
       const char end = ".?!"[r.below(6) < 4 ? 0 : 1 + r.below(2)];
       sentence += typeable(static_cast<uint8_t>(end)) ? end : '.';
+      // Spanish opens a question and an exclamation with their turned marks.
+      const uint8_t opening = sentence.back() == '?' ? 0xA8 : sentence.back() == '!' ? 0xAD : 0;
+      if (w_.language == "es" && opening != 0 && typeable(opening))
+        sentence.insert(sentence.begin(), static_cast<char>(opening));
       token = sentence;
     } else if (!fresh.empty() && r.below(3) != 0) {
       const Press p = fresh[r.below(static_cast<uint32_t>(fresh.size()))];
