@@ -105,7 +105,10 @@ Ending mainLoop(AppContext& ctx) {
     if (showMainScreen(ctx) != 0) return Ending::Failure;
     reportJournalProblem();  // a journal that could not be opened, said over the main screen
     int16_t choice = chooseActivity(ctx, pass);
-    applyKeyboardChoice(preferences().keyboard);  // Option may have chosen another
+    // Option may have chosen another keyboard; in a browser the keys typed so far may have
+    // shown the computer's to be another than the one first found.
+    findSystemKeyboard();
+    applyKeyboardChoice(preferences().keyboard);
     if (choice == menuFailed) return Ending::Failure;
     if (choice == menuLeaveAfterFailure) return Ending::LeaveFailed;
     if (choice >= 0) {
