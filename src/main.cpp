@@ -108,7 +108,10 @@ Ending mainLoop(AppContext& ctx) {
     if (showMainScreen(ctx) != 0) return Ending::Failure;
     reportJournalProblem();  // a journal that could not be opened, said over the main screen
     int16_t choice = chooseActivity(ctx, pass);
-    applyKeyboardChoice(preferences().keyboard);  // Option may have chosen another
+    // Option may have chosen another keyboard; in a browser the keys typed so far may have
+    // shown the computer's to be another than the one first found.
+    findSystemKeyboard();
+    applyKeyboardChoice(preferences().keyboard);
     // ... and with it another course, whose titles the Lesson list shows from now on.
     if (useKeyboardCourse(ctx, keyboardKeyLayout().id, preferences().course == 1) && pass > 0 &&
         readTitleIndex(ctx, lessonTitles, practiceTitles) != 0)

@@ -35,9 +35,10 @@ TEST(OwnTexts, FileBytesBecomeTypeableAscii) {
        "\xe2\x80\x9c" "Hi\xe2\x80\x9d \xe2\x80\x94 it\xe2\x80\x99s \xe2\x80\x98so\xe2\x80\x99\xe2\x80\xa6",
        "\"Hi\" - it's 'so'...", false},
       {"accented letters", "Caf\xc3\xa9 na\xc3\xafve Stra\xc3\x9f" "e \xc3\x86on \xc5\xbd\xc5\x82ota \xc5\x92uvre",
-       "Cafe naive Strasse AEon Zlota OEuvre", false},
+       "Caf\x82 na\x8Bve Stra\xE1" "e \x92on Zlota OEuvre", false},  // code page 437 kept
+      {"the euro sign", "5 \xe2\x82\xac", "5 EUR", false},
       {"line breaks and runs of blanks", "  one\r\ntwo\t\tthree \n\n", "one two three", false},
-      {"other characters dropped", "a\xe2\x82\xac" "b \xf0\x9f\x98\x80 c\xc3\x97" "d", "ab cd", false},
+      {"other characters dropped", "a\xe2\x80\xbb" "b \xf0\x9f\x98\x80 c\xc3\x97" "d", "ab cd", false},
       {"invalid UTF-8 dropped", "a\xff\xc3z", "az", false},
       {"an over-long word cut", std::string(35, 'x'), std::string(30, 'x') + " xxxxx", false},
       {"empty", "", "", false},
@@ -133,7 +134,7 @@ TEST(OwnTexts, TheVolumeIsAddedAndRebuiltOnlyWhenAFileChanged) {
   EXPECT_NE(index.find("story (4)"), std::string::npos);
   const std::string first = member(lib, "PRAC001.TXT");
   ASSERT_GT(first.size(), 117u);
-  EXPECT_EQ(first.substr(117), "\"Cafe\" is nice.");
+  EXPECT_EQ(first.substr(117), "\"Caf\x82\" is nice.");  // e acute in code page 437
   EXPECT_EQ(first.substr(105, 12), std::string(12, '\0'));  // no photo
   EXPECT_EQ(member(lib, "PRAC005.TXT").substr(0, 9), "story (4)");
 

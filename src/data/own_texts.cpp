@@ -32,10 +32,15 @@ static_assert(sizeof latinExtendedA == 0x80 + 1, "one letter for each of U+0100.
 const char latin1Letters[] = "AAAAAA#CEEEEIIIIDNOOOOO OUUUUY##aaaaaa#ceeeeiiiidnooooo ouuuuy#y";
 static_assert(sizeof latin1Letters == 0x40 + 1, "one entry for each of U+00C0..U+00FF");
 
-// The ASCII of one code point ("" to drop it).
+// The typeable text of one code point ("" to drop it): ASCII, and the Latin-1 letters and
+// signs code page 437 holds (the keyboards type them); the rest folded to ASCII.
 std::string asciiOf(uint32_t c) {
   if (c >= 0x20 && c <= 0x7E) return std::string(1, static_cast<char>(c));
+  if (c > 0xA0 && c < 0x100 && c != 0xAB && c != 0xBB) {
+    if (const uint8_t b = cp437FromUnicode(c)) return std::string(1, static_cast<char>(b));
+  }
   switch (c) {
+    case 0x20AC: return "EUR";
     case 0x09: case 0x0A: case 0x0C: case 0x0D: case 0xA0: case 0x202F: return " ";
     case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: case 0xB4: return "'";
     case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: case 0xAB: case 0xBB:

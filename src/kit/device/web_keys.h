@@ -61,6 +61,21 @@ inline SDL_Scancode scancodeOf(const char* code) {
   return SDL_SCANCODE_UNKNOWN;
 }
 
+// The KeyboardEvent.code of a typing key's PC scan code ("KeyA", "Quote", "IntlBackslash"),
+// nullptr for another.
+inline const char* codeOfScan(uint8_t pcScan) {
+  static const char* const codes[] = {
+      "KeyA", "KeyB", "KeyC", "KeyD", "KeyE", "KeyF", "KeyG", "KeyH", "KeyI", "KeyJ", "KeyK",
+      "KeyL", "KeyM", "KeyN", "KeyO", "KeyP", "KeyQ", "KeyR", "KeyS", "KeyT", "KeyU", "KeyV",
+      "KeyW", "KeyX", "KeyY", "KeyZ", "Digit0", "Digit1", "Digit2", "Digit3", "Digit4",
+      "Digit5", "Digit6", "Digit7", "Digit8", "Digit9", "Minus", "Equal", "BracketLeft",
+      "BracketRight", "Backslash", "IntlBackslash", "Semicolon", "Quote", "Backquote", "Comma",
+      "Period", "Slash"};
+  for (const char* code : codes)
+    if (sdlrules::pcScanCode(scancodeOf(code)) == pcScan) return code;
+  return nullptr;
+}
+
 // Whether KeyboardEvent.key is a character (one code point of UTF-8), not a key's name
 // ("Enter", "Dead", "Unidentified").
 inline bool isCharacter(const char* key) {
