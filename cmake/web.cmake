@@ -62,4 +62,8 @@ target_link_options(quillkey PRIVATE
   --js-library=${web_library} "SHELL:--preload-file ${content_dir}@/quillkey")
 set_property(TARGET quillkey APPEND PROPERTY LINK_DEPENDS ${web_library} ${content_stamp})
 set_target_properties(quillkey PROPERTIES SUFFIX ".js")
-configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+# The page, its service worker and manifest, and the program's files under versioned names.
+# (Made at every build: a few copies, quick.)
+add_custom_target(quillkey-web-files ALL
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-files.sh ${CMAKE_BINARY_DIR} VERBATIM)
+add_dependencies(quillkey-web-files quillkey)

@@ -138,6 +138,11 @@ void reportJournalProblem();
 // Records into `journal`, making the file when there is none yet. The first failure is
 // reported once, after which the journal is left alone for the run. Never touches "USER.DAT".
 void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally);
+// The page's Export and Import: exportJournalCsv and importJournalCsv on the program's own
+// journal, made when there is none yet (an export of none gives the two files with their
+// headers only). 0 or a negative code with `message` saying why.
+int16_t exportProgramJournal(const std::string& dir, std::string& message);
+int16_t importIntoProgramJournal(const std::string& dir, int& added, std::string& message);
 
 // Whether this program keeps a journal at all: the browser's has none (the desktop program
 // keeps it), and its Progress pages say so in place of the promise of figures to come.

@@ -10,7 +10,8 @@ import puppeteer from 'puppeteer-core';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml', '.png': 'image/png',
 };
 
 // Serves `dir` on 127.0.0.1 at a free port, gzip-compressed when the browser asks (as a real
@@ -37,6 +38,7 @@ export function serve(dir, extra = {}) {
       body = zlib.gzipSync(body, { level: 9 });
       headers['Content-Encoding'] = 'gzip';
     }
+    headers['Content-Length'] = body.length;  // the download's progress has its total
     sent.bytes += body.length;
     res.writeHead(200, headers);
     res.end(body);
@@ -57,9 +59,10 @@ export function chromiumPath() {
   throw new Error('no Chromium found (set CHROMIUM)');
 }
 
-// A headless Chromium with a profile of its own, offline apart from our server.
-export async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillkey-chromium-'));
+// A headless Chromium with a profile of its own, offline apart from our server. With
+// `profile` (a folder) the profile is that one and stays: a browser killed and started again.
+export async function launch({ profile: kept = null } = {}) {
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), 'quillkey-chromium-'));
   const args = ['--headless=new', '--disable-gpu', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--autoplay-policy=no-user-gesture-required', '--mute-audio',
@@ -70,7 +73,7 @@ export async function launch() {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
 }
