@@ -149,7 +149,7 @@ int runProgram() {
     failed = true;
     if (!learnerFolderReadOnly && userRecordReadable) writeUserRecord("USER.DAT");
   }
-  closeJournal(journal);
+  closeProgramJournal();
   unlockInstance();
   const int16_t shutdown = shutDownDisplay(ctx);
   // The window or its display went away (closed as for a close, and saved): said once, in
