@@ -61,7 +61,6 @@ mergeInto(LibraryManager.library, {
     keyPressed: function() {
       var box = document.getElementById('message');
       if (box && / note$/.test(box.className)) box.hidden = true;
-      document.documentElement.classList.add('typed');
     },
     // The first key or click allows the audio; the context is made then and suspended while
     // silent, so an idle page runs no audio thread.

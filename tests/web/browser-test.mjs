@@ -54,6 +54,12 @@ const toMenu = 'wait 10000\nkey Enter\nwait 1000\n';  // the introduction, the v
 const toLesson = 'key Down\nkey Enter\nwait 500\nkey Enter\nwait 500\n';
 const typeLesson = `type ${lessonText}\nkey Enter\nwait 1000\n`;
 const toStatistic = 'key Down x4\nkey Enter\nwait 1000\n';
+// Option, Guidance, Guided, back to the main menu: as the replay's and the browser's keys.
+const toGuided = { replay: 'key Enter\nkey Down x4\nkey Enter\nwait 500\nkey Down\nkey Space\nkey Enter\nwait 500\nkey Esc\nwait 500\n',
+                   keys: [['Enter'], ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'],
+                          ['ArrowDown', 'Space', 'Enter'], ['Escape']] };
+// The pause cover of Guided typing (640x480 frame pixels).
+const pauseCover = [{ x0: 40, y0: 300, x1: 600, y1: 450 }];
 
 // Runs the replay on `script` in a fresh folder; the snapshots as RGB frames by name.
 function runReplay(script, snaps) {
@@ -282,6 +288,9 @@ async function main() {
   const desktopProgress = runReplay(`${toMenu}key Down x5\nkey Enter\nwait 1000\nsnap byday.png\n` +
                                     'key Left\nwait 500\nsnap course.png\n', ['byday', 'course']);
   const fresh = runReplay(`${toMenu}${toStatistic}snap statistic.png\n`, ['statistic']);
+  // Guided typing (Option, Guidance) paused with its own key after a few keys of lesson 1.
+  expected.paused = runReplay(`${toMenu}${toGuided.replay}${toLesson}type fff jjj\nwait 300\nkey F2\nwait 500\n` +
+                              'snap paused.png\n', ['paused']).paused;
 
   const server = await h.serve(web, { '/blank.html': '<!doctype html><title>blank</title>' });
   // The groups of steps, each in a browser of its own (its own storage), side by side.
@@ -403,6 +412,19 @@ async function main() {
       check(rows.length === 1 && seconds <= visible + 1,
             '20 s in another tab add at most 1 s to the lesson\'s time',
             `${seconds} s counted, ${visible.toFixed(1)} s typed, ${(hiddenMs / 1000).toFixed(1)} s hidden`);
+
+      // Guided: back from the other tab, the lesson is paused under its cover.
+      await step(page, ['Escape']);
+      await step(page, ['n']);
+      for (const keys of toGuided.keys) await step(page, keys);
+      await startLesson(page);
+      await page.keyboard.type('fff jjj', { delay: 20 });
+      await away.bringToFront();
+      await new Promise((r) => setTimeout(r, 1000));
+      await page.bringToFront();
+      await reaches(page, expected.paused, 'Guided: back from another tab the lesson is under its pause cover',
+                    { within: pauseCover });
+      await page.screenshot({ path: path.join(out, 'guided-back-from-another-tab.png') });
       await away.close();
     },
 
