@@ -588,6 +588,24 @@ async function main() {
       await bare.close();
     },
 
+    // A phone: a touch screen only. The page says at once that keys are needed, and its bar
+    // stays below the canvas, clear of the program's Exit button (top right).
+    'a phone': async (browser) => {
+      const page = await h.openPage(browser);
+      await page.emulate({ viewport: { width: 390, height: 844, isMobile: true, hasTouch: true },
+                           userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+      await page.goto(server.url);
+      await h.resting(page);
+      const seen = await page.evaluate(() => {
+        const note = document.getElementById('note'), bar = document.getElementById('bar').getBoundingClientRect();
+        const canvas = document.getElementById('screen').getBoundingClientRect();
+        return { note: note.hidden ? '' : note.textContent, barTop: bar.top, canvasBottom: canvas.bottom };
+      });
+      check(/typed on a keyboard/.test(seen.note) && seen.barTop >= seen.canvasBottom,
+            'on a phone the page says a keyboard is needed, its bar below the canvas', JSON.stringify(seen));
+      await page.screenshot({ path: path.join(out, 'phone.png') });
+    },
+
     // A damaged settings file in the browser's storage: the line the desktop prints before
     // the window opens goes to the console and to the page.
     'a damaged settings file': async (browser) => {
