@@ -54,16 +54,21 @@ TEST(KeyboardLayout, GuidedFingersCoverShiftEnterAndTheLeftOutKeys) {
 
 namespace {
 
+// A display of the type with the standard world, as the program sets it up; false on failure.
+bool openMode(int16_t type) {
+  if (setDisplayType(type) != 0 || setGraphicsMode(1) != 0) return false;
+  setViewport(0, 0, getMaxX(), getMaxY());
+  setWorld(0, 0, 1024, 768);
+  setWorldMode(1);
+  const int16_t world[4] = {0, 0, 1024, 768};
+  std::memcpy(appContext.world, world, sizeof world);
+  appContext.mousePresent = 0;
+  return true;
+}
+
 struct KeyboardTest : ::testing::Test {
   void SetUp() override {
-    ASSERT_EQ(setDisplayType(40), 0);
-    ASSERT_EQ(setGraphicsMode(1), 0);
-    setViewport(0, 0, getMaxX(), getMaxY());
-    setWorld(0, 0, 1024, 768);
-    setWorldMode(1);
-    const int16_t world[4] = {0, 0, 1024, 768};
-    std::memcpy(appContext.world, world, sizeof world);
-    appContext.mousePresent = 0;
+    ASSERT_TRUE(openMode(40));
     clearDisplay(7, 0);
     for (KeyboardKey& k : keyboardLayout) k.highlighted = 0;
   }
@@ -138,11 +143,7 @@ TEST_F(KeyboardTest, LitKeysMatchTheToolkitsHighlight) {
   for (int16_t type : {int16_t{5}, int16_t{7}, int16_t{38}, int16_t{40}})
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(type) + " key " + std::to_string(c.key));
-    ASSERT_EQ(setDisplayType(type), 0);
-    ASSERT_EQ(setGraphicsMode(1), 0);
-    setViewport(0, 0, getMaxX(), getMaxY());
-    setWorld(0, 0, 1024, 768);
-    setWorldMode(1);
+    ASSERT_TRUE(openMode(type));
     clearDisplay(7, 0);
     for (KeyboardKey& k : keyboardLayout) k.highlighted = 0;
     const KeyRect r = keyRect(c.key, 304, 150);
@@ -252,14 +253,7 @@ TEST(KeyboardShapes, IsoKeysAndAltGrLegendsInEveryMode) {
   for (int16_t type : {int16_t{5}, int16_t{7}, int16_t{37}, int16_t{38}, int16_t{39},
                        int16_t{40}}) {
     SCOPED_TRACE("display type " + std::to_string(type));
-    ASSERT_EQ(setDisplayType(type), 0);
-    ASSERT_EQ(setGraphicsMode(1), 0);
-    setViewport(0, 0, getMaxX(), getMaxY());
-    setWorld(0, 0, 1024, 768);
-    setWorldMode(1);
-    const int16_t world[4] = {0, 0, 1024, 768};
-    std::memcpy(appContext.world, world, sizeof world);
-    appContext.mousePresent = 0;
+    ASSERT_TRUE(openMode(type));
     const bool big = getMaxX() >= 799 && type != 38;
     std::snprintf(appContext.libFont.fileName, sizeof appContext.libFont.fileName, "%s",
                   type == 5 ? "FONT.EGA" : (big ? "FONT.XGA" : "FONT.VGA"));
