@@ -963,6 +963,22 @@ TEST(PackCheck, PassesAGoodFolderAndNamesEachFault) {
   EXPECT_NE(r.out.find("PHOTO000.VGA: missing member PIC.GIF"), std::string::npos) << r.out;
 }
 
+// The keyboard library: every layout must read under its own name.
+TEST(PackCheck, NamesABrokenKeyboardLayout) {
+  ContentFolder folder;
+  const std::string keyboards = std::string(QK_SOURCE_DIR) + "/content/keyboards/";
+  std::filesystem::copy_file(keyboards + "us.kbd", folder.dir.file("us.kbd"));
+  writeText(folder.dir.file("xx.kbd"), "id = xx\nname = Broken\nshape = iso\nkey 29 0 ` ~\n");
+  std::filesystem::copy_file(keyboards + "gb.kbd", folder.dir.file("uk.kbd"));
+  folder.ok({"library", folder.run + "/KEYBOARD.GXL", "us.kbd", "xx.kbd", "uk.kbd"});
+  PackRun r = pack(folder.dir, {"check", folder.run});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("KEYBOARD.GXL: XX.KBD: 1 keys, the shape has 48\n"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("KEYBOARD.GXL: UK.KBD: its id is \"gb\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("check: 11 libraries, 97 members, 2 faults\n"), std::string::npos) << r.out;
+}
+
 // ---- words --------------------------------------------------------------------------------
 
 // Each word with the lesson by which all its letters are taught; words with a capital, an

@@ -124,7 +124,8 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fil
       // column set by their ink at the face's top and bottom, so that they stand apart in
       // the shortest keys too.
       const int16_t faceTop = static_cast<int16_t>(worldToDisplayY(r.y0) + 3 - font.ascent / 5);
-      const int16_t faceBase = static_cast<int16_t>(worldToDisplayY(r.y1) - 4);
+      const int16_t faceBase =
+          static_cast<int16_t>(worldToDisplayY(r.y1) - 4 - font.descent / 3);
       const int16_t leftX = worldToDisplayX(topLeft);
       std::snprintf(text, sizeof text, "%c", key.shiftedChar);
       setTextAlign(1, 8);

@@ -77,7 +77,11 @@ struct Parser {
   size_t errorSize;
   int line = 0;
   int16_t fail(const char* what, const char* detail = "") {
-    if (errorSize > 0) std::snprintf(error, errorSize, "line %d: %s%s", line, what, detail);
+    // A fault of the whole file (a key missing) has no line of its own.
+    if (errorSize > 0 && line > 0)
+      std::snprintf(error, errorSize, "line %d: %s%s", line, what, detail);
+    else if (errorSize > 0)
+      std::snprintf(error, errorSize, "%s%s", what, detail);
     return -1;
   }
 };

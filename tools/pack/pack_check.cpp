@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "kit/layout.h"
 #include "pack.h"
 #include "pack_check_fonts.h"
 #include "pack_picture.h"
@@ -479,6 +481,36 @@ int packCheck(int argc, char** argv) {
   checkLessonLibrary(c, "LESSON.GXL");
   // The generated courses, CIIIIILL.GXL: whichever the folder holds.
   for (const std::string& name : courseLibraries(c.dir)) checkLessonLibrary(c, name);
+
+  {
+    // Every keyboard layout reads, under the name its file gives it. The library may be
+    // missing: the program then knows the US keyboard alone, which it has built in.
+    OpenLibrary lib;
+    struct stat st{};
+    if (stat((c.dir + "/KEYBOARD.GXL").c_str(), &st) == 0 && openChecked(c, "KEYBOARD.GXL", lib)) {
+      if (!lib.has("US.KBD")) c.fault("KEYBOARD.GXL", "missing member US.KBD");
+      for (const MemberInfo& m : lib.members) {
+        const std::string where = "KEYBOARD.GXL: " + shownName(m.name);
+        Bytes text;
+        int32_t code = 0;
+        MemberView view(lib.handle, m);
+        if (!readMember(view, 16384, text, &code)) {
+          c.fault(where, kitCodeText(code));
+          continue;
+        }
+        KeyLayout layout{};
+        char error[128] = {};
+        if (parseKeyLayout(reinterpret_cast<const char*>(text.data()), text.size(), &layout,
+                           error, sizeof error) != 0) {
+          c.fault(where, error);
+          continue;
+        }
+        std::string id = layout.id;
+        for (char& ch : id) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (id + ".KBD" != m.name) c.fault(where, "its id is \"" + std::string(layout.id) + "\"");
+      }
+    }
+  }
 
   std::vector<std::string> volumes = readCatalogue(c);
   for (size_t v = 0; v < volumes.size(); ++v) {
