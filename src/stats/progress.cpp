@@ -180,6 +180,12 @@ int16_t weakestKeys(const ProgressData& d, KeyFigures* out, int16_t max) {
   return n;
 }
 
+bool prepareWeakKeysLesson(AppContext& ctx) {
+  static ProgressData data;
+  loadProgressData(ctx, data);
+  return prepareWeakKeys(ctx, data);
+}
+
 int16_t showProgress(AppContext& ctx) {
   static ProgressData data;
   loadProgressData(ctx, data);

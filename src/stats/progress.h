@@ -98,6 +98,9 @@ struct GeneratedText {
   int16_t size;
 };
 extern GeneratedText weakKeysLesson;
+// Makes weakKeysLesson from the journal's three weakest keys (as Enter on the Keys page does);
+// false when no key has an error or there is no journal.
+bool prepareWeakKeysLesson(AppContext& ctx);
 constexpr char weakKeysMember[] = "WEAKKEYS.TXT";  // its name in the journal
 
 // The words of the list ("NN word" lines, NN the lesson by which all its letters are
