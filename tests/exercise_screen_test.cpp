@@ -501,7 +501,10 @@ TEST(ExerciseGuided, LookAtTheScreens) {
 // the page's "any key"; Classic keeps the foot of the screen as it was.
 TEST(ExerciseGuided, TheQuestionsAfterTheResultsSayTheirKeys) {
   TempDir dir;
-  ownLibraries(dir, {}, {{"PRAC001.TXT", fixtures::bytesOf(member("Queue", "", "aqa qa"))}});
+  // Guided offers a letter typed at least 20 times: q, here 23 times.
+  const char* qs = " qqqq qqqq qqqq qqqq qqqq";
+  ownLibraries(dir, {},
+               {{"PRAC001.TXT", fixtures::bytesOf(member("Queue", "", std::string("aqa qa") + qs))}});
   for (uint8_t guidance : {uint8_t{1}, uint8_t{0}}) {
     ExerciseRun run;
     run.ownLibraries = true;
@@ -510,7 +513,7 @@ TEST(ExerciseGuided, TheQuestionsAfterTheResultsSayTheirKeys) {
     run.typeMode = 1;
     run.guidance = guidance;
     const std::string g = std::to_string(guidance);
-    Result r = runInChild(dir, run, "wait 500\ngap 200\ntype axqa xqa\nkey Enter\nwait 3000\nsnap " +
+    Result r = runInChild(dir, run, "wait 500\ngap 200\ntype axqa xqa" + std::string(qs) + "\nkey Enter\nwait 3000\nsnap " +
                                         dir.file("page" + g + ".png") + "\nkey Enter\nsnap " +
                                         dir.file("weak" + g + ".png") + "\nkey n\nsnap " +
                                         dir.file("again" + g + ".png") + "\nkey n\nwait 300\n");
@@ -532,9 +535,11 @@ TEST(ExerciseGuided, TheQuestionsAfterTheResultsSayTheirKeys) {
   }
 }
 
-// A timed Test ends after the line in which its time ran out, with the figures of what was
-// typed; the whole-passage Test (and a timed one in Classic) goes on to the next line.
-TEST(ExerciseGuided, ATimedTestEndsAfterTheLineWhenTimeIsUp) {
+// A timed Test stops the moment its time runs out, mid-line, with the figures of what was
+// typed: typed on at 15 WPM past its end, it records one Test of 60 s and its results page
+// stays up through the letters, blanks and the "y" that follow. The whole-passage Test (and
+// a timed one in Classic) goes on.
+TEST(ExerciseGuided, ATimedTestStopsAtItsTime) {
   TempDir dir;
   std::string body;
   for (int i = 0; i < 100; ++i) body += "fj dk ";
@@ -542,18 +547,40 @@ TEST(ExerciseGuided, ATimedTestEndsAfterTheLineWhenTimeIsUp) {
   ExerciseRun run = guidedOwnLesson();
   run.kind = kindTest;
   run.file = "PRAC001.TXT";
+  run.typeMode = 1;
   run.testMinutes = 1;
-  const std::string script = std::string("wait 500\ntype fj\nwait 61000\nkey Enter\n") + finishTail;
-  Result r = runInChild(dir, run, script);
+  // A key every 800 ms is 15 WPM: 76 keys reach the 60th second, 44 more come after it.
+  const std::string typing = "wait 500\ngap 800\ntype " + body.substr(0, 120) + "\n";
+  Result r = runInChild(dir, run, typing + "wait 2000\nsnap " + dir.file("page.png") +
+                                      "\ntype y yes\nsnap " + dir.file("later.png") + "\n");
   EXPECT_EQ(r.outcome, 0);
-  EXPECT_EQ(r.closed, 0);
-  EXPECT_EQ(r.keys, 2u);
-  EXPECT_EQ(r.seconds, 61u);
-  EXPECT_GT(r.errors, 0u);  // the rest of the first line, not typed
+  EXPECT_EQ(r.closed, 1) << "closed on the results page";
+  EXPECT_GE(r.keys, 75u);
+  EXPECT_LE(r.keys, 76u);
+  EXPECT_EQ(r.seconds, 60u);
+  EXPECT_EQ(r.errors, 0u) << "the rest of the line, not reached, costs nothing";
+  EXPECT_TRUE(samePixels(snapshot(dir, "page.png"), snapshot(dir, "later.png")));
+  Journal j;
+  ASSERT_EQ(openJournal(j, dir.file("JOURNAL.DB"), true), 0);
+  std::vector<JournalExercise> rows;
+  int total = 0;
+  ASSERT_EQ(journalRecent(j, 0, 10, rows, &total), 0);
+  closeJournal(j);
+  ASSERT_EQ(total, 1);
+  EXPECT_EQ(rows[0].kind, kindTest);
+  EXPECT_TRUE(rows[0].finished);
+  EXPECT_EQ(rows[0].seconds, 60u);
+
+  // Normal mode: the line cut by the clock counts only what was typed of it.
+  run.typeMode = 0;
+  r = runInChild(dir, run, "wait 500\ntype fj dx\nwait 61000\nkey Enter\n" + std::string(finishTail));
+  EXPECT_EQ(r.keys, 5u);
+  EXPECT_EQ(r.errors, 1u);
+  EXPECT_EQ(r.seconds, 60u);
   for (uint8_t minutes : {uint8_t{0}, uint8_t{1}}) {
     run.testMinutes = minutes;
     run.guidance = minutes == 0 ? 1 : 0;
-    r = runInChild(dir, run, script);
+    r = runInChild(dir, run, "wait 500\ntype fj\nwait 61000\nkey Enter\n" + std::string(finishTail));
     EXPECT_EQ(r.keys, 0u) << "still typing at the close: nothing counted";
     EXPECT_EQ(r.closed, 1);
   }

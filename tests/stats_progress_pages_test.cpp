@@ -110,16 +110,16 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
 
   const IndexedPng day0 = app.snap("day0.png"), recent0 = app.snap("recent0.png");
   const IndexedPng keys0 = app.snap("keys0.png"), course0 = app.snap("course0.png");
-  EXPECT_EQ(helpLine(day0), "Left/Right, PgUp/PgDn: page   R: reset aim   Esc: leave");
+  EXPECT_EQ(helpLine(day0), "Left/Right, PgUp/PgDn: page   A: set aim   R: reset aim   Esc: leave");
   EXPECT_EQ(helpLine(recent0),
-            "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave");
+            "Left/Right: page   Up/Down: scroll   A: set aim   R: reset aim   Esc: leave");
   EXPECT_EQ(middleLine(day0),
             "Your speed, accuracy and minutes of each day you type will appear here.");
   EXPECT_EQ(middleLine(recent0), "Every exercise you type will appear here, the newest first.");
   EXPECT_EQ(romTextIn(course0, 30, 660, 740, 706, 7),
             "A tick will mark each lesson and passage you finish.");
   // Enter is named once there are weak keys to drill.
-  EXPECT_EQ(helpLine(keys0), helpLine(day0));
+  EXPECT_EQ(helpLine(keys0), "Left/Right: page   S: speed   A: set aim   R: reset aim   Esc: leave");
   // Every key plain grey on a first run (black where a legend reaches the sample).
   std::set<uint8_t> plain = keyColours(keys0, keyOf('0'));
   plain.erase(0);
@@ -147,7 +147,7 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
                          40 * keys1.width / 1024 + 8 * 8 + 4, 560 * keys1.height / 768, 15);
   EXPECT_TRUE(table == "0 )" || table == "9 (") << table;
   EXPECT_EQ(helpLine(keys1),
-            "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave");
+            "Left/Right: page  Enter: Weak keys  S: speed  A/R: set/reset aim  Esc: leave");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProgressPagesMode, ::testing::Values(5, 40));
@@ -225,7 +225,7 @@ TEST(ProgressPages, TabsAndTheExitButtonTakeClicks) {
                          "click 970 75\nwait 500\nsnap menu.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(helpLine(app.snap("tab.png")),
-            "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave");
+            "Left/Right: page  Enter: Weak keys  S: speed  A/R: set/reset aim  Esc: leave");
   EXPECT_EQ(helpLine(app.snap("menu.png")), "Set user preferences, Type Mode/Type Font");
 }
 

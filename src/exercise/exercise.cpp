@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/display.h"
 #include "app/error_report.h"
@@ -51,6 +52,7 @@ struct Exercise {
   char text[exerciseBufferSize];
   int16_t textSize;
   char title[26], description[81], picture[13];
+  char passage[26];  // the member's own title (a Test shows "Test")
   Font titleFont, descriptionFont, typingFont;
   KitImage hands, photo;
   int16_t handsW, handsH, photoW, photoH;
@@ -143,6 +145,7 @@ int16_t readText(Exercise& e) {
   std::snprintf(e.title, sizeof e.title, "%.25s", e.text);
   std::snprintf(e.description, sizeof e.description, "%.80s", e.text + 25);
   std::snprintf(e.picture, sizeof e.picture, "%.12s", e.text + 105);
+  std::snprintf(e.passage, sizeof e.passage, "%s", e.title);
   if (e.kind == kindTest) std::snprintf(e.title, sizeof e.title, "Test");
   return 1;
 }
@@ -416,7 +419,8 @@ void recordInJournal(const Exercise& e, bool finished) {
   j.ended = isoUtc(readCalendarMs());
   j.kind = e.kind;
   j.member = e.fileName;
-  j.title = e.title;
+  // A Test names its passage.
+  j.title = e.kind == kindTest ? std::string("Test: ") + e.passage : std::string(e.title);
   j.volume = e.kind == kindLesson ? 0 : volumeNumber(ctx);
   j.typeMode = ctx.typeMode;
   j.typingFont = typesInChosenFont(ctx) ? ctx.typingFont : "";

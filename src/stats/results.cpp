@@ -177,8 +177,12 @@ int16_t guidedPages(AppContext& ctx, int16_t accuracy, int16_t pageKind, const U
   const int16_t pages = static_cast<int16_t>(1 + typedPageCount(ctx, typed));
   int16_t page = 0;
   for (;;) {
-    showHintLine(ctx, pages > 1 ? "Enter or Esc: go on    Right/PgDn: what you typed"
-                                : "Press Enter or Esc to continue");
+    const char* hint = "Press Enter or Esc to continue";
+    if (pages > 1)
+      hint = page == 0 ? "Enter or Esc: go on    Right/PgDn: what you typed"
+                       : (page + 1 < pages ? "Enter or Esc: go on    Left/PgUp, Right/PgDn: pages"
+                                           : "Enter or Esc: go on    Left/PgUp: back");
+    showHintLine(ctx, hint);
     uint16_t key = 0;
     if (!waitForPageKey(ctx, &key)) return 0;
     int16_t next = page;
