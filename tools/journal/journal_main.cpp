@@ -53,9 +53,14 @@ bool openExisting(Journal& j, const std::string& path) {
 void printTotals(const char* label, const JournalTotals& t) {
   char time[9];
   formatDuration(t.seconds, time);
-  std::printf("%-12s %5d exercises (%d finished)  %s  %7u keys  %6u errors  %3d %%  %3u WPM\n",
-              label, t.exercises, t.finished, time, t.keys, t.errors,
-              accuracyPercent(t.keys, t.errors), wordsPerMinute(t.keys, t.errors, t.seconds));
+  // A day without typing has no accuracy and no speed, not 0 % and 0 WPM.
+  char accuracy[8] = "  -", speed[8] = "  -";
+  if (t.keys > 0) {
+    std::snprintf(accuracy, sizeof accuracy, "%3d", accuracyPercent(t.keys, t.errors));
+    std::snprintf(speed, sizeof speed, "%3u", wordsPerMinute(t.keys, t.errors, t.seconds));
+  }
+  std::printf("%-12s %5d exercises (%d finished)  %s  %7u keys  %6u errors  %s %%  %s WPM\n",
+              label, t.exercises, t.finished, time, t.keys, t.errors, accuracy, speed);
 }
 
 int summary(Journal& j) {
