@@ -667,7 +667,8 @@ TEST(ExerciseGuided, TheSecondPageShowsWhatWasTyped) {
   TempDir dir;
   ExerciseRun run = guidedDrillLessons(dir);
   const std::string script = "wait 500\ntype " + typedWithSlips({{4, 'w'}, {20, 'e'}, {41, 'f'}}) +
-                             "\nkey Enter\nwait 5000\nsnap " + dir.file("page.png") + "\nkey x\nkey Right\nsnap " +
+                             "\nkey Enter\nwait 5000\nkey x\nsnap " + dir.file("page.png") +
+                             "\nkey y\nkey Space\nkey Right\nsnap " +
                              dir.file("typed.png") + "\nkey Left\nsnap " + dir.file("back.png") +
                              "\nkey Right\nclose\n";
   Result r = runInChild(dir, run, script);

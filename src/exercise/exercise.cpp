@@ -218,6 +218,12 @@ int16_t drawHeading(Exercise& e) {
   return 0;
 }
 
+// Guided's timed Test, and whether its minutes have passed on the exercise clock.
+bool timedTest(const Exercise& e) {
+  const AppContext& ctx = *e.ctx;
+  return e.kind == kindTest && isGuided(ctx) && ctx.testMinutes > 0;
+}
+
 void drawLabel(const char* text, int16_t x, int16_t y) {
   moveTo(x, y);
   drawRomText(text);
@@ -240,7 +246,9 @@ int16_t drawExerciseScreen(Exercise& e) {
   if (e.kind != kindLesson) {
     setColour(15);
     setTextJustify(1, 1);
-    drawLabel("Elapsed Time     :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 150));
+    // Guided's timed Test counts its time down.
+    drawLabel(timedTest(e) ? "Time Left        :" : "Elapsed Time     :",
+              static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 150));
     drawLabel("Total Keys Typed :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 185));
     setTextJustify(4, 1);
     drawLabel("Speed (WPM) :      ", static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 150));
@@ -319,11 +327,6 @@ void drawPage(const Exercise& e, const PageLayout& page, int16_t rowSpacing) {
   }
 }
 
-// Guided's timed Test, and whether its minutes have passed on the exercise clock.
-bool timedTest(const Exercise& e) {
-  const AppContext& ctx = *e.ctx;
-  return e.kind == kindTest && isGuided(ctx) && ctx.testMinutes > 0;
-}
 bool timedTestOver(const Exercise& e) {
   return timedTest(e) && readTimer() >= e.ctx->testMinutes * 60000u;
 }
@@ -448,7 +451,13 @@ void settleAfterTyping(const Exercise& e, bool timeUp) {
            static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2));
     drawRomText("Time is up");
   }
-  waitMs(800);  // a close ends it
+  // Keys are read and dropped as they come, so the wait is one for input, ended by a close.
+  const uint32_t until = readTimer() + 800;
+  while (readTimer() < until && !isCloseRequested()) {
+    setWakeTime(until);
+    if (isKeyWaiting() == 1) readKey();
+  }
+  setWakeTime(0);
   dropQueuedKeys();
 }
 
