@@ -26,8 +26,12 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   drawRomText(line);
   moveTo(middleX, static_cast<int16_t>(middleY + ctx.charHeight / 2));
   drawRomText("Attempt special reinforcement lesson (Y/N) ?");
-  // The page's "any key" would be wrong here: only Y and N answer.
-  if (isGuided(ctx)) showHintLine(ctx, "Press Y for the lesson, N to go on");
+  // The page's "any key" would be wrong here: only Y and N answer, and in Guided only those
+  // typed once the question is up.
+  if (isGuided(ctx)) {
+    showHintLine(ctx, "Press Y for the lesson, N to go on");
+    while (peekKey() != 0) readKey();
+  }
 
   for (;;) {
     // A close ends the question at once, even with an answer typed ahead: the run is ending.
