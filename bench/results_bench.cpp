@@ -59,6 +59,12 @@ void BM_ResultsPage(benchmark::State& state) {
     return;
   }
   static Typed t;
+  WeakLetter first{0, 0};
+  if (drawResultsPage(appContext, 97, pagePractice, t.record, true, &first) != 0) {
+    state.SkipWithError("the page was not drawn");
+    return;
+  }
+  state.counters["weak"] = first.letter;
   for (auto _ : state) {
     WeakLetter weak{0, 0};
     benchmark::DoNotOptimize(drawResultsPage(appContext, 97, pagePractice, t.record, true, &weak));
@@ -74,6 +80,10 @@ void BM_ResultsTypedPage(benchmark::State& state) {
   static Typed t;
   const TypedText text = t.text();
   state.counters["pages"] = typedPageCount(appContext, text);
+  if (drawTypedPage(appContext, text, 0) != 0) {
+    state.SkipWithError("the page was not drawn");
+    return;
+  }
   for (auto _ : state) benchmark::DoNotOptimize(drawTypedPage(appContext, text, 0));
 }
 BENCHMARK(BM_ResultsTypedPage)->Arg(5)->Arg(40)->Unit(benchmark::kMillisecond);
