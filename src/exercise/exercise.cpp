@@ -501,7 +501,8 @@ void drawNextStep(const Exercise& e, const NextStep& step, int16_t C, int16_t M)
       std::snprintf(second, sizeof second, "Enter or N: the menu   Y: try it again");
       break;
     default:
-      std::snprintf(first, sizeof first, "Next: this %s again (95 percent and your aim pass)", kind);
+      std::snprintf(first, sizeof first, "Next: this %s again (95 percent and your aim pass)",
+                    kind);
       std::snprintf(second, sizeof second, "%s", again);
       break;
   }

@@ -65,7 +65,8 @@ void addTestBests(ProgressData& data, int volume) {
     if (t.volume != volume) continue;
     ProgressMember* m = nullptr;
     for (int16_t i = 0; i < data.memberCount && m == nullptr; ++i)
-      if (data.members[i].kind == kindPractice && strcasecmp(data.members[i].member, t.member.c_str()) == 0)
+      if (data.members[i].kind == kindPractice &&
+          strcasecmp(data.members[i].member, t.member.c_str()) == 0)
         m = &data.members[i];
     if (m == nullptr) {
       if (data.memberCount >= progressCourseMax) continue;

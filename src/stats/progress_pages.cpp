@@ -516,8 +516,9 @@ void drawEveryKeySpeed(const AppContext& ctx, const ProgressData& d, int16_t x, 
     char line[160] = "";
     for (int16_t k = i; k < n && k < i + perRow; ++k) {
       char name[12], item[24];
-      std::snprintf(item, sizeof item, "%-5s %4lu  ", keyName(keys[k].key, name),
-                    static_cast<unsigned long>(keys[k].averageMs > 9999 ? 9999 : keys[k].averageMs));
+      std::snprintf(
+          item, sizeof item, "%-5s %4lu  ", keyName(keys[k].key, name),
+          static_cast<unsigned long>(keys[k].averageMs > 9999 ? 9999 : keys[k].averageMs));
       std::strncat(line, item, sizeof line - std::strlen(line) - 1);
     }
     romText(line, x, y, white);
@@ -568,8 +569,8 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d, bool speed) {
   if (slowCount > 0) {
     char line[96] = "Slowest:", item[32], name[12];
     for (int16_t i = 0; i < slowCount; ++i) {
-      std::snprintf(item, sizeof item, "%s %s %lu ms", i == 0 ? "" : ",", keyName(slow[i].key, name),
-                    static_cast<unsigned long>(slow[i].averageMs));
+      std::snprintf(item, sizeof item, "%s %s %lu ms", i == 0 ? "" : ",",
+                    keyName(slow[i].key, name), static_cast<unsigned long>(slow[i].averageMs));
       std::strncat(line, item, sizeof line - std::strlen(line) - 1);
     }
     y = s16(y + h);

@@ -92,10 +92,9 @@ void drawRun(const AppContext& ctx, const char* text, int16_t n, int16_t col, in
 void drawRow(const AppContext& ctx, const TypedText& t, const Row& r, int16_t y) {
   // The text in runs of right and wrong characters; the row's closing blank, when wrong, shown
   // as an underscore after it.
-  const int16_t shown = s16(r.length + (r.start + r.length < t.size && r.start + r.length < t.typedUpTo &&
-                                                t.wrong[r.start + r.length] != 0
-                                            ? 1
-                                            : 0));
+  const int16_t end = static_cast<int16_t>(r.start + r.length);
+  const bool wrongBlank = end < t.size && end < t.typedUpTo && t.wrong[end] != 0;
+  const int16_t shown = s16(r.length + (wrongBlank ? 1 : 0));
   char text[160], typed[160];
   for (int16_t i = 0; i < shown; ++i) {
     const uint8_t w = t.wrong[r.start + i];
@@ -134,10 +133,12 @@ int16_t drawTypedPage(AppContext& ctx, const TypedText& typed, int16_t page) {
   setRomFont(ctx.romFontSize, 1);
   setTextJustify(1, 2);
   int16_t errors = 0;
-  for (int16_t i = 0; i < typed.typedUpTo && i < typed.size; ++i) errors = s16(errors + (typed.wrong[i] != 0));
+  for (int16_t i = 0; i < typed.typedUpTo && i < typed.size; ++i)
+    errors = s16(errors + (typed.wrong[i] != 0));
   char heading[96];
-  std::snprintf(heading, sizeof heading, "What you typed: %d %s in light red, typed instead in yellow",
-                errors, errors == 1 ? "mistake" : "mistakes");
+  std::snprintf(heading, sizeof heading,
+                "What you typed: %d %s in light red, typed instead in yellow", errors,
+                errors == 1 ? "mistake" : "mistakes");
   setColour(11);
   moveTo(s16(L + 40), s16(T + 165));
   drawRomText(heading);
