@@ -154,6 +154,34 @@ void markFinishedLessons(SelectionList& list, int course) {
   list.startRow = first > 0 && first < list.count ? static_cast<int16_t>(first) : 0;
 }
 
+// Guided: the ticks, and the list on the lesson the last exercise named as the next step (else
+// on the first one not finished).
+// The course whose ticks the lesson list shows, and whether it was built for Guided.
+int shownCourse = 0;
+bool shownGuided = false;
+
+void guideLessonList(SelectionList& list) {
+  markFinishedLessons(list, shownCourse);
+  if (guidedNextLesson > 0 && guidedNextLesson <= list.count)
+    list.startRow = static_cast<int16_t>(guidedNextLesson - 1);
+}
+
+// A Guidance chosen in the Option submenu holds at once: the Test length list and the lesson
+// ticks come with the next choice of this menu.
+void followGuidance() {
+  // The ticked Guidance holds at once, before the menu call stores the other preferences.
+  const SelectionList& list = preferenceList("guidance");
+  const PreferenceRow& row = *findPreference("guidance");
+  if (list.chosen >= 0 && list.chosen < static_cast<int16_t>(row.values.size()))
+    preferences().guidance = row.values[static_cast<size_t>(list.chosen)].code;
+  if (isGuided() == shownGuided) return;
+  shownGuided = isGuided();
+  std::memset(lessonList.marked, 0, sizeof lessonList.marked);
+  lessonList.startRow = 0;
+  if (isGuided()) guideLessonList(lessonList);
+  fitListWidth(lessonList);
+}
+
 }  // namespace
 
 int16_t pickTestPractice(int16_t n) {
@@ -426,6 +454,7 @@ int16_t runMainMenu() {
       switch (index) {
         case itemOption:
           runOptionMenu();
+          followGuidance();
           break;
         case itemLesson:
         case itemPractice: {
@@ -447,8 +476,11 @@ int16_t runMainMenu() {
           // Guided asks how long; a cancelled choice starts nothing.
           if (isGuided()) {
             SelectionList& length = preferenceList("test length");
+            // The list opens on the length in use.
+            if (length.chosen >= 0) length.startRow = length.chosen;
             placeListBeside(m, length);
             if (runListDialog(length) != 1) break;
+            length.chosen = length.current;  // Enter takes the highlighted row
           }
           popSaveUnder();
           setExerciseFile("PRAC%-3.3d.txt", practice);
@@ -499,7 +531,9 @@ int16_t buildTitleLists(int course) {
   setListPrompt(lessonList, "ENTER to select lesson, ESC to cancel");
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
-  if (isGuided()) markFinishedLessons(lessonList, course);
+  shownCourse = course;
+  shownGuided = isGuided();
+  if (isGuided()) guideLessonList(lessonList);
   fitListWidth(lessonList);
 
   rc = createList(countTitles(practiceTitles), 10, practiceList);
