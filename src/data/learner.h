@@ -22,7 +22,6 @@ struct Learner {
   std::string folder;      // "" is the working directory
   Settings settings;       // KEYRIX.DAT as read: what no preference row owns is kept as it was
   IniFile preferenceLines;  // QUILLKEY.INI as read: unknown lines and comments are kept
-  bool preferencesFileFound = false;  // a QUILLKEY.INI was there
   Preferences preferences;  // what the program reads at run time
   // False after a settings file was there but could not be read: it is then never replaced.
   bool settingsReadable = true;
