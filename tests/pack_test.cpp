@@ -792,6 +792,21 @@ TEST(PackText, ExerciseRefusalsNameFileAndLine) {
   }
 }
 
+// A body's letters of code page 437, written in UTF-8, are stored as the code page's bytes;
+// the header keeps to ASCII (the refusals above), and a character the code page lacks is named.
+TEST(PackText, ExerciseBodyTakesCodePage437) {
+  TempDir dir;
+  writeText(dir.file("src.txt"), "T\nD\n\nStra\xC3\x9F" "e \xC3\xA4 \xC2\xA3" "5");
+  ASSERT_EQ(pack(dir, {"exercise", "src.txt", "OUT.TXT"}).status, 0);
+  const Bytes out = readBytes(dir.file("OUT.TXT"));
+  ASSERT_GT(out.size(), 117u);
+  EXPECT_EQ(std::string(out.begin() + 117, out.end()), "Stra\xE1" "e \x84 \x9C" "5");
+  writeText(dir.file("src.txt"), "T\nD\n\n5 \xE2\x82\xAC");  // the euro sign
+  PackRun r = pack(dir, {"exercise", "src.txt", "OUT2.TXT"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("src.txt:4: column 3"), std::string::npos) << r.err;
+}
+
 TEST(PackText, IniAndVolumesHaveTheExactBytes) {
   TempDir dir;
   writeText(dir.file("info.txt"), "[lesson]\nHome Row\n\n" + std::string(79, 'x') + "\n");
