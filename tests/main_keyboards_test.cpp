@@ -165,3 +165,18 @@ TEST(MainKeyboards, GuidedShowsADeadKeysTwoSteps) {
   EXPECT_STREQ(deadKeySteps('a', steps), "");
   setKeyboardLayout(usKeyLayout());
 }
+
+// Option's sixth item lists "Same as this computer" (naming the layout found) and the layouts;
+// the one chosen is kept in QUILLKEY.INI by its file's name, and a US system with the default
+// writes no file at all.
+TEST(MainKeyboards, TheKeyboardIsAPreference) {
+  KeyboardCourse app("oo");
+  const std::string openList = "wait 500\nkey Enter\nkey End\nkey Enter\nwait 300\n";
+  shell::Run r = app.run(openList + "key Esc\nkey Esc\nkey Esc\nwait 300\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(app.exists("QUILLKEY.INI"));
+  // The rows: the computer's, English (US), then by name: Colemak, Dvorak, English (UK).
+  r = app.run(openList + "key Down x4\nkey Space\nkey Enter\nkey Esc\nkey Esc\nwait 300\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(shell::readText(app.file("QUILLKEY.INI")), "keyboard = gb\n");
+}
