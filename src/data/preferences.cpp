@@ -47,7 +47,8 @@ const std::vector<PreferenceRow> preferenceRows = {
     {"test length", PreferenceFile::ini, 0,
      {{1, "1", " 1 minute "}, {3, "3", " 3 minutes "}, {5, "5", " 5 minutes "},
       {0, "passage", " Whole passage "}},
-     0, nullptr, nullptr, "Test Length", choicePrompt, &Preferences::testMinutes},
+     0, nullptr, nullptr, "Test Length", "ENTER to start the Test, ESC to cancel",
+     &Preferences::testMinutes},
 };
 
 const PreferenceRow* findPreference(const char* name) {
