@@ -49,7 +49,8 @@ std::vector<PreferenceRow> preferenceTable = {
     {"test length", PreferenceFile::ini, 0,
      {{1, "1", " 1 minute "}, {3, "3", " 3 minutes "}, {5, "5", " 5 minutes "},
       {0, "passage", " Whole passage "}},
-     0, nullptr, nullptr, "Test Length", choicePrompt, &Preferences::testMinutes},
+     0, nullptr, nullptr, "Test Length", "ENTER to start the Test, ESC to cancel",
+     &Preferences::testMinutes},
     // The layouts come from the keyboard library at start (setPreferenceValues); until then
     // only the computer's own.
     {"keyboard", PreferenceFile::ini, 0, {{0, "system", " Same as this computer "}}, 0,

@@ -153,6 +153,26 @@ void markFinishedLessons(SelectionList& list) {
   list.startRow = first > 0 && first < list.count ? static_cast<int16_t>(first) : 0;
 }
 
+// Guided: the ticks, and the list on the lesson the last exercise named as the next step (else
+// on the first one not finished).
+void guideLessonList(SelectionList& list) {
+  markFinishedLessons(list);
+  if (guidedNextLesson > 0 && guidedNextLesson <= list.count)
+    list.startRow = static_cast<int16_t>(guidedNextLesson - 1);
+}
+
+// A Guidance chosen in the Option submenu holds at once: the Test length list and the lesson
+// ticks come with the next choice of this menu.
+void followGuidance(const AppContext& ctx) {
+  const uint8_t before = preferences().guidance;
+  storePreference(ctx, *findPreference("guidance"));
+  if (preferences().guidance == before) return;
+  std::memset(lessonList.marked, 0, sizeof lessonList.marked);
+  lessonList.startRow = 0;
+  if (isGuided()) guideLessonList(lessonList);
+  fitListWidth(lessonList);
+}
+
 }  // namespace
 
 int16_t pickTestPractice(int16_t n) {
@@ -399,7 +419,7 @@ int16_t runOptionMenu() {
   return 1;
 }
 
-int16_t runMainMenu() {
+int16_t runMainMenu(AppContext& ctx) {
   Menu& m = mainMenu;
   // Guided comes back on the item that started the last activity.
   if (isGuided()) m.start = lastStartedItem;
@@ -425,6 +445,7 @@ int16_t runMainMenu() {
       switch (index) {
         case itemOption:
           runOptionMenu();
+          followGuidance(ctx);
           break;
         case itemLesson:
         case itemPractice: {
@@ -448,6 +469,7 @@ int16_t runMainMenu() {
             SelectionList& length = preferenceList("test length");
             placeListBeside(m, length);
             if (runListDialog(length) != 1) break;
+            length.chosen = length.current;
           }
           popSaveUnder();
           setExerciseFile("PRAC%-3.3d.txt", practice);
@@ -498,7 +520,7 @@ int16_t buildTitleLists() {
   setListPrompt(lessonList, "ENTER to select lesson, ESC to cancel");
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
-  if (isGuided()) markFinishedLessons(lessonList);
+  if (isGuided()) guideLessonList(lessonList);
   fitListWidth(lessonList);
 
   rc = createList(countTitles(practiceTitles), 10, practiceList);
@@ -533,7 +555,7 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
   if (ready && !failed && buildTitleLists() != 0) ready = false;
   int16_t code = menuLeave;
   if (failed) code = menuLeaveAfterFailure;
-  else if (ready) code = runMainMenu();
+  else if (ready) code = runMainMenu(ctx);
   storePreferences(ctx);
   freeMenus();
   endUi();

@@ -56,5 +56,5 @@ int16_t moveByKey(const InputEvent& event, Menu& menu);
 // The lesson and practice lists from the title index, the practice list named after the
 // chosen volume.
 int16_t buildTitleLists();
-int16_t runMainMenu();
+int16_t runMainMenu(AppContext& ctx);
 int16_t runOptionMenu();

@@ -22,6 +22,8 @@ int16_t buildPreferenceLists(AppContext& ctx);
 // The "Select Volume" dialog in the middle of the screen: 1 when a volume was confirmed (the
 // practice and photo library names are rebuilt at once), 2 or 3 when it was cancelled.
 int16_t selectVolume(AppContext& ctx);
+// One row's tick written back into the preferences now (a Guidance chosen holds at once).
+void storePreference(const AppContext& ctx, const PreferenceRow& row);
 // Writes the ticks back into the preferences and the context, and frees every list.
 void storePreferences(AppContext& ctx);
 // The three digits after the first four characters of a name ("PRAC007.GXL" -> 7); 0 when
