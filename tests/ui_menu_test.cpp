@@ -278,7 +278,8 @@ TEST(UiMenuRun, GuidedTestAsksForItsLength) {
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Down\nkey Enter\n", "6", "1"},
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Down x3\nkey Enter\n", "6", "5"},
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Home\nkey Esc\nkey Esc\n", "3", "0"},
-      {0, "wait 200\nkey Enter\nkey Up\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+      // Guidance is the item above the last (Keyboard).
+      {0, "wait 200\nkey Enter\nkey Up x2\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
           "key Down x3\nkey Enter\nkey Down\nkey Enter\n", "6", "1"},
   };
   for (const auto& c : cases) {
