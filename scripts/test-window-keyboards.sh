@@ -33,7 +33,8 @@ open(sys.argv[1], "wb").write(head + body)
 PY
   printf '[lesson]\nKeys\n' > "$dir/src/info.ini"
   "$build/quillkey-pack" ini "$dir/src/info.ini" "$dir/src/INFO.INI" >/dev/null
-  "$build/quillkey-pack" library "$dir/LESSON.GXL" "$dir/src/INFO.INI" "$dir/src/LES001.TXT" >/dev/null
+  "$build/quillkey-pack" library "$dir/LESSON.GXL" "$dir/src/INFO.INI" "$dir/src/LES001.TXT" \
+    >/dev/null
 }
 
 # runLesson NAME TEXT INI NO KEYS...: the lesson typed by X key codes in a fresh learner's
@@ -81,7 +82,8 @@ for code in sorted(set(want)):
     if row is None or int(row["expected"]) != want.count(bytes([code])) or int(row["errors"]) != 0:
         bad.append((code, row and (row["expected"], row["errors"])))
 if bad:
-    print(f"FAIL: {sys.argv[3]}: characters not typed right (code, expected/errors): {bad}", file=sys.stderr)
+    print(f"FAIL: {sys.argv[3]}: not typed right (code, expected/errors): {bad}",
+          file=sys.stderr)
     sys.exit(1)
 print(f"{sys.argv[3]}: every character typed right")
 PY
@@ -99,6 +101,7 @@ if xkbcomp -w0 "$DISPLAY" - 2>/dev/null | grep -q 'key <AE03> *{ *\[ *3, *sterli
   # z: the top row's key (29); a umlaut: key 48; ^: the dead key left of 1 (49) and Space.
   runLesson de 'z\x84^z' '' 57 29 48 49 space 29
 else
-  echo "this X server keeps its own keymap (setxkbmap gb changes nothing): the gb and de cases are left out"
+  echo "this X server keeps its own keymap (setxkbmap gb changes nothing):" \
+    "the gb and de cases are left out"
 fi
 exit $failed

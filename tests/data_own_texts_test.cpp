@@ -38,7 +38,8 @@ TEST(OwnTexts, FileBytesBecomeTypeableAscii) {
        "Caf\x82 na\x8Bve Stra\xE1" "e \x92on Zlota OEuvre", false},  // code page 437 kept
       {"the euro sign", "5 \xe2\x82\xac", "5 EUR", false},
       {"line breaks and runs of blanks", "  one\r\ntwo\t\tthree \n\n", "one two three", false},
-      {"other characters dropped", "a\xe2\x80\xbb" "b \xf0\x9f\x98\x80 c\xc3\x97" "d", "ab cd", false},
+      {"other characters dropped", "a\xe2\x80\xbb" "b \xf0\x9f\x98\x80 c\xc3\x97" "d", "ab cd",
+       false},
       {"invalid UTF-8 dropped", "a\xff\xc3z", "az", false},
       {"an over-long word cut", std::string(35, 'x'), std::string(30, 'x') + " xxxxx", false},
       {"empty", "", "", false},

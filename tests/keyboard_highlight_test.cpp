@@ -233,7 +233,8 @@ Ink inkIn(const KeyRect& r, int16_t fromX = -1, int16_t fromY = -1) {
   Ink ink;
   const int x0 = worldToDisplayX(r.x0), x1 = worldToDisplayX(r.x1);
   const int y0 = worldToDisplayY(r.y0), y1 = worldToDisplayY(r.y1);
-  const int sx = fromX < 0 ? x0 : worldToDisplayX(fromX), sy = fromY < 0 ? y0 : worldToDisplayY(fromY);
+  const int sx = fromX < 0 ? x0 : worldToDisplayX(fromX);
+  const int sy = fromY < 0 ? y0 : worldToDisplayY(fromY);
   for (int y = sy; y <= y1; ++y)
     for (int x = sx; x <= x1; ++x) {
       if (kitScreen.pixels[y * kitScreen.width + x] != 0) continue;
@@ -282,9 +283,11 @@ TEST(KeyboardShapes, IsoKeysAndAltGrLegendsInEveryMode) {
       ASSERT_TRUE(isTallEnter(enter));
       const KeyRect e = keyRect(enter, 304, 150);
       const int16_t footMid = static_cast<int16_t>((tallEnterFootLeft(e.x1) + e.x1) / 2);
-      EXPECT_EQ(kitScreen.pixels[worldToDisplayY(static_cast<int16_t>(e.y1 + 20)) * kitScreen.width +
-                                 worldToDisplayX(footMid)], 7);
-      EXPECT_EQ(kitScreen.pixels[worldToDisplayY(e.y1) * kitScreen.width + worldToDisplayX(footMid)], 7);
+      auto at = [](int16_t x, int16_t y) {
+        return kitScreen.pixels[worldToDisplayY(y) * kitScreen.width + worldToDisplayX(x)];
+      };
+      EXPECT_EQ(at(footMid, static_cast<int16_t>(e.y1 + 20)), 7);
+      EXPECT_EQ(at(footMid, e.y1), 7);
     }
   }
   setKeyboardLayout(usKeyLayout());

@@ -552,7 +552,8 @@ void mendGlyph(long code, const FontOptions& o, const std::vector<Glyph>& glyphs
     const bool grave = isGraveLetter(code);
     points = letter;
     for (int i = 0; i < height; ++i) {
-      const int step = static_cast<int>(std::lround(static_cast<double>(i) * (width - 2) / (height - 1)));
+      const int step =
+          static_cast<int>(std::lround(static_cast<double>(i) * (width - 2) / (height - 1)));
       const int x = grave ? a.left + step : a.left + (width - 2) - step;
       points.insert({a.top + i, x}), points.insert({a.top + i, x + 1});
     }
