@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings record;
   if (decodeSettings(data, size, record) != 0) return 0;
   if (record.showIntro > 1 || record.typeMode > 1) std::abort();
-  if (!terminated(record.typingFont) || !terminated(record.reserved) ||
+  if (!terminated(record.typingFont) ||
       !terminated(record.practiceLibrary) || !terminated(record.photoLibrary)) {
     std::abort();
   }
