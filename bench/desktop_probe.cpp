@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-desktop-probe: measures the real program in an X server (run it under Xvfb; see
 // scripts/bench-desktop.sh).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal: recording one exercise of 3,000 keys (synced to disk, as the program does), and
 // each query of the Progress pages on a journal of 10,000 exercises and 300,000 character rows,
 // and opening that journal (what start-up pays).

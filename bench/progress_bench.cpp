@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Progress pages on a journal of 10,000 exercises and 300,000 character rows: reading
 // what the pages show (every query they make), and drawing each page at 1024 x 768 in 256
 // colours on the headless device, as the learner waits for them.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop measurements, printed as "name: value" lines:
 #   - the machine's floor: the CPU of a bare poll() loop waking as often as the kit's idle polls
 #   - idle CPU of the headless program polling for 5 s of wall clock (quillkey-replay --realtime)

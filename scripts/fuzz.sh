@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one libFuzzer target for a while: scripts/fuzz.sh TARGET SECONDS [JOBS], TARGET one of
 # library, font, gif, settings, user_record, volumes, title_index, journal_csv, replay
 # Builds the fuzz targets with clang in build-fuzz, makes a seed corpus on the fly and keeps

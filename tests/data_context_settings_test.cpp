@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences between the settings record and the context: back into the record on the
 // way out, and a volume beyond the catalogue sent back to volume 0.
 #include <gtest/gtest.h>

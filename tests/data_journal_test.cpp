@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's file and queries: recording, the Progress queries, a version-1 file migrated,
 // a newer or damaged file left as it is, CSV export and import, and a write killed at every
 // call it makes to the file system.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's own texts: what a file's bytes become, how a long text is cut, the library
 // they are packed into, and when it is written again.
 #include <gtest/gtest.h>

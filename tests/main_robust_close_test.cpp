@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A close at every point where the program waits for the learner, by the window's close
 // (the script's "close") and by SIGTERM to the real-time replay: the program ends, saves by
 // the rules (an exercise being typed is not counted, a finished one is), exits 0 (1 after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal never costs the learner anything: a close while typing leaves it consistent, and
 // a journal that cannot be written (a full disk, a read-only folder, a damaged file) is said
 // once while "USER.DAT" is saved as it would be without it; a damaged file is left as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every counted exercise is saved the moment its typing ends: a run killed afterwards (a crash,
 // a power cut, a closed browser tab) leaves the learner's files as a run that left by Exit
 // there would have saved them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What can be at the names of the learner's files and the libraries when the program starts:
 // a FIFO (which would block the open for ever), a directory, a link, a catalogue too short,
 // a learner's folder that cannot be made. Each ends cleanly with its error, or runs and writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application context: everything about the screen, the preferences in use and the
 // resource library slots, kept once for the whole run and handed to operations as `ctx`.
 #pragma once

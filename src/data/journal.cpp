@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's file: opening, the schema and its migrations, and recording one exercise.
 //
 // Durability: write-ahead log with synchronous=FULL. A commit appends the exercise to the log

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's journal ("JOURNAL.DB" beside "USER.DAT"): every exercise with its date and
 // the figures of every printable character typed in it, kept in SQLite. "USER.DAT" stays the
 // record of the running totals; the journal is added beside it and is never needed to run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal as two CSV files (RFC 4180: CRLF line ends, a header line, fields with a comma,
 // a quote, a line break or a blank at either end in double quotes, quotes doubled) and back.
 // Both ways stream: a row at a time, so a journal of any size takes the memory of a few rows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's read queries, for the Progress pages and the summary. Each reads only what its
 // page shows: the days by the start index, a character's newest rows by its own index.
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the learner's files at the end of each counted exercise.
 #include "data/learner_saves.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's files saved in the course of a run, not only at its end.
 #pragma once
 

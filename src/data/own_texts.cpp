@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's own texts into a practice library: the text made typeable, cut into
 // practices, and packed with the kit's library writer.
 #include "data/own_texts.h"

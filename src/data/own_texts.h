@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's own texts: plain text files (.txt, UTF-8 or ASCII) in the TEXTS folder of the
 // learner's folder become one more volume, "My Texts", whose practice library the program
 // writes beside the learner's files (and writes again only when what it would hold changed).

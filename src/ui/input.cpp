@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys and the mouse for the menus and lists, read by polling.
 #include "ui/input.h"
 

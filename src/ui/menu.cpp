@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu, the Option submenu and chooseActivity, the one entry of the main loop.
 #include "ui/menu.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume dialog and the five preference lists of the Option submenu. They are built from
 // the context at every main menu call with the current values ticked, and written back into
 // the context (values and file names) when the call ends.

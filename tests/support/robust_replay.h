@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program end to end on the built content, with a lesson and a practice short enough to
 // finish in a few keys: a copy of quillkey-replay in its own folder beside the libraries, and
 // an empty working directory for the learner's files.
