@@ -18,6 +18,7 @@
 
 #include "data/figures.h"
 #include "data/journal.h"
+#include "data/journal_sql.h"
 #include "support/fixtures.h"
 #include "support/shell_replay.h"
 
@@ -265,6 +266,11 @@ TEST(DataJournal, AVersionOneFileMigratesAndKeepsItsRows) {
   ASSERT_EQ(recordExercise(j, exercise("2026-03-01T09:00:00.000Z", "les002.txt", 1, true, 10, 10, 0, 12), &t), 0);
   ASSERT_EQ(journalKeyStats(j, keys), 0);
   EXPECT_DOUBLE_EQ(keys[1].averageMs, 200);
+  // The best figures of the old rows came with the migration; the new row adds its own.
+  std::vector<JournalMemberBest> bests;
+  ASSERT_EQ(journalMemberBests(j, bests), 0);
+  EXPECT_EQ(static_cast<int64_t>(bests.size()),
+            count(j, "SELECT COUNT(DISTINCT kind || member) FROM exercise WHERE kind IN (1, 2)"));
   closeJournal(j);
 }
 
@@ -644,4 +650,65 @@ TEST(DataJournal, EveryLiveExerciseIsKeptAndOldExportsImportOnce) {
   ASSERT_EQ(importJournalCsv(b.j, old.path, added, message), 0) << message;
   EXPECT_EQ(added, 0);
   EXPECT_EQ(count(b.j, "SELECT COUNT(*) FROM key_instead"), 1);
+}
+
+// The Progress pages' days and best figures, read the short way (the days bounded by the start
+// index, the bests from their own table), are those of grouping every exercise, on a journal
+// whose exercises come in any order, and on one migrated from the first schema.
+TEST(DataJournal, TheQuickQueriesGiveTheFiguresOfTheWholeTable) {
+  setenv("TZ", "Europe/Berlin", 1);  // local days that are not UTC's
+  tzset();
+  OpenJournal o;
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+  for (int n = 0; n < 400; ++n) {
+    const int64_t start = 1767225600000LL + static_cast<int64_t>(next(90 * 24)) * 3600000LL;
+    char member[16];
+    std::snprintf(member, sizeof member, "les%03u.txt", next(6) + 1);
+    JournalExercise e = exercise(isoUtc(start), member, static_cast<int>(next(3)) + 1,
+                                 next(3) != 0, next(4) * 60, 100 + next(900), next(40),
+                                 static_cast<int>(next(80)));
+    e.volume = static_cast<int>(next(2));
+    e.title = "Title " + std::to_string(n);
+    ASSERT_EQ(recordExercise(o.j, e, nullptr), 0);
+  }
+  JournalStatement whole(o.j.db,
+      "SELECT kind, CASE WHEN kind = 1 THEN 0 ELSE volume END AS vol, member,"
+      " IFNULL(MAX(CASE WHEN finished THEN wpm END), 0),"
+      " IFNULL(MAX(CASE WHEN finished THEN accuracy END), 0), MAX(finished), COUNT(*)"
+      " FROM exercise WHERE kind IN (1, 2) GROUP BY kind, vol, member ORDER BY kind, vol, member");
+  std::vector<JournalMemberBest> bests;
+  ASSERT_EQ(journalMemberBests(o.j, bests), 0);
+  size_t i = 0;
+  for (; whole.step() == SQLITE_ROW; ++i) {
+    ASSERT_LT(i, bests.size());
+    EXPECT_EQ(bests[i].kind, whole.integer(0));
+    EXPECT_EQ(bests[i].volume, whole.integer(1));
+    EXPECT_EQ(bests[i].member, whole.text(2));
+    EXPECT_EQ(bests[i].bestWpm, whole.integer(3));
+    EXPECT_EQ(bests[i].bestAccuracy, whole.integer(4));
+    EXPECT_EQ(bests[i].finished, whole.integer(5) != 0);
+    EXPECT_EQ(bests[i].times, whole.integer(6));
+  }
+  EXPECT_EQ(i, bests.size());
+  for (const int maxDays : {1, 7, 30, 1000}) {
+    SCOPED_TRACE(maxDays);
+    JournalStatement days(o.j.db,
+        "SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys)"
+        " FROM exercise WHERE seconds > 0 GROUP BY day ORDER BY day DESC LIMIT ?1");
+    days.bind(1, maxDays);
+    std::vector<JournalDay> quick;
+    ASSERT_EQ(journalDays(o.j, maxDays, quick), 0);
+    size_t d = quick.size();
+    for (; days.step() == SQLITE_ROW; --d) {
+      ASSERT_GT(d, 0u);
+      EXPECT_EQ(quick[d - 1].date, days.text(0));
+      EXPECT_EQ(quick[d - 1].exercises, days.integer(1));
+      EXPECT_EQ(quick[d - 1].seconds, days.integer(2));
+      EXPECT_EQ(quick[d - 1].keys, days.integer(3));
+    }
+    EXPECT_EQ(d, 0u);
+  }
+  setenv("TZ", "UTC", 1);
+  tzset();
 }

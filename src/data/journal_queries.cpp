@@ -66,12 +66,29 @@ int16_t notOpen(const Journal& j) { return j.failed ? journalError : 0; }
 int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
   out.clear();
   if (j.db == nullptr) return notOpen(j);
+  // The days are found from the newest exercise back, by the start index, until one of a day
+  // older than the last asked for: only those rows are then grouped, not the whole table.
+  JournalStatement walk(j.db,
+      "SELECT date(started, 'localtime'), started FROM exercise WHERE seconds > 0"
+      " ORDER BY started DESC");
+  if (!walk.ok()) return journalError;
+  std::string from, lastDay;
+  int seen = 0, rc;
+  while ((rc = walk.step()) == SQLITE_ROW) {
+    const std::string day = walk.text(0);
+    if (day != lastDay && ++seen > maxDays) break;
+    lastDay = day;
+    from = walk.text(1);
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return journalError;
+  if (from.empty()) return 0;
   JournalStatement st(j.db,
       "SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys), SUM(errors)"
-      " FROM exercise WHERE seconds > 0 GROUP BY day ORDER BY day DESC LIMIT ?1");
+      " FROM exercise WHERE seconds > 0 AND started >= ?2 GROUP BY day ORDER BY day DESC"
+      " LIMIT ?1");
   if (!st.ok()) return journalError;
   st.bind(1, maxDays);
-  int rc;
+  st.bind(2, from);
   while ((rc = st.step()) == SQLITE_ROW) {
     JournalDay d;
     d.date = st.text(0);
@@ -177,17 +194,10 @@ int16_t journalWeakestKeys(Journal& j, int n, std::vector<JournalKeyStat>& out) 
 int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
   out.clear();
   if (j.db == nullptr) return notOpen(j);
-  // Lessons are one course whatever volume was in use; a practice passage belongs to its volume.
-  // The title is that of the newest row, found by its start and member (a unique key).
+  // Kept up to date as each exercise is added (the schema's member_best).
   JournalStatement st(j.db,
-      "WITH g AS (SELECT kind, CASE WHEN kind = 1 THEN 0 ELSE volume END AS vol, member,"
-      "  MAX(CASE WHEN finished THEN wpm END) AS wpm,"
-      "  MAX(CASE WHEN finished THEN accuracy END) AS accuracy, MAX(finished) AS done,"
-      "  COUNT(*) AS times, MAX(started) AS newest"
-      "  FROM exercise WHERE kind IN (1, 2) GROUP BY kind, vol, member)"
-      " SELECT kind, vol, member,"
-      " (SELECT title FROM exercise t WHERE t.started = g.newest AND t.member = g.member),"
-      " wpm, accuracy, done, times FROM g ORDER BY kind, vol, member");
+      "SELECT kind, volume, member, title, best_wpm, best_accuracy, done, times"
+      " FROM member_best WHERE kind IN (1, 2) ORDER BY kind, volume, member");
   if (!st.ok()) return journalError;
   int rc;
   while ((rc = st.step()) == SQLITE_ROW) {
