@@ -373,6 +373,36 @@ void reportJournalProblem() {
   journal.pending = 0;
 }
 
+namespace {
+
+// The program's journal opened for writing, made if need be; false with the reason.
+bool programJournalWritable(std::string& message) {
+  if (journal.readOnly || journal.failed) {
+    message = journal.failed ? "the journal cannot be used (damaged, or not a journal)"
+                             : "the journal is only read here (written by a newer Quillkey, or "
+                               "in a folder that cannot be written)";
+    return false;
+  }
+  if (journal.db != nullptr) return true;
+  if (openJournal(journal, defaultJournalPath()) == 0) return true;
+  closeJournal(journal);
+  message = "the journal cannot be opened or written";
+  return false;
+}
+
+}  // namespace
+
+int16_t exportProgramJournal(const std::string& dir, std::string& message) {
+  if (journal.db == nullptr && !programJournalWritable(message)) return journalError;
+  return exportJournalCsv(journal, dir, message);
+}
+
+int16_t importIntoProgramJournal(const std::string& dir, int& added, std::string& message) {
+  added = 0;
+  if (!programJournalWritable(message)) return journalError;
+  return importJournalCsv(journal, dir, added, message);
+}
+
 void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally) {
   if (journal.readOnly || journal.failed) return;
   bool made = false;

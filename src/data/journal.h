@@ -154,6 +154,11 @@ void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally);
 // At exit: writes what still waits (waiting up to 2 s for the other writer; said once when it
 // cannot), then closes the journal.
 void closeProgramJournal();
+// The page's Export and Import: exportJournalCsv and importJournalCsv on the program's own
+// journal, made when there is none yet (an export of none gives the two files with their
+// headers only). 0 or a negative code with `message` saying why.
+int16_t exportProgramJournal(const std::string& dir, std::string& message);
+int16_t importIntoProgramJournal(const std::string& dir, int& added, std::string& message);
 
 // Whether this program keeps a journal at all: the browser's has none (the desktop program
 // keeps it), and its Progress pages say so in place of the promise of figures to come.
@@ -176,6 +181,8 @@ struct JournalDay {
 // The last `maxDays` days on which the learner typed (with at least one second on the clock),
 // oldest first.
 int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out);
+// The same over the exercises typed to their end (one left early is in journalRecent only).
+int16_t journalFinishedDays(Journal& j, int maxDays, std::vector<JournalDay>& out);
 
 // Exercises newest first: `count` of them from `offset` on. total (when not null) gets how many
 // there are in all.
@@ -209,6 +216,8 @@ struct JournalMemberBest {
 };
 // Per lesson and per practice passage (kinds 1 and 2), ordered by kind, volume, member.
 int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out);
+// The same for the Tests (kind 3), per volume and passage, the member in capitals.
+int16_t journalTestBests(Journal& j, std::vector<JournalMemberBest>& out);
 // The lesson members finished at least once.
 int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members);
 // The index in `lessons` (the course in order) of the first lesson not yet finished; `count`

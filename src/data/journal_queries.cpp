@@ -63,14 +63,17 @@ int16_t notOpen(const Journal& j) { return j.failed ? journalError : 0; }
 
 }  // namespace
 
-int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
+namespace {
+
+// The last maxDays days of the exercises that `filter` (an SQL condition of ours) takes, newest
+// first. The days are found from the newest exercise back, by the start index, until one of a
+// day older than the last asked for: only those rows are then grouped, not the whole table.
+int16_t readDays(Journal& j, const char* filter, int maxDays, std::vector<JournalDay>& out) {
   out.clear();
   if (j.db == nullptr) return notOpen(j);
-  // The days are found from the newest exercise back, by the start index, until one of a day
-  // older than the last asked for: only those rows are then grouped, not the whole table.
-  JournalStatement walk(j.db,
-      "SELECT date(started, 'localtime'), started FROM exercise WHERE seconds > 0"
-      " ORDER BY started DESC");
+  const std::string walkSql = std::string("SELECT date(started, 'localtime'), started FROM exercise"
+                                          " WHERE ") + filter + " ORDER BY started DESC";
+  JournalStatement walk(j.db, walkSql.c_str());
   if (!walk.ok()) return journalError;
   std::string from, lastDay;
   int seen = 0, rc;
@@ -82,10 +85,11 @@ int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return journalError;
   if (from.empty()) return 0;
-  JournalStatement st(j.db,
-      "SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys), SUM(errors)"
-      " FROM exercise WHERE seconds > 0 AND started >= ?2 GROUP BY day ORDER BY day DESC"
-      " LIMIT ?1");
+  const std::string sql =
+      std::string("SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys),"
+                  " SUM(errors) FROM exercise WHERE ") + filter +
+      " AND started >= ?2 GROUP BY day ORDER BY day DESC LIMIT ?1";
+  JournalStatement st(j.db, sql.c_str());
   if (!st.ok()) return journalError;
   st.bind(1, maxDays);
   st.bind(2, from);
@@ -101,6 +105,16 @@ int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
     out.insert(out.begin(), d);
   }
   return rc == SQLITE_DONE ? 0 : journalError;
+}
+
+}  // namespace
+
+int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
+  return readDays(j, "seconds > 0", maxDays, out);
+}
+
+int16_t journalFinishedDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
+  return readDays(j, "seconds > 0 AND finished", maxDays, out);
 }
 
 int16_t journalRecent(Journal& j, int offset, int count, std::vector<JournalExercise>& out,
@@ -215,11 +229,35 @@ int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
   return rc == SQLITE_DONE ? 0 : journalError;
 }
 
+int16_t journalTestBests(Journal& j, std::vector<JournalMemberBest>& out) {
+  out.clear();
+  if (j.db == nullptr) return notOpen(j);
+  // A Test names its passage in either case ("PRAC005.txt" from the menu): the best figures of
+  // both spellings (the schema's member_best) go together.
+  JournalStatement st(j.db,
+      "SELECT volume, UPPER(member), MAX(best_wpm), MAX(best_accuracy), MAX(done), SUM(times)"
+      " FROM member_best WHERE kind = 3 GROUP BY volume, UPPER(member) ORDER BY volume, 2");
+  if (!st.ok()) return journalError;
+  int rc;
+  while ((rc = st.step()) == SQLITE_ROW) {
+    JournalMemberBest b;
+    b.kind = 3;
+    b.volume = static_cast<int>(st.integer(0));
+    b.member = st.text(1);
+    b.bestWpm = static_cast<int>(st.integer(2));
+    b.bestAccuracy = static_cast<int>(st.integer(3));
+    b.finished = st.integer(4) != 0;
+    b.times = static_cast<int>(st.integer(5));
+    out.push_back(b);
+  }
+  return rc == SQLITE_DONE ? 0 : journalError;
+}
+
 int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members) {
   members.clear();
   if (j.db == nullptr) return notOpen(j);
   JournalStatement st(j.db,
-      "SELECT DISTINCT lower(member) FROM exercise WHERE kind = 1 AND finished ORDER BY 1");
+      "SELECT DISTINCT lower(member) FROM member_best WHERE kind = 1 AND done ORDER BY 1");
   if (!st.ok()) return journalError;
   int rc;
   while ((rc = st.step()) == SQLITE_ROW) members.push_back(st.text(0));
@@ -229,7 +267,7 @@ int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members) {
 int journalFirstUnfinishedLesson(Journal& j, const std::vector<std::string>& lessons) {
   if (j.db == nullptr) return j.failed ? -1 : 0;
   JournalStatement st(j.db,
-      "SELECT 1 FROM exercise WHERE kind = 1 AND finished AND lower(member) = lower(?1) LIMIT 1");
+      "SELECT 1 FROM member_best WHERE kind = 1 AND done AND lower(member) = lower(?1) LIMIT 1");
   if (!st.ok()) return -1;
   for (size_t i = 0; i < lessons.size(); ++i) {
     st.reset();

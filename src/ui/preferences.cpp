@@ -115,13 +115,18 @@ int16_t buildPreferenceLists(AppContext& ctx) {
   rc = makeYesNoList(guidanceList, "Guidance", " Classic ", " Guided ", ctx.guidance);
   if (rc != 0) return rc;
 
-  rc = makeChoiceList(testLengthList, 4, "Test Length", choicePrompt);
+  // Asked each time a Test starts, so Enter takes the highlighted row; the tick shows the
+  // length in use, and the list opens on it.
+  rc = makeChoiceList(testLengthList, 4, "Test Length", "ENTER to start the Test, ESC to cancel");
   if (rc != 0) return rc;
+  testLengthList.showsChoice = 0;
   testLengthList.chosen = 3;
   for (int16_t i = 0; i < 4; ++i) {
     setListItem(testLengthList, i, testLengthItems[i]);
     if (testLengthMinutes[i] == ctx.testMinutes) testLengthList.chosen = i;
   }
+  testLengthList.marked[testLengthList.chosen] = 1;
+  testLengthList.startRow = testLengthList.chosen;
   fitListWidth(testLengthList);
 
   rc = makeChoiceList(fontList, 11, "Typing Font", choicePrompt);
