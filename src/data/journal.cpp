@@ -426,8 +426,11 @@ void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally) {
   waiting.push_back(std::move(w));
   if (recordWaiting()) return;
   journal.failed = true;
-  closeJournal(journal);
-  if (made) removeMadeJournal(path);
+  // A journal kept from before stays open for the pages to read; one made now holds nothing.
+  if (made) {
+    closeJournal(journal);
+    removeMadeJournal(path);
+  }
   reportOnce(__LINE__, journalError);
 }
 
