@@ -15,7 +15,7 @@
 #include <string>
 
 #include "data/journal.h"
-#include "data/learner_saves.h"
+#include "data/learner.h"
 
 namespace {
 

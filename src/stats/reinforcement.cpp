@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/journal.h"
+#include "data/learner.h"
 #include "stats/performance.h"
 #include "stats/progress.h"
 #include "ui/hint_line.h"
@@ -19,7 +20,7 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   setColour(15);
   setTextJustify(2, 2);
   char line[64];
-  if (isGuided(ctx))
+  if (isGuided())
     std::snprintf(line, sizeof(line), "Your weakest letter is '%c'", 64 + weakestLetter);
   else
     std::snprintf(line, sizeof(line), "You are weak in the alphabet '%c'", 64 + weakestLetter);
@@ -29,7 +30,7 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   drawRomText("Attempt special reinforcement lesson (Y/N) ?");
   // The page's "any key" would be wrong here: only Y and N answer, and in Guided only those
   // typed once the question is up.
-  if (isGuided(ctx)) {
+  if (isGuided()) {
     showHintLine(ctx, "Press Y for the lesson, N to go on");
     while (peekKey() != 0) readKey();
   }
