@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The learner's keyboard in a real window on a bare X server, keys pressed by their X key codes:
 #   - Dvorak chosen on the US keyboard: the physical S key (key code 39) types o, and the
 #     lesson "oo" is counted without an error;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's own keyboard end to end: the program finds the system's layout (a replay's
 // `keyboard` line stands for the window system's keymap), draws and fingers the lesson by it,
 // takes its characters (code page 437, dead keys, AltGr) and counts them in the journal; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layouts of the keyboard library, the one the computer uses, and the learner's choice.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard layout files and code page 437: the parser, the composition of dead keys, and the
 // way from a character to the presses that type it.
 #include "kit/layout.h"
