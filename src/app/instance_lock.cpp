@@ -69,6 +69,19 @@ int16_t lockInstance(const std::string& dir) {
   return lockHeld;
 }
 
+int lockFolder(const std::string& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return folderLockUnavailable;
+  if (lockExclusive(fd) == 0) return fd;
+  const bool taken = errno == EWOULDBLOCK;
+  ::close(fd);
+  return taken ? folderLockTaken : folderLockUnavailable;
+}
+
+void unlockFolder(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
 void unlockInstance() {
   if (folderFd < 0) return;
   // Removed while still locked, so no other instance can hold a lock on this file name; only
