@@ -1,12 +1,21 @@
 // Entry point of both programs: quillkey (SDL window) and quillkey-replay (scripted,
 // headless). Start-up in a fixed order, the main loop over the menu's choice and the
 // exercises' outcomes, and the way out.
+#include <sys/stat.h>
+
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/context.h"
 #include "app/display.h"
 #include "app/error_report.h"
+#include "app/files.h"
 #include "app/instance_lock.h"
+#include "app/learners.h"
+#include "data/learner_summary.h"
 #include "data/journal.h"
 #include "data/settings.h"
 #include "data/user_record.h"
@@ -17,30 +26,103 @@
 #include "screens/screens.h"
 #include "stats/performance.h"
 #include "stats/progress.h"
+#include "ui/learner_dialogs.h"
 #include "ui/menu.h"
 
 namespace {
 
-// Leave and LeaveFailed save both files; LeaveFailed then ends with status 1.
-enum class Ending { Leave, LeaveFailed, Failure };
+// Leave and LeaveFailed save both files; LeaveFailed then ends with status 1. Switch saves
+// them too, then another learner is asked for.
+enum class Ending { Leave, LeaveFailed, Failure, Switch };
 
 // The Weak keys lesson the Progress pages made, run like a Lesson (and again on a retry).
 constexpr int16_t choiceWeakKeys = 9;
 
-// Start-up; false after the first failure (already reported), when nothing may be written.
-bool startUp(AppContext& ctx) {
+// The learner named on the command line (code page 437), "" when none was.
+std::string learnerOption;
+
+// The learner's folder from now on, and the name the main menu shows.
+void useLearner(const Learner& l) {
+  useLearnerFolder(l.folder);
+  menuLearnerName = l.name;
+}
+
+// Before anything is read: a move of a single learner's files cut short is finished, and the
+// learner is placed: the one named on the command line (made when new), the only one, or,
+// with several, the last one for now (`ask`: the question follows once the screen is up).
+// false after a failure said.
+bool placeLearner(bool& ask) {
+  ask = false;
+  const std::string& base = learnerBaseDirectory();
+  // Held by a running program of a folder of one learner: nothing was cut short then.
+  if (const int fd = lockFolder(base); fd >= 0) {
+    finishLearnerMove(base);
+    unlockFolder(fd);
+  }
+  if (!learnerOption.empty()) {
+    const int fd = lockFolder(base);
+    if (fd < 0) {
+      reportError(moduleProgram, __LINE__, fd == folderLockTaken ? -6004 : -6005);
+      return false;
+    }
+    const std::vector<Learner> all = listLearners(base);
+    Learner l;
+    int rc = 0;
+    if (const Learner* found = findLearner(all, learnerOption)) l = *found;
+    else rc = addLearner(base, learnerOption, firstLearnerDefaultName, l);
+    unlockFolder(fd);
+    if (rc != 0) {
+      reportError(moduleProgram, __LINE__, -6008);
+      return false;
+    }
+    useLearner(l);
+    return true;
+  }
+  if (!hasLearners(base)) return true;
+  const std::vector<Learner> all = listLearners(base);
+  if (all.empty()) {
+    ask = true;
+    return true;
+  }
+  const std::string last = lastLearnerFolder(base);
+  Learner first = all[0];
+  for (const Learner& l : all)
+    if (l.folder == last) first = l;
+  useLearner(first);
+  ask = all.size() > 1;
+  return true;
+}
+
+// "Who is typing?" over the main screen: whoChosen (the learner placed), whoCancelled or
+// whoClosed.
+int16_t askLearner(AppContext& ctx) {
+  if (showMainScreen(ctx) != 0) return whoCancelled;
+  beginUi(ctx);
+  Learner chosen;
+  const int16_t r = askWhoIsTyping(ctx, learnerBaseDirectory(), dataDirectory(), chosen);
+  endUi();
+  if (r == whoChosen) useLearner(chosen);
+  return r;
+}
+
+// The learner's settings and statistics, read again for the learner now placed. The display
+// stays in the mode it was set up in; each learner keeps their own choice for the next start.
+bool readLearnerFiles(AppContext& ctx) {
   if (readSettings("keyrix.dat", settings) != 0) return false;
-  // A "USER.DAT" that cannot be read is said before the screen changes, and the run ends
-  // before it could lose anything; it is read again under the lock below.
   if (readUserRecord("USER.DAT") != 0) return false;
-  videoModeCandidates[0] = static_cast<int8_t>(settings.videoMode);
-  if (setUpDisplay(ctx, videoModeCandidates) != 0) return false;
   copySettingsToContext();
-  if (setUpViewport(ctx) != 0) return false;
-  // Before anything is written (the catalogue may be made below): a second instance ends here.
-  if (claimLearnerFiles() != 0) return false;
+  ctx.nextVideoMode = ctx.videoMode;
   nameLibraries(ctx);
-  if (showIntroduction(ctx) != 0) return false;
+  return true;
+}
+
+// The learner placed takes their folder: the lock (a second window of the same learner ends
+// here), the catalogue, their own texts, their journal. false after a failure said.
+bool claimLearner(AppContext& ctx, bool introduction) {
+  learnerFolderReadOnly = false;
+  if (claimLearnerFiles() != 0) return false;
+  if (!menuLearnerName.empty()) rememberLastLearner(learnerBaseDirectory(), dataDirectory());
+  if (introduction && showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
   addOwnTexts(volumes);  // the learner's TEXTS folder, when there is one: "My Texts"
   checkVolumeNumber(ctx, countVolumes(volumes));
@@ -50,6 +132,71 @@ bool startUp(AppContext& ctx) {
   // One that cannot be used is said once, and the program goes on without it.
   openProgramJournal();
   return true;
+}
+
+enum class Start { ready, failed, left };
+
+// Start-up; failed after the first failure (already reported), when nothing may be written;
+// left when the learner closed the question of who is typing.
+Start startUp(AppContext& ctx) {
+  bool ask = false;
+  if (!placeLearner(ask)) return Start::failed;
+  if (readSettings("keyrix.dat", settings) != 0) return Start::failed;
+  // A "USER.DAT" that cannot be read is said before the screen changes, and the run ends
+  // before it could lose anything; it is read again under the lock below.
+  if (readUserRecord("USER.DAT") != 0) return Start::failed;
+  videoModeCandidates[0] = static_cast<int8_t>(settings.videoMode);
+  if (setUpDisplay(ctx, videoModeCandidates) != 0) return Start::failed;
+  copySettingsToContext();
+  if (setUpViewport(ctx) != 0) return Start::failed;
+  nameLibraries(ctx);
+  if (ask) {
+    const std::string placed = dataDirectory();
+    const int16_t r = askLearner(ctx);
+    if (r != whoChosen) return Start::left;
+    if (dataDirectory() != placed && !readLearnerFiles(ctx)) return Start::failed;
+  }
+  // Before anything is written (the catalogue may be made below): a second instance ends here.
+  return claimLearner(ctx, true) ? Start::ready : Start::failed;
+}
+
+// The learner's files at a normal end or a switch; false when one could not be written.
+bool saveLearner() {
+  copyContextToSettings();
+  // In a read-only folder the start has said once that nothing is saved.
+  const bool saving = !learnerFolderReadOnly;
+  bool failed = saving && settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
+  failed |= saving && userRecordReadable && writeUserRecord("USER.DAT") != 0;
+  return !failed;
+}
+
+// Option's Learner: this learner's files are saved and given up, then who types next is
+// asked (Cancel keeps this learner). false when the program ends at the question (a close);
+// `failed` when the files could not be saved.
+bool switchLearner(AppContext& ctx, bool& failed) {
+  failed = !saveLearner();
+  closeJournal(journal);
+  journal = Journal {};
+  unlockInstance();
+  const std::string before = dataDirectory();
+  const std::string& base = learnerBaseDirectory();
+  for (;;) {
+    const int16_t r = askLearner(ctx);
+    if (r == whoClosed) return false;
+    if (r == whoCancelled) {
+      // The same learner again, unless they were removed meanwhile, or their files became the
+      // first of the learners.
+      struct stat st {};
+      const bool moved = before == base && hasLearners(base);
+      if (moved || ::stat(before.empty() ? "." : before.c_str(), &st) != 0) continue;
+      useLearnerFolder(before);
+      menuLearnerName = before == base ? "" : readLearnerName(before);
+    }
+    // One that cannot be taken (typing in another window, a file that cannot be read) has
+    // been said: the question comes back.
+    if (readLearnerFiles(ctx) && claimLearner(ctx, false)) return true;
+    unlockInstance();
+  }
 }
 
 // Runs the chosen activity and the repeats its outcome asks for. Leave when the learner
@@ -100,6 +247,7 @@ Ending mainLoop(AppContext& ctx) {
     int16_t choice = chooseActivity(ctx, pass);
     if (choice == menuFailed) return Ending::Failure;
     if (choice == menuLeaveAfterFailure) return Ending::LeaveFailed;
+    if (choice == menuSwitchLearner) return Ending::Switch;
     if (choice >= 0) {
       Ending ending = Ending::Leave;
       if (!runActivity(ctx, choice, ending)) return ending;
@@ -112,20 +260,30 @@ Ending mainLoop(AppContext& ctx) {
 int runProgram() {
   AppContext& ctx = appContext;
   bool failed = false;
-  if (!startUp(ctx)) {
+  const Start start = startUp(ctx);
+  if (start == Start::failed) {
     failed = true;
-  } else if (const Ending ending = mainLoop(ctx); ending != Ending::Failure) {
-    failed = ending == Ending::LeaveFailed;
-    copyContextToSettings();
-    // In a read-only folder the start has said once that nothing is saved.
-    const bool saving = !learnerFolderReadOnly;
-    failed |= saving && settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
-    failed |= saving && userRecordReadable && writeUserRecord("USER.DAT") != 0;
-  } else {
-    // The exercises finished in this run are kept; the preferences are not, since the
-    // failure may have left them half changed.
-    failed = true;
-    if (!learnerFolderReadOnly && userRecordReadable) writeUserRecord("USER.DAT");
+  } else if (start == Start::ready) {
+    Ending ending = mainLoop(ctx);
+    while (ending == Ending::Switch) {
+      bool switchFailed = false;
+      const bool on = switchLearner(ctx, switchFailed);
+      failed |= switchFailed;
+      // Not on: closed at the question, with everything saved before it.
+      if (!on) break;
+      ending = mainLoop(ctx);
+    }
+    if (ending == Ending::Switch) {
+      // Left from the question of a switch: the files were saved before it.
+    } else if (ending != Ending::Failure) {
+      failed |= ending == Ending::LeaveFailed;
+      failed |= !saveLearner();
+    } else {
+      // The exercises finished in this run are kept; the preferences are not, since the
+      // failure may have left them half changed.
+      failed = true;
+      if (!learnerFolderReadOnly && userRecordReadable) writeUserRecord("USER.DAT");
+    }
   }
   closeJournal(journal);
   unlockInstance();
@@ -139,12 +297,55 @@ int runProgram() {
   return failed || shutdown != 0 ? 1 : 0;
 }
 
+// "--learners": every learner of the folder with their last day and speed, one a line (UTF-8).
+int listLearnersOnTerminal() {
+  const std::string& base = learnerBaseDirectory();
+  if (!hasLearners(base)) {
+    std::printf("One learner types in this folder; add another from Option, Learner.\n");
+    return 0;
+  }
+  for (const Learner& l : listLearners(base)) {
+    const LearnerSummary s = summariseLearner(l.folder);
+    std::printf("%s\n", learnerNameToUtf8(learnerListLine(l.name, s)).c_str());
+  }
+  return 0;
+}
+
+// Takes "--learner NAME" and "--learners" out of the command line, which the device reads
+// after. 0 to go on, 1 when "--learners" asked for the list only, or 2 after a usage error.
+int takeLearnerOptions(int& argc, char** argv, bool& listOnly) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--learners") == 0) {
+      listOnly = true;
+    } else if (std::strcmp(argv[i], "--learner") == 0) {
+      std::string name;
+      if (i + 1 >= argc || !learnerNameFromUtf8(argv[i + 1], name) ||
+          !tidyLearnerName(name, learnerOption)) {
+        std::fprintf(stderr,
+                     "%s: --learner NAME: a name of 1 to %d letters, digits, blanks, - or '\n",
+                     argv[0], learnerNameMaxChars);
+        return 2;
+      }
+      ++i;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A file size limit must fail the write (EFBIG, reported) rather than kill the program with a
   // half-written temporary file.
   std::signal(SIGXFSZ, SIG_IGN);
+  bool listOnly = false;
+  if (const int rc = takeLearnerOptions(argc, argv, listOnly); rc != 0) return rc;
+  if (listOnly) return listLearnersOnTerminal();
   if (deviceInit(argc, argv) != 0) return 1;
   const int status = runProgram();
   deviceShutdown();

@@ -118,6 +118,12 @@ const char* baseNameOf(const char* fileName) {
 }
 
 std::string findResourceFile(const char* name) {
+  // A learner's own folder under learners/ holds only what was made for them (the library of
+  // their own texts), never something another learner's could stand in for.
+  if (dataDirectory() != learnerBaseDirectory()) {
+    const std::string own = findFileAnyCase(dataDirectory(), name);
+    if (!own.empty()) return own;
+  }
   std::string found = findFileAnyCase("", name);
   if (!found.empty()) return found;
   const std::string exeDir = executableFolder();
@@ -164,13 +170,27 @@ std::string chooseDataDirectory() {
   return folder;
 }
 
-const std::string& dataDirectory() {
+const std::string& learnerBaseDirectory() {
   static const std::string folder = chooseDataDirectory();
   return folder;
 }
 
+namespace {
+std::string learnerFolderInUse;
+bool learnerFolderChosen = false;
+}  // namespace
+
+const std::string& dataDirectory() {
+  return learnerFolderChosen ? learnerFolderInUse : learnerBaseDirectory();
+}
+
+void useLearnerFolder(const std::string& folder) {
+  learnerFolderInUse = folder;
+  learnerFolderChosen = folder != learnerBaseDirectory();
+}
+
 bool dataDirectoryFellBack() {
-  dataDirectory();
+  learnerBaseDirectory();
   return fellBack;
 }
 

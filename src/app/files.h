@@ -15,11 +15,17 @@
 // ../share/quillkey beside it, then the learner's folder (the library of their own texts).
 // Empty when none has it.
 std::string findResourceFile(const char* name);
-// The folder where the learner's files (settings, "USER.DAT") live: "" (the working
-// directory), or $XDG_DATA_HOME/quillkey when the desktop entry started the program
-// (QUILLKEY_LAUNCHER=desktop), made on first use. Everything that places those files asks
-// here.
+// The folder of the learner's files of today: "" (the working directory), or
+// $XDG_DATA_HOME/quillkey when the desktop entry started the program
+// (QUILLKEY_LAUNCHER=desktop), made on first use. It holds one learner's files, or learners/
+// with a folder for each (app/learners.h).
+const std::string& learnerBaseDirectory();
+// The folder where the files of the learner typing (settings, "USER.DAT") live: the base
+// folder above, or the learner's own folder once one is in use. Everything that places those
+// files asks here.
 const std::string& dataDirectory();
+// The learner's folder from now on (learnerBaseDirectory() for the one learner of a folder).
+void useLearnerFolder(const std::string& folder);
 // True when the desktop entry started the program but that folder could not be made: the
 // files are then kept in the working directory, and the start says so.
 bool dataDirectoryFellBack();

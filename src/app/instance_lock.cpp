@@ -96,7 +96,11 @@ void unlockInstance() {
 
 int16_t claimLearnerFiles() {
   // Said once, and the run goes on: the files are still kept, only not where they belong.
-  if (dataDirectoryFellBack()) reportError(moduleProgram, __LINE__, -6007);
+  static bool toldFallBack = false;  // a switch of learner claims again
+  if (dataDirectoryFellBack() && !toldFallBack) {
+    toldFallBack = true;
+    reportError(moduleProgram, __LINE__, -6007);
+  }
   switch (lockInstance(dataDirectory())) {
     case lockHeld:
       return 0;

@@ -15,6 +15,8 @@
 #include "ui/input.h"
 #include "ui/lists.h"
 
+std::string menuLearnerName;
+
 namespace {
 
 int16_t s16(int v) { return static_cast<int16_t>(v); }
@@ -127,7 +129,7 @@ int16_t chooseFrom(const std::vector<Learner>& all, const char* title,
     return -1;
   }
   std::snprintf(learnerList.title, sizeof learnerList.title, "%s", title);
-  setListPrompt(learnerList, "ENTER to select, ESC to cancel");
+  setListPrompt(learnerList, "ENTER to choose, ESC to cancel");
   learnerList.showsChoice = 0;
   int16_t row = 0;
   for (const Learner& l : all) {
@@ -222,7 +224,10 @@ int16_t askWhoIsTyping(AppContext& ctx, const std::string& base, const std::stri
   (void)ctx;
   std::string mark = highlighted;
   for (;;) {
-    const std::vector<Learner> all = listLearners(base);
+    std::vector<Learner> all = listLearners(base);
+    // A folder of one learner: they are its only row, under the name they will get first.
+    const bool single = !hasLearners(base);
+    if (single) all.push_back({firstLearnerDefaultName, base});
     bool closed = false;
     const int16_t i = chooseFrom(all, "Who is typing?",
                                  {"  New learner", "  Rename a learner", "  Remove a learner"},
@@ -232,10 +237,13 @@ int16_t askWhoIsTyping(AppContext& ctx, const std::string& base, const std::stri
     const int16_t count = s16(all.size());
     if (i < count) {
       chosen = all[i];
+      if (single) chosen.name.clear();
       return whoChosen;
     }
     if (i == count) {
       if (newLearner(base, chosen)) return whoChosen;
+    } else if (single) {
+      tell("One learner types here: their name is asked", "when a second learner is added.");
     } else {
       const bool rename = i == count + 1;
       const int16_t who = chooseFrom(all, rename ? "Rename which learner?" : "Remove which learner?",

@@ -22,5 +22,8 @@ enum : int16_t {
 // after that name is asked); a learner typing in another window cannot be renamed or removed.
 int16_t askWhoIsTyping(AppContext& ctx, const std::string& base, const std::string& highlighted,
                        Learner& chosen);
+// The shown name of the learner typing, when the folder holds learners ("" for a folder of
+// one learner: nothing is shown).
+extern std::string menuLearnerName;
 // The help band's note of whose figures the menu shows ("Ann's figures"), drawn at its right.
 void drawLearnerNote(const std::string& name);

@@ -16,6 +16,7 @@
 #include "data/volumes.h"
 #include "ui/about.h"
 #include "ui/help_pages.h"
+#include "ui/learner_dialogs.h"
 #include "ui/lists.h"
 #include "ui/preferences.h"
 
@@ -46,14 +47,16 @@ const MenuText mainItems[mainItemCount] = {
     {"  About", "About \"Quillkey\""},
     {"  Exit", "Exit \"Quillkey\""},
 };
-constexpr int16_t optionCount = 5;
+constexpr int16_t optionCount = 6;
 const MenuText optionItems[optionCount] = {
     {"  StartUp", "Select desired preference for displaying of Introduction Screen"},
     {"  Video Mode", "Select desired preference for video mode"},
     {"  Type Mode", "Select desired typing mode"},
     {"  Font", "Select desired font for typing"},
     {"  Guidance", "Classic rules, or help while you type"},
+    {"  Learner", "Choose who is typing, add, rename or remove a learner"},
 };
+constexpr int16_t itemLearner = optionCount - 1;
 
 // The main menu's item that started the last exercise or page of the run.
 int16_t lastStartedItem = 0;
@@ -76,6 +79,7 @@ void followHelpLine(const Menu& m, int16_t& shown) {
   hidePointer(inputState.mousePresent);
   clearHelpBand();
   drawHelpLine(m, m.current);
+  if (&m == &mainMenu) drawLearnerNote(menuLearnerName);
   showPointer(inputState.mousePresent);
   shown = m.current;
 }
@@ -374,15 +378,20 @@ int16_t runOptionMenu(AppContext& ctx) {
   placeSubmenu(mainMenu, m);
   drawMenu(m, 1);
   int16_t shown = m.current;
-  SelectionList* lists[optionCount] = {&introList, &videoModeList, &typeModeList, &fontList,
-                                       &guidanceList};
+  SelectionList* lists[optionCount - 1] = {&introList, &videoModeList, &typeModeList, &fontList,
+                                           &guidanceList};
   bool close = false;
+  int16_t result = 1;
   while (!close) {
     int16_t index = -1;
     const int16_t r = menuStep(m, index);
     if (r == 2 || r == 3) close = true;
     followHelpLine(m, shown);
-    if (index >= 0 && r == 1) {
+    if (index == itemLearner && r == 1) {
+      // The menus close; the main loop saves this learner's files and asks who types next.
+      result = optionSwitchLearner;
+      close = true;
+    } else if (index >= 0 && r == 1) {
       pushSaveUnder(uiState.helpBand);
       clearHelpBand();
       drawIndicator(m, m.current, 1);
@@ -395,7 +404,7 @@ int16_t runOptionMenu(AppContext& ctx) {
     }
   }
   popSaveUnder();
-  return 1;
+  return result;
 }
 
 int16_t runMainMenu(AppContext& ctx) {
@@ -403,6 +412,7 @@ int16_t runMainMenu(AppContext& ctx) {
   // Guided comes back on the item that started the last activity.
   if (isGuided(ctx)) m.start = lastStartedItem;
   drawMenu(m, 1);
+  drawLearnerNote(menuLearnerName);
   int16_t shown = m.current;
   bool leave = false;
   int16_t code = menuLeave;
@@ -423,7 +433,11 @@ int16_t runMainMenu(AppContext& ctx) {
       bool finished = false;
       switch (index) {
         case itemOption:
-          runOptionMenu(ctx);
+          if (runOptionMenu(ctx) == optionSwitchLearner) {
+            popSaveUnder();
+            code = menuSwitchLearner;
+            finished = true;
+          }
           break;
         case itemLesson:
         case itemPractice: {
