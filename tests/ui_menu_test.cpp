@@ -238,11 +238,11 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
       {"wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n"
        "key Esc\n",
        "font", ""},
-      // Guidance, the last item: Classic until Guided is ticked and confirmed.
-      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+      // Guidance, the fifth item: Classic until Guided is ticked and confirmed.
+      {"wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
        "key Esc\n",
        "guidance", "1"},
-      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
+      {"wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
        "key Esc\n",
        "guidance", "0"},
       {"wait 200\nkey Enter\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n", "showIntro",
