@@ -12,12 +12,12 @@
 #include "app/context.h"
 #include "app/display.h"
 #include "app/error_report.h"
-#include "app/files.h"
 #include "app/instance_lock.h"
+#include "app/files.h"
 #include "app/learners.h"
-#include "data/learner_summary.h"
 #include "data/journal.h"
-#include "data/settings.h"
+#include "data/learner.h"
+#include "data/learner_summary.h"
 #include "data/user_record.h"
 #include "data/own_texts.h"
 #include "data/volumes.h"
@@ -41,19 +41,21 @@ constexpr int16_t choiceWeakKeys = 9;
 // The learner named on the command line (code page 437), "" when none was.
 std::string learnerOption;
 
-// The learner's folder from now on, and the name the main menu shows.
-void useLearner(const Learner& l) {
-  useLearnerFolder(l.folder);
-  menuLearnerName = l.name;
+// Opens the learner of `entry` (the one learner of a folder when its name is ""), whose name
+// the main menu then shows. 0, or -1 after a reported failure.
+int16_t openLearnerOf(const LearnerEntry& entry) {
+  menuLearnerName = entry.name;
+  return openLearner(entry.folder);
 }
 
 // Before anything is read: a move of a single learner's files cut short is finished, and the
-// learner is placed: the one named on the command line (made when new), the only one, or,
-// with several, the last one for now (`ask`: the question follows once the screen is up).
+// learner is found: the one named on the command line (made when new), the only one, or, with
+// several, the last one for now (`ask`: the question follows once the screen is up).
 // false after a failure said.
-bool placeLearner(bool& ask) {
+bool findLearnerToOpen(LearnerEntry& entry, bool& ask) {
   ask = false;
-  const std::string& base = learnerBaseDirectory();
+  const std::string& base = defaultDataDirectory();
+  entry = LearnerEntry{"", base};
   // Held by a running program of a folder of one learner: nothing was cut short then.
   if (const int fd = lockFolder(base); fd >= 0) {
     finishLearnerMove(base);
@@ -65,69 +67,50 @@ bool placeLearner(bool& ask) {
       reportError(moduleProgram, __LINE__, fd == folderLockTaken ? -6004 : -6005);
       return false;
     }
-    const std::vector<Learner> all = listLearners(base);
-    Learner l;
+    const std::vector<LearnerEntry> all = listLearners(base);
     int rc = 0;
-    if (const Learner* found = findLearner(all, learnerOption)) l = *found;
-    else rc = addLearner(base, learnerOption, firstLearnerDefaultName, l);
+    if (const LearnerEntry* found = findLearner(all, learnerOption)) entry = *found;
+    else rc = addLearner(base, learnerOption, firstLearnerDefaultName, entry);
     unlockFolder(fd);
-    if (rc != 0) {
-      reportError(moduleProgram, __LINE__, -6008);
-      return false;
-    }
-    useLearner(l);
-    return true;
+    if (rc != 0) reportError(moduleProgram, __LINE__, -6009);
+    return rc == 0;
   }
   if (!hasLearners(base)) return true;
-  const std::vector<Learner> all = listLearners(base);
-  if (all.empty()) {
-    ask = true;
-    return true;
-  }
+  const std::vector<LearnerEntry> all = listLearners(base);
+  // Every learner removed: the question has only "New learner" to offer.
+  ask = all.size() != 1;
+  if (all.empty()) return true;
   const std::string last = lastLearnerFolder(base);
-  Learner first = all[0];
-  for (const Learner& l : all)
-    if (l.folder == last) first = l;
-  useLearner(first);
-  ask = all.size() > 1;
+  entry = all[0];
+  for (const LearnerEntry& l : all)
+    if (l.folder == last) entry = l;
   return true;
 }
 
-// "Who is typing?" over the main screen: whoChosen (the learner placed), whoCancelled or
-// whoClosed.
-int16_t askLearner(AppContext& ctx) {
+// "Who is typing?" over the main screen, the learner `current` highlighted: whoChosen (with
+// `chosen`), whoCancelled or whoClosed.
+int16_t askLearner(AppContext& ctx, const std::string& current, LearnerEntry& chosen) {
   if (showMainScreen(ctx) != 0) return whoCancelled;
   beginUi(ctx);
-  Learner chosen;
-  const int16_t r = askWhoIsTyping(ctx, learnerBaseDirectory(), dataDirectory(), chosen);
+  const int16_t r = askWhoIsTyping(ctx, defaultDataDirectory(), current, chosen);
   endUi();
-  if (r == whoChosen) useLearner(chosen);
   return r;
 }
 
-// The learner's settings and statistics, read again for the learner now placed. The display
-// stays in the mode it was set up in; each learner keeps their own choice for the next start.
-bool readLearnerFiles(AppContext& ctx) {
-  if (readSettings("keyrix.dat", settings) != 0) return false;
-  if (readUserRecord("USER.DAT") != 0) return false;
-  copySettingsToContext();
-  ctx.nextVideoMode = ctx.videoMode;
-  nameLibraries(ctx);
-  return true;
-}
-
-// The learner placed takes their folder: the lock (a second window of the same learner ends
+// The learner opened takes their folder: the lock (a second window of the same learner ends
 // here), the catalogue, their own texts, their journal. false after a failure said.
 bool claimLearner(AppContext& ctx, bool introduction) {
   learnerFolderReadOnly = false;
+  // Before anything is written (the catalogue may be made below): a second instance ends here.
   if (claimLearnerFiles() != 0) return false;
-  if (!menuLearnerName.empty()) rememberLastLearner(learnerBaseDirectory(), dataDirectory());
+  if (!menuLearnerName.empty()) rememberLastLearner(defaultDataDirectory(), dataDirectory());
+  reportLearnerProblems();
   if (introduction && showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
   addOwnTexts(volumes);  // the learner's TEXTS folder, when there is one: "My Texts"
   checkVolumeNumber(ctx, countVolumes(volumes));
   // Another instance may have saved since the first read and before it gave up the lock.
-  if (readUserRecord("USER.DAT") != 0) return false;
+  if (readUserRecord(learnerUserFile) != 0) return false;
   // Only opened (and brought to this program's schema): nothing of it is read at start-up.
   // One that cannot be used is said once, and the program goes on without it.
   openProgramJournal();
@@ -137,64 +120,60 @@ bool claimLearner(AppContext& ctx, bool introduction) {
 enum class Start { ready, failed, left };
 
 // Start-up; failed after the first failure (already reported), when nothing may be written;
-// left when the learner closed the question of who is typing.
+// left when the learner closed or cancelled the question of who is typing.
 Start startUp(AppContext& ctx) {
+  LearnerEntry entry;
   bool ask = false;
-  if (!placeLearner(ask)) return Start::failed;
-  if (readSettings("keyrix.dat", settings) != 0) return Start::failed;
-  // A "USER.DAT" that cannot be read is said before the screen changes, and the run ends
-  // before it could lose anything; it is read again under the lock below.
-  if (readUserRecord("USER.DAT") != 0) return Start::failed;
-  videoModeCandidates[0] = static_cast<int8_t>(settings.videoMode);
+  if (!findLearnerToOpen(entry, ask)) return Start::failed;
+  // A settings file or "USER.DAT" that cannot be read is said before the screen changes, and
+  // the run ends before it could lose anything; "USER.DAT" is read again under the lock below.
+  // With several learners the display is set up as the last one left it.
+  if (openLearnerOf(entry) != 0) return Start::failed;
+  videoModeCandidates[0] = static_cast<int8_t>(preferences().videoMode);
   if (setUpDisplay(ctx, videoModeCandidates) != 0) return Start::failed;
-  copySettingsToContext();
+  placeLearnerVolume(ctx);
   if (setUpViewport(ctx) != 0) return Start::failed;
   nameLibraries(ctx);
   if (ask) {
-    const std::string placed = dataDirectory();
-    const int16_t r = askLearner(ctx);
-    if (r != whoChosen) return Start::left;
-    if (dataDirectory() != placed && !readLearnerFiles(ctx)) return Start::failed;
+    LearnerEntry chosen;
+    if (askLearner(ctx, entry.folder, chosen) != whoChosen) return Start::left;
+    if (openLearnerOf(chosen) != 0) return Start::failed;
+    placeLearnerVolume(ctx);
+    nameLibraries(ctx);
   }
-  // Before anything is written (the catalogue may be made below): a second instance ends here.
   return claimLearner(ctx, true) ? Start::ready : Start::failed;
-}
-
-// The learner's files at a normal end or a switch; false when one could not be written.
-bool saveLearner() {
-  copyContextToSettings();
-  // In a read-only folder the start has said once that nothing is saved.
-  const bool saving = !learnerFolderReadOnly;
-  bool failed = saving && settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
-  failed |= saving && userRecordReadable && writeUserRecord("USER.DAT") != 0;
-  return !failed;
 }
 
 // Option's Learner: this learner's files are saved and given up, then who types next is
 // asked (Cancel keeps this learner). false when the program ends at the question (a close);
 // `failed` when the files could not be saved.
 bool switchLearner(AppContext& ctx, bool& failed) {
-  failed = !saveLearner();
+  failed = !saveLearner(ctx, true);
   closeJournal(journal);
   journal = Journal {};
   unlockInstance();
-  const std::string before = dataDirectory();
-  const std::string& base = learnerBaseDirectory();
+  const std::string& base = defaultDataDirectory();
+  const LearnerEntry before{menuLearnerName, dataDirectory()};
   for (;;) {
-    const int16_t r = askLearner(ctx);
+    LearnerEntry next;
+    const int16_t r = askLearner(ctx, before.folder, next);
     if (r == whoClosed) return false;
     if (r == whoCancelled) {
       // The same learner again, unless they were removed meanwhile, or their files became the
       // first of the learners.
       struct stat st {};
-      const bool moved = before == base && hasLearners(base);
-      if (moved || ::stat(before.empty() ? "." : before.c_str(), &st) != 0) continue;
-      useLearnerFolder(before);
-      menuLearnerName = before == base ? "" : readLearnerName(before);
+      const bool moved = before.folder == base && hasLearners(base);
+      if (moved || ::stat(before.folder.empty() ? "." : before.folder.c_str(), &st) != 0) continue;
+      next = before;
+      if (!next.name.empty()) next.name = readLearnerName(next.folder);
     }
-    // One that cannot be taken (typing in another window, a file that cannot be read) has
+    // One that cannot be opened (typing in another window, a file that cannot be read) has
     // been said: the question comes back.
-    if (readLearnerFiles(ctx) && claimLearner(ctx, false)) return true;
+    if (openLearnerOf(next) == 0) {
+      placeLearnerVolume(ctx);
+      nameLibraries(ctx);
+      if (claimLearner(ctx, false)) return true;
+    }
     unlockInstance();
   }
 }
@@ -261,29 +240,25 @@ int runProgram() {
   AppContext& ctx = appContext;
   bool failed = false;
   const Start start = startUp(ctx);
-  if (start == Start::failed) {
+  Ending ending = Ending::Switch;  // nothing left to save
+  if (start == Start::failed) failed = true;
+  if (start == Start::ready) ending = mainLoop(ctx);
+  while (ending == Ending::Switch && start == Start::ready) {
+    bool switchFailed = false;
+    const bool on = switchLearner(ctx, switchFailed);
+    failed |= switchFailed;
+    // Closed at the question: everything was saved before it.
+    if (!on) break;
+    ending = mainLoop(ctx);
+  }
+  if (ending == Ending::Leave || ending == Ending::LeaveFailed) {
+    failed |= ending == Ending::LeaveFailed;
+    failed |= !saveLearner(ctx, true);
+  } else if (ending == Ending::Failure) {
+    // The exercises finished in this run are kept; the preferences are not, since the
+    // failure may have left them half changed.
     failed = true;
-  } else if (start == Start::ready) {
-    Ending ending = mainLoop(ctx);
-    while (ending == Ending::Switch) {
-      bool switchFailed = false;
-      const bool on = switchLearner(ctx, switchFailed);
-      failed |= switchFailed;
-      // Not on: closed at the question, with everything saved before it.
-      if (!on) break;
-      ending = mainLoop(ctx);
-    }
-    if (ending == Ending::Switch) {
-      // Left from the question of a switch: the files were saved before it.
-    } else if (ending != Ending::Failure) {
-      failed |= ending == Ending::LeaveFailed;
-      failed |= !saveLearner();
-    } else {
-      // The exercises finished in this run are kept; the preferences are not, since the
-      // failure may have left them half changed.
-      failed = true;
-      if (!learnerFolderReadOnly && userRecordReadable) writeUserRecord("USER.DAT");
-    }
+    saveLearner(ctx, false);
   }
   closeJournal(journal);
   unlockInstance();
@@ -299,20 +274,18 @@ int runProgram() {
 
 // "--learners": every learner of the folder with their last day and speed, one a line (UTF-8).
 int listLearnersOnTerminal() {
-  const std::string& base = learnerBaseDirectory();
+  const std::string& base = defaultDataDirectory();
   if (!hasLearners(base)) {
     std::printf("One learner types in this folder; add another from Option, Learner.\n");
     return 0;
   }
-  for (const Learner& l : listLearners(base)) {
-    const LearnerSummary s = summariseLearner(l.folder);
-    std::printf("%s\n", learnerNameToUtf8(learnerListLine(l.name, s)).c_str());
-  }
+  for (const LearnerEntry& l : listLearners(base))
+    std::printf("%s\n", learnerNameToUtf8(learnerListLine(l.name, summariseLearner(l.folder))).c_str());
   return 0;
 }
 
 // Takes "--learner NAME" and "--learners" out of the command line, which the device reads
-// after. 0 to go on, 1 when "--learners" asked for the list only, or 2 after a usage error.
+// after. 0 to go on, or 2 after a usage error (said).
 int takeLearnerOptions(int& argc, char** argv, bool& listOnly) {
   int kept = 1;
   for (int i = 1; i < argc; ++i) {

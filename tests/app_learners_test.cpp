@@ -162,7 +162,7 @@ TEST(Learners, AddingTheSecondMovesTheFirstsFilesWithTheirBytes) {
   fillSingleLearner(f);
   const auto before = f.tree();
   EXPECT_FALSE(hasLearners(f.base()));
-  Learner ben;
+  LearnerEntry ben;
   ASSERT_EQ(addLearner(f.base(), "Ben", firstLearnerDefaultName, ben), 0);
   auto after = f.tree();
   EXPECT_EQ(after.erase("learners/Ben/"), 1u);
@@ -170,17 +170,17 @@ TEST(Learners, AddingTheSecondMovesTheFirstsFilesWithTheirBytes) {
   EXPECT_EQ(after, movedTree("Learner_1"));
   EXPECT_EQ(before.at("USER.DAT"), after.at("learners/Learner_1/USER.DAT"));
 
-  const std::vector<Learner> all = listLearners(f.base());
+  const std::vector<LearnerEntry> all = listLearners(f.base());
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].name, "Ben");
   EXPECT_EQ(all[1].name, "Learner 1");
   EXPECT_EQ(findLearner(all, "learner 1"), &all[1]);
 
-  Learner again;
+  LearnerEntry again;
   EXPECT_EQ(addLearner(f.base(), "BEN", firstLearnerDefaultName, again), learnerNameTaken);
   EXPECT_EQ(addLearner(f.base(), "../../etc", firstLearnerDefaultName, again), learnerNameInvalid);
   // Two names that make one folder name: each keeps a folder of its own.
-  Learner oneil, o2;
+  LearnerEntry oneil, o2;
   ASSERT_EQ(addLearner(f.base(), "O'Neil", "", oneil), 0);
   ASSERT_EQ(addLearner(f.base(), "ONeil", "", o2), 0);
   EXPECT_NE(oneil.folder, o2.folder);
@@ -189,7 +189,7 @@ TEST(Learners, AddingTheSecondMovesTheFirstsFilesWithTheirBytes) {
 
 TEST(Learners, RenameKeepsTheFolderAndRemoveMovesItAside) {
   Folder f;
-  Learner ann, ben;
+  LearnerEntry ann, ben;
   ASSERT_EQ(addLearner(f.base(), "Ann", firstLearnerDefaultName, ann), 0);
   ASSERT_EQ(addLearner(f.base(), "Ben", firstLearnerDefaultName, ben), 0);
   f.put("learners/Ann/USER.DAT", "ann's figures");
@@ -206,7 +206,7 @@ TEST(Learners, RenameKeepsTheFolderAndRemoveMovesItAside) {
   ASSERT_EQ(listLearners(f.base()).size(), 1u);
   EXPECT_EQ(f.tree().at("learners/.removed/Ann/USER.DAT"), "ann's figures");
   // A second Ann removed later lies beside the first.
-  Learner ann2;
+  LearnerEntry ann2;
   ASSERT_EQ(addLearner(f.base(), "Ann", "", ann2), 0);
   ASSERT_EQ(removeLearner(f.base(), ann2), 0);
   EXPECT_TRUE(fs::is_directory(f.dir.file("learners/.removed/Ann~2")));

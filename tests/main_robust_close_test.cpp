@@ -125,12 +125,12 @@ std::string scriptOf(const WaitPoint& p) {
 void prepare(Course& app, const WaitPoint& p) {
   Settings s = shell::defaults();
   s.showIntro = p.intro ? 1 : 0;
-  s.guidance = p.guided ? 1 : 0;
   if (p.emptyText) {
     std::filesystem::create_directories(app.file("TEXTS"));
     fixtures::writeFile(app.file("TEXTS/empty.txt"), {});
   }
   app.writeSettingsFile(s);
+  if (p.guided) app.writePreferencesFile("guidance = guided\n");
   if (p.twoVolumes) app.secondVolume();
   if (p.weakJ) {
     static KeyTally tally;

@@ -120,7 +120,7 @@ const char* baseNameOf(const char* fileName) {
 std::string findResourceFile(const char* name) {
   // A learner's own folder under learners/ holds only what was made for them (the library of
   // their own texts), never something another learner's could stand in for.
-  if (dataDirectory() != learnerBaseDirectory()) {
+  if (dataDirectory() != defaultDataDirectory()) {
     const std::string own = findFileAnyCase(dataDirectory(), name);
     if (!own.empty()) return own;
   }
@@ -170,28 +170,30 @@ std::string chooseDataDirectory() {
   return folder;
 }
 
-const std::string& learnerBaseDirectory() {
+const std::string& defaultDataDirectory() {
   static const std::string folder = chooseDataDirectory();
   return folder;
 }
 
+bool dataDirectoryFellBack() {
+  defaultDataDirectory();
+  return fellBack;
+}
+
 namespace {
-std::string learnerFolderInUse;
-bool learnerFolderChosen = false;
+
+bool learnerFolderSet = false;
+std::string learnerFolder;
+
 }  // namespace
 
 const std::string& dataDirectory() {
-  return learnerFolderChosen ? learnerFolderInUse : learnerBaseDirectory();
+  return learnerFolderSet ? learnerFolder : defaultDataDirectory();
 }
 
-void useLearnerFolder(const std::string& folder) {
-  learnerFolderInUse = folder;
-  learnerFolderChosen = folder != learnerBaseDirectory();
-}
-
-bool dataDirectoryFellBack() {
-  learnerBaseDirectory();
-  return fellBack;
+void setDataDirectory(const std::string& folder) {
+  learnerFolder = folder;
+  learnerFolderSet = true;
 }
 
 int writeFileAtomic(const std::string& dir, const char* name, const void* bytes, size_t size) {

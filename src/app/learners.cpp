@@ -348,19 +348,19 @@ int writeLearnerName(const std::string& folder, const std::string& name) {
   return writeText(folder, "QUILLKEY.INI", withNameLine(path.empty() ? "" : readWhole(path), name));
 }
 
-std::vector<Learner> listLearners(const std::string& base) {
-  std::vector<Learner> all;
+std::vector<LearnerEntry> listLearners(const std::string& base) {
+  std::vector<LearnerEntry> all;
   const std::string root = joinPath(base, learnersFolder);
   for (const std::string& e : entriesOf(root)) {
     const std::string folder = joinPath(root, e.c_str());
     if (e[0] == '.' || !isFolder(folder)) continue;
-    Learner l;
+    LearnerEntry l;
     l.folder = folder;
     l.name = readLearnerName(folder);
     if (l.name.empty() && !learnerNameFromUtf8(e, l.name)) l.name = e;
     all.push_back(l);
   }
-  std::sort(all.begin(), all.end(), [](const Learner& a, const Learner& b) {
+  std::sort(all.begin(), all.end(), [](const LearnerEntry& a, const LearnerEntry& b) {
     for (size_t i = 0; i < a.name.size() && i < b.name.size(); ++i) {
       const uint8_t x = foldCase(static_cast<uint8_t>(a.name[i]));
       const uint8_t y = foldCase(static_cast<uint8_t>(b.name[i]));
@@ -371,8 +371,8 @@ std::vector<Learner> listLearners(const std::string& base) {
   return all;
 }
 
-const Learner* findLearner(const std::vector<Learner>& all, const std::string& name) {
-  for (const Learner& l : all)
+const LearnerEntry* findLearner(const std::vector<LearnerEntry>& all, const std::string& name) {
+  for (const LearnerEntry& l : all)
     if (sameLearnerName(l.name, name)) return &l;
   return nullptr;
 }
@@ -428,13 +428,13 @@ int finishLearnerMove(const std::string& base) {
 }
 
 int addLearner(const std::string& base, const std::string& name, const std::string& firstName,
-               Learner& made) {
+               LearnerEntry& made) {
   std::string tidy;
   if (!tidyLearnerName(name, tidy)) return learnerNameInvalid;
   if (!hasLearners(base)) {
     if (const int rc = moveSingleLearner(base, firstName); rc != 0) return rc;
   }
-  const std::vector<Learner> all = listLearners(base);
+  const std::vector<LearnerEntry> all = listLearners(base);
   if (findLearner(all, tidy) != nullptr) return learnerNameTaken;
   const std::string root = joinPath(base, learnersFolder);
   const std::string folder = joinPath(root, freeFolderName(root, learnerFolderName(tidy)).c_str());
@@ -445,16 +445,16 @@ int addLearner(const std::string& base, const std::string& name, const std::stri
   return 0;
 }
 
-int renameLearner(const std::string& base, const Learner& learner, const std::string& name) {
+int renameLearner(const std::string& base, const LearnerEntry& learner, const std::string& name) {
   std::string tidy;
   if (!tidyLearnerName(name, tidy)) return learnerNameInvalid;
-  const std::vector<Learner> all = listLearners(base);
-  const Learner* other = findLearner(all, tidy);
+  const std::vector<LearnerEntry> all = listLearners(base);
+  const LearnerEntry* other = findLearner(all, tidy);
   if (other != nullptr && other->folder != learner.folder) return learnerNameTaken;
   return writeLearnerName(learner.folder, tidy);
 }
 
-int removeLearner(const std::string& base, const Learner& learner) {
+int removeLearner(const std::string& base, const LearnerEntry& learner) {
   const std::string removed = joinPath(joinPath(base, learnersFolder), removedLearnersFolder);
   if (const int rc = makeFolder(removed); rc != 0) return rc;
   const std::string to =

@@ -36,7 +36,7 @@ std::string learnerNameToUtf8(const std::string& cp437);
 
 // ---- the learners of a folder ----
 
-struct Learner {
+struct LearnerEntry {
   std::string name;    // shown, code page 437
   std::string folder;  // the learner's folder: base/learners/FOLDER
 };
@@ -45,9 +45,9 @@ struct Learner {
 bool hasLearners(const std::string& base);
 // The learners of `base`, sorted by name without case; empty when it has none. A folder
 // without a readable name is shown by its folder name.
-std::vector<Learner> listLearners(const std::string& base);
+std::vector<LearnerEntry> listLearners(const std::string& base);
 // The learner of that name (without case), or nullptr.
-const Learner* findLearner(const std::vector<Learner>& all, const std::string& name);
+const LearnerEntry* findLearner(const std::vector<LearnerEntry>& all, const std::string& name);
 
 // The shown name kept in a learner's "QUILLKEY.INI" ("learner = NAME", UTF-8); "" when none.
 std::string readLearnerName(const std::string& folder);
@@ -67,7 +67,7 @@ constexpr int learnerNameInvalid = -10002;  // the name breaks the rules
 // Adds a learner; in a folder of one learner, that learner's files first become
 // `firstName`'s (moved into learners/, see moveSingleLearner). 0 and `made`, or an outcome.
 int addLearner(const std::string& base, const std::string& name, const std::string& firstName,
-               Learner& made);
+               LearnerEntry& made);
 // The files of a folder of one learner moved into learners/FOLDER of `name`, so that a crash
 // at any step leaves either the old layout or the new one and finishLearnerMove completes it.
 // A folder without any of the learner's files gets an empty "learners/". 0, or an outcome.
@@ -76,9 +76,9 @@ int moveSingleLearner(const std::string& base, const std::string& name);
 // yet named the learner, undone). 0, or a negative errno.
 int finishLearnerMove(const std::string& base);
 // The name changes; the folder stays. 0, or an outcome.
-int renameLearner(const std::string& base, const Learner& learner, const std::string& name);
+int renameLearner(const std::string& base, const LearnerEntry& learner, const std::string& name);
 // The folder moves to learners/.removed/ (its own name, or with "~N" when that is taken).
-int removeLearner(const std::string& base, const Learner& learner);
+int removeLearner(const std::string& base, const LearnerEntry& learner);
 
 // Called before and after each file operation of a change (tests end the process there).
 extern void (*learnerFileStep)();

@@ -145,8 +145,8 @@ int16_t readText(Exercise& e) {
 }
 
 // Drill mode types in the font the learner chose, when one is chosen; else the system font.
-bool typesInChosenFont(const AppContext& ctx) {
-  return ctx.typeMode == typeDrill && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
+bool typesInChosenFont() {
+  return preferences().typeMode == typeDrill && typingFontName(preferences())[0] != '\0';
 }
 
 int16_t loadFonts(Exercise& e) {
@@ -155,8 +155,9 @@ int16_t loadFonts(Exercise& e) {
   int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font002.gft", &e.titleFont);
   if (rc >= 0) rc = loadLibraryFont(0, &ctx.libFont.handle, "font003.gft", &e.descriptionFont);
   if (rc >= 0) {
-    rc = typesInChosenFont(ctx)
-             ? loadLibraryFont(0, &ctx.libFont.handle, ctx.typingFont, &e.typingFont)
+    rc = typesInChosenFont()
+             ? loadLibraryFont(0, &ctx.libFont.handle, typingFontName(preferences()),
+                               &e.typingFont)
              : makeRomFont(0, ctx.romFontSize, &e.typingFont);
   }
   if (rc < 0) {
@@ -315,16 +316,15 @@ void drawPage(const Exercise& e, const PageLayout& page, int16_t rowSpacing) {
 
 // Guided's timed Test: its minutes have passed on the exercise clock.
 bool timedTestOver(const Exercise& e) {
-  const AppContext& ctx = *e.ctx;
-  return e.kind == kindTest && isGuided(ctx) && ctx.testMinutes > 0 &&
-         readTimer() >= ctx.testMinutes * 60000u;
+  return e.kind == kindTest && isGuided() && preferences().testMinutes > 0 &&
+         readTimer() >= preferences().testMinutes * 60000u;
 }
 
 // The text typed line by line. 0 when it was typed to the end, kitKeyEscape when the learner left,
 // -1 after a failure.
 int16_t typeText(Exercise& e) {
   AppContext& ctx = *e.ctx;
-  const bool drill = ctx.typeMode == typeDrill;
+  const bool drill = preferences().typeMode == typeDrill;
   selectFont(&e.typingFont);
   setTextFace(0);
   setTextColour(11, 1);
@@ -411,8 +411,8 @@ void recordInJournal(const Exercise& e, bool finished) {
   j.member = e.fileName;
   j.title = e.title;
   j.volume = e.kind == kindLesson ? 0 : volumeNumber(ctx);
-  j.typeMode = ctx.typeMode;
-  j.typingFont = typesInChosenFont(ctx) ? ctx.typingFont : "";
+  j.typeMode = preferences().typeMode;
+  j.typingFont = typesInChosenFont() ? typingFontName(preferences()) : "";
   j.seconds = k.elapsed;
   j.keys = k.keyCount;
   j.errors = k.errorCount;
@@ -461,7 +461,7 @@ int16_t endExercise(Exercise& e) {
   moveTo(C, M);
   drawRomText(text);
   // The results page's "any key" would be wrong here: only Y and N answer.
-  if (isGuided(ctx)) showHintLine(ctx, "Press Y to try again, N to go back to the menu");
+  if (isGuided()) showHintLine(ctx, "Press Y to try again, N to go back to the menu");
   for (;;) {
     // Keys typed before a close still answer.
     if (isKeyWaiting() != 1) {

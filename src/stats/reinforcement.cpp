@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "data/learner.h"
 #include "stats/performance.h"
 #include "ui/hint_line.h"
 
@@ -21,7 +22,7 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   moveTo(middleX, static_cast<int16_t>(middleY + ctx.charHeight / 2));
   drawRomText("Attempt special reinforcement lesson (Y/N) ?");
   // The page's "any key" would be wrong here: only Y and N answer.
-  if (isGuided(ctx)) showHintLine(ctx, "Press Y for the lesson, N to go on");
+  if (isGuided()) showHintLine(ctx, "Press Y for the lesson, N to go on");
 
   for (;;) {
     // A close ends the question at once, even with an answer typed ahead: the run is ending.

@@ -5,6 +5,7 @@
 
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "data/learner.h"
 #include "data/figures.h"
 #include "stats/chart.h"
 #include "stats/figure_lines.h"
@@ -160,7 +161,7 @@ int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
   if (pageKind == pageOverall) accuracy = accuracyPercent(record.totalKeys, record.totalErrors);
   drawFigures(ctx, accuracy, pageKind, record);
   // Guided says how to go on (the specified page waits without a word).
-  if (isGuided(ctx)) showHintLine(ctx, "Press any key to continue");
+  if (isGuided()) showHintLine(ctx, "Press any key to continue");
 
   waitToLeave(ctx);
   setMouseCursor(0, 15);

@@ -120,7 +120,7 @@ std::string shownFolder(const std::string& folder) {
 
 // The list of learners (the title says what choosing one does), `extra` rows after them.
 // The chosen index, or -1 on Esc, Cancel or a close (closed tells which).
-int16_t chooseFrom(const std::vector<Learner>& all, const char* title,
+int16_t chooseFrom(const std::vector<LearnerEntry>& all, const char* title,
                    const std::vector<const char*>& extra, const std::string& highlighted,
                    bool& closed) {
   const int16_t n = s16(std::min<size_t>(all.size() + extra.size(), listCapacity));
@@ -132,7 +132,7 @@ int16_t chooseFrom(const std::vector<Learner>& all, const char* title,
   setListPrompt(learnerList, "ENTER to choose, ESC to cancel");
   learnerList.showsChoice = 0;
   int16_t row = 0;
-  for (const Learner& l : all) {
+  for (const LearnerEntry& l : all) {
     if (row >= n - static_cast<int16_t>(extra.size())) break;
     setListItem(learnerList, row, ("  " + learnerListLine(l.name, summariseLearner(l.folder))).c_str());
     if (l.folder == highlighted) learnerList.startRow = row;
@@ -164,7 +164,7 @@ void sayWhyRefused(int rc, const std::string& name) {
   else if (rc != 0) tell("The learners' folder cannot be changed.", "Nothing was changed.");
 }
 
-bool newLearner(const std::string& base, Learner& made) {
+bool newLearner(const std::string& base, LearnerEntry& made) {
   std::string name;
   if (!askInBox({"New learner", "Type the name of the new learner"}, BoxKind::name, &name)) return false;
   std::string first = firstLearnerDefaultName;
@@ -181,13 +181,13 @@ bool newLearner(const std::string& base, Learner& made) {
 }
 
 // The learner's own folder locked while it changes: nobody types as them meanwhile.
-bool lockLearner(const Learner& l, int& fd) {
+bool lockLearner(const LearnerEntry& l, int& fd) {
   fd = lockFolder(l.folder);
   if (fd == folderLockTaken) tell(l.name + " is typing in another window.", "Try again when that window is closed.");
   return fd >= 0;
 }
 
-void renameOne(const std::string& base, const Learner& l) {
+void renameOne(const std::string& base, const LearnerEntry& l) {
   std::string name = l.name;
   if (!askInBox({"Rename " + l.name, "Type the new name"}, BoxKind::name, &name)) return;
   ChangeLock lock(base);
@@ -197,7 +197,7 @@ void renameOne(const std::string& base, const Learner& l) {
   unlockFolder(fd);
 }
 
-void removeOne(const std::string& base, const Learner& l) {
+void removeOne(const std::string& base, const LearnerEntry& l) {
   const std::string folder = shownFolder(std::string(baseNameOf(l.folder.c_str())));
   if (!askInBox({"Remove " + l.name + "?",
                  "Their settings, figures, journal and texts",
@@ -220,11 +220,11 @@ void removeOne(const std::string& base, const Learner& l) {
 }  // namespace
 
 int16_t askWhoIsTyping(AppContext& ctx, const std::string& base, const std::string& highlighted,
-                       Learner& chosen) {
+                       LearnerEntry& chosen) {
   (void)ctx;
   std::string mark = highlighted;
   for (;;) {
-    std::vector<Learner> all = listLearners(base);
+    std::vector<LearnerEntry> all = listLearners(base);
     // A folder of one learner: they are its only row, under the name they will get first.
     const bool single = !hasLearners(base);
     if (single) all.push_back({firstLearnerDefaultName, base});

@@ -1,5 +1,5 @@
 // "Who is typing?": the list of learners shown at start when a folder has two or more, and
-// from the Option submenu's Learner item; with it the boxes that take a new name and ask
+// from the Option submenu's LearnerEntry item; with it the boxes that take a new name and ask
 // before a learner is removed. Every wait here ends on a close request.
 #pragma once
 
@@ -21,7 +21,7 @@ enum : int16_t {
 // learner is made at once (in a folder of one learner, whose files then become `firstName`'s
 // after that name is asked); a learner typing in another window cannot be renamed or removed.
 int16_t askWhoIsTyping(AppContext& ctx, const std::string& base, const std::string& highlighted,
-                       Learner& chosen);
+                       LearnerEntry& chosen);
 // The shown name of the learner typing, when the folder holds learners ("" for a folder of
 // one learner: nothing is shown).
 extern std::string menuLearnerName;

@@ -11,6 +11,7 @@
 #include "app/error_report.h"
 #include "app/pointer.h"
 #include "data/journal.h"
+#include "data/learner.h"
 #include "data/own_texts.h"
 #include "data/title_index.h"
 #include "data/volumes.h"
@@ -47,16 +48,15 @@ const MenuText mainItems[mainItemCount] = {
     {"  About", "About \"Quillkey\""},
     {"  Exit", "Exit \"Quillkey\""},
 };
-constexpr int16_t optionCount = 6;
-const MenuText optionItems[optionCount] = {
-    {"  StartUp", "Select desired preference for displaying of Introduction Screen"},
-    {"  Video Mode", "Select desired preference for video mode"},
-    {"  Type Mode", "Select desired typing mode"},
-    {"  Font", "Select desired font for typing"},
-    {"  Guidance", "Classic rules, or help while you type"},
-    {"  Learner", "Choose who is typing, add, rename or remove a learner"},
-};
-constexpr int16_t itemLearner = optionCount - 1;
+// The Option submenu: the preference rows that have an item, in the table's order.
+std::vector<const PreferenceRow*> optionRows() {
+  std::vector<const PreferenceRow*> rows;
+  for (const PreferenceRow& row : preferenceRows)
+    if (row.optionItem != nullptr) rows.push_back(&row);
+  return rows;
+}
+// After the preferences, the last item: who is typing.
+const MenuText learnerItem = {"  Learner", "Choose who is typing, add, rename or remove a learner"};
 
 // The main menu's item that started the last exercise or page of the run.
 int16_t lastStartedItem = 0;
@@ -200,9 +200,13 @@ int16_t buildMenus() {
   for (int16_t i = 0; i < 3; ++i) mainMenu.hasIndicator[i] = 1;
   mainMenu.x = 20;
   mainMenu.y = 20;
+  std::vector<MenuText> options;
+  for (const PreferenceRow* row : optionRows()) options.push_back({row->optionItem, row->optionHelp});
+  options.push_back(learnerItem);
+  const auto optionCount = static_cast<int16_t>(options.size());
   rc = createMenu(optionCount, optionMenu);
   if (rc != 0) return rc;
-  fillMenu(optionMenu, optionItems, optionCount);
+  fillMenu(optionMenu, options.data(), optionCount);
   for (int16_t i = 0; i < optionCount; ++i) optionMenu.hasIndicator[i] = 1;
   return 0;
 }
@@ -372,14 +376,12 @@ int16_t menuStep(Menu& m, int16_t& index) {
   return 0;  // in a gap between items
 }
 
-int16_t runOptionMenu(AppContext& ctx) {
-  (void)ctx;
+int16_t runOptionMenu() {
   Menu& m = optionMenu;
   placeSubmenu(mainMenu, m);
   drawMenu(m, 1);
   int16_t shown = m.current;
-  SelectionList* lists[optionCount - 1] = {&introList, &videoModeList, &typeModeList, &fontList,
-                                           &guidanceList};
+  const std::vector<const PreferenceRow*> rows = optionRows();
   bool close = false;
   int16_t result = 1;
   while (!close) {
@@ -387,7 +389,7 @@ int16_t runOptionMenu(AppContext& ctx) {
     const int16_t r = menuStep(m, index);
     if (r == 2 || r == 3) close = true;
     followHelpLine(m, shown);
-    if (index == itemLearner && r == 1) {
+    if (index == static_cast<int16_t>(rows.size()) && r == 1) {
       // The menus close; the main loop saves this learner's files and asks who types next.
       result = optionSwitchLearner;
       close = true;
@@ -395,7 +397,7 @@ int16_t runOptionMenu(AppContext& ctx) {
       pushSaveUnder(uiState.helpBand);
       clearHelpBand();
       drawIndicator(m, m.current, 1);
-      SelectionList& list = *lists[index];
+      SelectionList& list = preferenceList(*rows[static_cast<size_t>(index)]);
       placeListBeside(m, list);
       runListDialog(list);
       drawIndicator(m, m.current, 0);
@@ -407,10 +409,10 @@ int16_t runOptionMenu(AppContext& ctx) {
   return result;
 }
 
-int16_t runMainMenu(AppContext& ctx) {
+int16_t runMainMenu() {
   Menu& m = mainMenu;
   // Guided comes back on the item that started the last activity.
-  if (isGuided(ctx)) m.start = lastStartedItem;
+  if (isGuided()) m.start = lastStartedItem;
   drawMenu(m, 1);
   drawLearnerNote(menuLearnerName);
   int16_t shown = m.current;
@@ -433,7 +435,7 @@ int16_t runMainMenu(AppContext& ctx) {
       bool finished = false;
       switch (index) {
         case itemOption:
-          if (runOptionMenu(ctx) == optionSwitchLearner) {
+          if (runOptionMenu() == optionSwitchLearner) {
             popSaveUnder();
             code = menuSwitchLearner;
             finished = true;
@@ -457,9 +459,10 @@ int16_t runMainMenu(AppContext& ctx) {
           const int16_t practice = drawTestPractice();
           if (practice <= 0) break;  // no practice to test on: the menu stays
           // Guided asks how long; a cancelled choice starts nothing.
-          if (isGuided(ctx)) {
-            placeListBeside(m, testLengthList);
-            if (runListDialog(testLengthList) != 1) break;
+          if (isGuided()) {
+            SelectionList& length = preferenceList("test length");
+            placeListBeside(m, length);
+            if (runListDialog(length) != 1) break;
           }
           popSaveUnder();
           setExerciseFile("PRAC%-3.3d.txt", practice);
@@ -503,14 +506,14 @@ int16_t runMainMenu(AppContext& ctx) {
   return code;
 }
 
-int16_t buildTitleLists(AppContext& ctx) {
+int16_t buildTitleLists() {
   int16_t rc = createList(countTitles(lessonTitles), 10, lessonList);
   if (rc != 0) return rc;
   std::strcpy(lessonList.title, "Lesson");
   setListPrompt(lessonList, "ENTER to select lesson, ESC to cancel");
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
-  if (isGuided(ctx)) markFinishedLessons(lessonList);
+  if (isGuided()) markFinishedLessons(lessonList);
   fitListWidth(lessonList);
 
   rc = createList(countTitles(practiceTitles), 10, practiceList);
@@ -542,10 +545,10 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
     // The reader has reported what failed; the run leaves as by Exit, then ends as failed.
     if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) failed = true;
   }
-  if (ready && !failed && buildTitleLists(ctx) != 0) ready = false;
+  if (ready && !failed && buildTitleLists() != 0) ready = false;
   int16_t code = menuLeave;
   if (failed) code = menuLeaveAfterFailure;
-  else if (ready) code = runMainMenu(ctx);
+  else if (ready) code = runMainMenu();
   storePreferences(ctx);
   freeMenus();
   endUi();

@@ -1,0 +1,100 @@
+// The learner's folder and files: opened once, saved through one call.
+#include "data/learner.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "app/error_report.h"
+#include "app/files.h"
+#include "app/instance_lock.h"
+#include "data/user_record.h"
+#include "kit/input_file.h"
+
+Learner learner;
+
+namespace {
+
+// QUILLKEY.INI of the learner's folder: 0 (with `found` false when there is none), or -1 after
+// a reported failure (-6001: there but not readable), when the file must never be replaced.
+int16_t readPreferenceLines(IniFile& file, bool& found) {
+  file = IniFile{};
+  found = false;
+  const std::string path = findFileAnyCase(dataDirectory(), learnerPreferencesFile);
+  if (path.empty()) return 0;
+  std::FILE* f = openInputStream(path.c_str());
+  if (f == nullptr) {
+    if (errno == ENOENT) return 0;
+    reportError(moduleData, __LINE__, -6001);
+    return -1;
+  }
+  std::string text;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) {
+    reportError(moduleData, __LINE__, -6001);
+    return -1;
+  }
+  file = parseIniText(text);
+  found = true;
+  return 0;
+}
+
+}  // namespace
+
+int16_t openLearner(const std::string& folder) {
+  Learner& l = learner;
+  l = Learner{};
+  l.folder = folder;
+  setDataDirectory(folder);
+  l.preferences = defaultPreferences();
+  const int16_t settingsRead = readSettings(learnerSettingsFile, l.settings);
+  l.settingsReadable = settingsReadable;
+  if (settingsRead != 0) return -1;
+  if (readPreferenceLines(l.preferenceLines, l.preferencesFileFound) != 0) {
+    l.settingsReadable = false;
+    return -1;
+  }
+  preferencesFromSettings(l.settings, l.preferences);
+  l.badPreferenceLine = preferencesFromIni(l.preferenceLines, l.preferences);
+  // An earlier version kept Guided in byte 28; QUILLKEY.INI has the say once it names it.
+  if (l.settings.reservedEnd == 1 && findIniLine(l.preferenceLines, "guidance") < 0)
+    l.preferences.guidance = guidanceGuided;
+  l.settings.reservedEnd = 0;
+  return readUserRecord(learnerUserFile);
+}
+
+void placeLearnerVolume(AppContext& ctx) { copyVolumeToContext(learner.settings, ctx); }
+
+void reportLearnerProblems() {
+  if (learner.badPreferenceLine == 0) return;
+  reportError(moduleData, learner.badPreferenceLine, -6008);
+  learner.badPreferenceLine = 0;
+}
+
+bool saveLearner(const AppContext& ctx, bool withPreferences) {
+  // In a read-only folder the start has said once that nothing is saved.
+  if (learnerFolderReadOnly) return true;
+  Learner& l = learner;
+  bool ok = true;
+  if (withPreferences && l.settingsReadable) {
+    copyVolumeToSettings(ctx, l.settings);
+    preferencesToSettings(l.preferences, l.settings);
+    ok &= writeSettings(learnerSettingsFile, l.settings) == 0;
+    IniFile lines = l.preferenceLines;
+    if (preferencesToIni(l.preferences, lines)) {
+      const std::string text = iniText(lines);
+      if (writeFileAtomic(dataDirectory(), learnerPreferencesFile, text.data(), text.size()) ==
+          0) {
+        l.preferenceLines = lines;
+        l.preferencesFileFound = true;
+      } else {
+        reportError(moduleData, __LINE__, -6002);
+        ok = false;
+      }
+    }
+  }
+  if (userRecordReadable) ok &= writeUserRecord(learnerUserFile) == 0;
+  return ok;
+}
