@@ -141,3 +141,135 @@ TEST(LearnersRun, AnnAndBenFromTheQuestionEachKeepTheirOwnFigures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The learners Ann and Ben, made from the command line, each with the introduction off.
+void annAndBen(Course& app) {
+  for (const char* name : {"Ann", "Ben"}) {
+    app.options = std::string("--learner ") + name;
+    ASSERT_EQ(app.run("").status, 0) << name;
+    noIntroduction(app, std::string("learners/") + name);
+  }
+  app.options.clear();
+  fs::remove(app.file("learners/.last"));
+}
+
+// Paths under the test's folder outside the learner's folder (the scripts and snapshots left
+// out): nothing may appear there, whatever name is typed.
+std::vector<std::string> outsideLearners(const Course& app) {
+  std::vector<std::string> paths;
+  for (const auto& [rel, bytes] : treeOf(app.dir.path)) {
+    if (rel.rfind("work/", 0) == 0 || rel == "script.txt" || rel == "command.sh" ||
+        rel.find(".png") != std::string::npos)
+      continue;
+    paths.push_back(rel);
+  }
+  return paths;
+}
+
+TEST(LearnersRun, NamesThatWouldLeaveTheFolderAreRefusedOrMadeSafe) {
+  Course app;
+  noIntroduction(app);
+  ASSERT_EQ(app.run("").status, 0);
+  const std::vector<std::string> before = outsideLearners(app);
+  const std::map<std::string, Bytes> single = treeOf(app.work);
+  for (const std::string& bad : {std::string("../../etc"), std::string(200, 'a'),
+                                 std::string("a/b"), std::string(""), std::string("   "),
+                                 std::string(".removed")}) {
+    app.options = "--learner " + support::shellQuote(bad);
+    const shell::Run r = app.run("");
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("--learner NAME"), std::string::npos) << bad;
+    EXPECT_EQ(treeOf(app.work), single) << bad;
+  }
+  // A device name of the old systems is a name like any other, in a folder that is no device.
+  app.options = "--learner CON";
+  ASSERT_EQ(app.run("").status, 0);
+  EXPECT_TRUE(fs::is_directory(app.file("learners/CON_")));
+  EXPECT_EQ(readLearnerName(app.file("learners/CON_")), "CON");
+  // The files of the one learner so far became "Learner 1"'s.
+  EXPECT_EQ(shell::readBytes(app.file("learners/Learner_1/KEYRIX.DAT")), single.at("KEYRIX.DAT"));
+  // Typed in the box: the dots and slashes are not taken, and no more than 24 characters.
+  app.options.clear();
+  const shell::Run typed = app.run(
+      "wait 500\nkey Down x2\nkey Enter\nwait 300\ntype ../../etc\nkey Enter\nwait 6000\n"
+      "snap up.png\nwait 500\nkey Enter\nkey Down x5\nkey Enter\nwait 300\nkey Down x2\n"
+      "key Enter\nwait 300\ntype abcdefghijklmnopqrstuvwxyz0123\nsnap long.png\nkey Enter\n"
+      "wait 500\n");
+  EXPECT_EQ(typed.status, 0);
+  std::vector<std::string> names;
+  for (const LearnerEntry& l : listLearners(app.work)) names.push_back(l.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"abcdefghijklmnopqrstuvwx", "CON", "etc", "Learner 1"}));
+  EXPECT_EQ(outsideLearners(app), before);
+  std::vector<std::string> work;
+  for (const auto& e : fs::directory_iterator(app.work)) work.push_back(e.path().filename());
+  EXPECT_EQ(work, std::vector<std::string>{"learners"});
+}
+
+TEST(LearnersRun, RemoveAsksTwiceAndMovesTheFolderAside) {
+  Course app;
+  annAndBen(app);
+  const Bytes annRecord = shell::readBytes(app.file("learners/Ann/USER.DAT"));
+  // N at the second question keeps everything.
+  const std::string toSecond = "wait 500\nkey Down x4\nkey Enter\nwait 300\nkey Enter\nwait 300\nkey y\nwait 300\n";
+  ASSERT_EQ(app.run(toSecond + "snap second.png\nkey n\nwait 300\nkey Esc\n").status, 0);
+  EXPECT_TRUE(fs::exists(app.file("learners/Ann/USER.DAT")));
+  ASSERT_EQ(app.run(toSecond + "key y\nwait 300\nsnap left.png\nkey Enter\nwait 500\n").status, 0);
+  EXPECT_FALSE(fs::exists(app.file("learners/Ann")));
+  EXPECT_EQ(shell::readBytes(app.file("learners/.removed/Ann/USER.DAT")), annRecord);
+  std::vector<std::string> names;
+  for (const LearnerEntry& l : listLearners(app.work)) names.push_back(l.name);
+  EXPECT_EQ(names, std::vector<std::string>{"Ben"});
+}
+
+TEST(LearnersRun, TheWindowClosedAtEveryNewWait) {
+  struct Point {
+    const char* name;
+    const char* script;
+  };
+  // The question comes first (Ann highlighted); rows: Ann, Ben, New, Rename, Remove.
+  const Point points[] = {
+      {"who is typing, at start", "wait 500\n"},
+      {"new learner's name", "wait 500\nkey Down x2\nkey Enter\nwait 300\ntype Ca\n"},
+      {"first name when a second is added", nullptr},
+      {"rename: which learner", "wait 500\nkey Down x3\nkey Enter\nwait 300\n"},
+      {"rename: the new name", "wait 500\nkey Down x3\nkey Enter\nwait 300\nkey Enter\ntype ie\n"},
+      {"rename: a name taken", "wait 500\nkey Down x3\nkey Enter\nwait 300\nkey Enter\n"
+                               "key Backspace x3\ntype Ben\nkey Enter\nwait 300\n"},
+      {"remove: which learner", "wait 500\nkey Down x4\nkey Enter\nwait 300\n"},
+      {"remove: first question", "wait 500\nkey Down x4\nkey Enter\nwait 300\nkey Enter\n"},
+      {"remove: second question", "wait 500\nkey Down x4\nkey Enter\nwait 300\nkey Enter\nkey y\n"},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.name);
+    Course app;
+    std::string script;
+    if (p.script != nullptr) {
+      annAndBen(app);
+      script = p.script;
+    } else {
+      // A folder of one learner: Option, Learner, New learner, a name, then the first one's.
+      noIntroduction(app);
+      script = std::string("wait 500\n") + optionLearner +
+               "key Down\nkey Enter\nwait 300\ntype Ben\nkey Enter\nwait 300\n";
+    }
+    const std::map<std::string, Bytes> before = treeOf(app.work);
+    const shell::Run r = app.run(script + "snap at.png\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    // Nothing was decided: the folder is as it was (in a folder of one learner, the switch
+    // saved their files before the question, with the same bytes).
+    auto after = treeOf(app.work);
+    if (p.script == nullptr) after.erase("USER.DAT");
+    EXPECT_EQ(after, before);
+  }
+  // At the question of Option's Learner, Ann's files are saved before it.
+  Course app;
+  annAndBen(app);
+  const shell::Run r = app.run(std::string("wait 500\nkey Enter\nwait 500\n") + optionLearner);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(app.file("learners/Ann/USER.DAT")));
+  EXPECT_FALSE(fs::exists(app.file("learners/Ann/QUILLKEY.LCK")));
+}
+
+}  // namespace
