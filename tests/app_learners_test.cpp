@@ -1,12 +1,9 @@
 // The learners of a folder: the name rules, the folder made from a name whatever is typed,
-// and the move of one learner's files into learners/ when a second one is added, killed at
-// each of its file operations.
+// and the move of one learner's files into learners/ when a second one is added (killed at
+// each of its file operations in main_learners_test.cpp).
 #include "app/learners.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -220,80 +217,6 @@ TEST(Learners, TheNameLineIsSetAndEveryOtherLineKept) {
   EXPECT_EQ(learnerNameToUtf8(readLearnerName(f.base())), "Zoë");
   f.put("QUILLKEY.INI", "learner = ../../etc\n");
   EXPECT_EQ(readLearnerName(f.base()), "");
-}
-
-// ---- killed at each file operation of the move ----
-
-int killAt = 0, calls = 0;
-void countStep() {
-  if (++calls == killAt) raise(SIGKILL);
-}
-int kRename(const char* a, const char* b) {
-  countStep();
-  const int rc = systemFileOps.rename(a, b);
-  countStep();
-  return rc;
-}
-int kUnlink(const char* p) {
-  countStep();
-  const int rc = systemFileOps.unlink(p);
-  countStep();
-  return rc;
-}
-int kFsyncDir(const char* d) {
-  countStep();
-  const int rc = systemFileOps.fsyncDir(d);
-  countStep();
-  return rc;
-}
-int kOpen(const char* p, int fl, mode_t m) {
-  countStep();
-  const int rc = systemFileOps.open(p, fl, m);
-  countStep();
-  return rc;
-}
-
-// The move in a child, killed at step `at` (0: never); true when the child was killed.
-bool moveKilledAt(const std::string& base, int at) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    killAt = at;
-    calls = 0;
-    learnerFileStep = countStep;
-    fileOps = {kOpen, systemFileOps.write, systemFileOps.fsync, systemFileOps.close,
-               kRename, kUnlink, kFsyncDir};
-    _exit(moveSingleLearner(base, firstLearnerDefaultName) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status)) return true;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  return false;
-}
-
-TEST(LearnersCrash, AKillAtEachStepOfTheMoveLeavesALayoutTheNextStartFinishes) {
-  int points = 0, undone = 0, carriedOn = 0;
-  for (int at = 1;; ++at) {
-    Folder f;
-    fillSingleLearner(f);
-    const auto before = f.tree();
-    if (!moveKilledAt(f.base(), at)) break;
-    ++points;
-    // What a crash leaves is the old layout (with a staging folder aside) or the new one.
-    ASSERT_EQ(finishLearnerMove(f.base()), 0) << "killed at " << at;
-    const auto after = f.tree();
-    if (after == before) {
-      ++undone;
-    } else {
-      EXPECT_EQ(after, movedTree("Learner_1")) << "killed at " << at;
-      ++carriedOn;
-    }
-  }
-  EXPECT_GT(points, 10);
-  EXPECT_GT(undone, 0);
-  EXPECT_GT(carriedOn, 0);
-  std::printf("%d kill points: %d left the old layout, %d were finished\n", points, undone,
-              carriedOn);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -270,6 +271,136 @@ TEST(LearnersRun, TheWindowClosedAtEveryNewWait) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(fs::exists(app.file("learners/Ann/USER.DAT")));
   EXPECT_FALSE(fs::exists(app.file("learners/Ann/QUILLKEY.LCK")));
+}
+
+}  // namespace
+
+namespace {
+
+// The replay tool in real time on `script` as `learner`, started in the background.
+pid_t startRealtime(const Course& app, const std::string& script, const std::string& learner,
+                    const std::string& out) {
+  fixtures::writeFile(out + ".txt", fixtures::bytesOf(script));
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(app.work.c_str()) != 0) _exit(90);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    execl((app.bin + "/quillkey-replay").c_str(), "quillkey-replay", (out + ".txt").c_str(),
+          "--realtime", "--learner", learner.c_str(), static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  return child;
+}
+
+TEST(LearnersRun, TwoLearnersTypeAtOnceAndOneLearnerOnlyOnce) {
+  Course app;
+  annAndBen(app);
+  // Ann types a lesson slowly in real time while Ben types his, and a second Ann is refused.
+  const pid_t ann = startRealtime(app, std::string("wait 800\n") + "key Down\nkey Enter\nkey Enter\n"
+                                  "wait 300\ngap 700\ntype fj jf\nkey Enter\nwait 1500\n",
+                                  "Ann", app.dir.file("ann.out"));
+  for (int i = 0; i < 200 && !fs::exists(app.file("learners/Ann/QUILLKEY.LCK")); ++i)
+    usleep(10000);
+  ASSERT_TRUE(fs::exists(app.file("learners/Ann/QUILLKEY.LCK")));
+  app.options = "--learner Ben";
+  EXPECT_EQ(app.run(std::string("wait 500\n") + lessonOne).status, 0);
+  app.options = "--learner ann";
+  const std::map<std::string, Bytes> annBefore = treeOf(app.file("learners/Ann"));
+  const shell::Run second = app.run("wait 500\nsnap box.png\nkey Enter\n");
+  EXPECT_EQ(second.status, 1);
+  const std::string box = shell::errorBoxText(app.snap("box.png"));
+  EXPECT_EQ(box.rfind("Error -6004 [tp10:", 0), 0u) << box;
+  EXPECT_EQ(treeOf(app.file("learners/Ann")), annBefore);
+  int status = 0;
+  ASSERT_EQ(waitpid(ann, &status, 0), ann);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(exercisesIn(app.file("learners/Ann/JOURNAL.DB")), 1);
+  EXPECT_EQ(exercisesIn(app.file("learners/Ben/JOURNAL.DB")), 1);
+  EXPECT_GT(recordIn(app.file("learners/Ann/USER.DAT")).totalKeys, 0u);
+  EXPECT_GT(recordIn(app.file("learners/Ben/USER.DAT")).totalKeys, 0u);
+}
+
+// ---- the move of a single learner's files, killed at each file operation ----
+
+int killAt = 0, calls = 0;
+void countStep() {
+  if (++calls == killAt) raise(SIGKILL);
+}
+template <typename F, typename... A>
+auto stepped(F f, A... a) {
+  countStep();
+  auto rc = f(a...);
+  countStep();
+  return rc;
+}
+int kOpen(const char* p, int fl, mode_t m) { return stepped(systemFileOps.open, p, fl, m); }
+int kRename(const char* a, const char* b) { return stepped(systemFileOps.rename, a, b); }
+int kUnlink(const char* p) { return stepped(systemFileOps.unlink, p); }
+int kFsyncDir(const char* d) { return stepped(systemFileOps.fsyncDir, d); }
+int kFsync(int fd) { return stepped(systemFileOps.fsync, fd); }
+int kClose(int fd) { return stepped(systemFileOps.close, fd); }
+
+// The move in a child, killed at step `at`; true when the kill came before the move ended.
+bool moveKilledAt(const std::string& base, int at) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    killAt = at;
+    calls = 0;
+    learnerFileStep = countStep;
+    fileOps = {kOpen, systemFileOps.write, kFsync, kClose, kRename, kUnlink, kFsyncDir};
+    _exit(moveSingleLearner(base, "Ann") == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) return true;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  return false;
+}
+
+TEST(LearnersCrash, SigkillAtEachStepOfTheMoveAndTheNextStartFinishesItWithoutLoss) {
+  // A folder of one learner made by the program: a lesson in the journal, own texts, and
+  // a QUILLKEY.INI with a line of its own.
+  Course model;
+  noIntroduction(model);
+  fs::create_directories(model.file("TEXTS"));
+  fixtures::writeFile(model.file("TEXTS/poem.txt"), fixtures::bytesOf("fj jf fj\n"));
+  fixtures::writeFile(model.file("QUILLKEY.INI"), fixtures::bytesOf("# mine\n"));
+  // Two volumes now ("My Texts"): the volume dialog comes first.
+  ASSERT_EQ(model.run(std::string("wait 500\nkey Enter\nwait 500\n") + lessonOne).status, 0);
+  ASSERT_EQ(exercisesIn(model.file("JOURNAL.DB")), 1);
+  std::map<std::string, Bytes> single;
+  for (const char* name : {"KEYRIX.DAT", "USER.DAT", "JOURNAL.DB", "TEXTS/poem.txt"})
+    single[name] = shell::readBytes(model.file(name));
+  int points = 0, old = 0, moved = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("killed at " + std::to_string(at));
+    Course app;
+    fs::remove_all(app.work);
+    fs::copy(model.work, app.work, fs::copy_options::recursive);
+    if (!moveKilledAt(app.work, at)) break;
+    ++points;
+    // The next start: a folder of one learner as before, or Ann's under learners/.
+    ASSERT_EQ(app.run("").status, 0);
+    EXPECT_FALSE(fs::exists(app.file(".learners.new")));
+    const bool isMoved = fs::exists(app.file("learners"));
+    const std::string in = isMoved ? "learners/Ann/" : "";
+    for (const auto& [name, bytes] : single) EXPECT_EQ(shell::readBytes(app.file(in + name)), bytes) << name;
+    EXPECT_EQ(exercisesIn(app.file(in + "JOURNAL.DB")), 1);
+    if (isMoved) {
+      ++moved;
+      EXPECT_EQ(shell::readText(app.file("learners/Ann/QUILLKEY.INI")), "# mine\nlearner = Ann\n");
+      for (const char* name : {"KEYRIX.DAT", "USER.DAT", "JOURNAL.DB", "QUILLKEY.INI", "TEXTS"})
+        EXPECT_FALSE(fs::exists(app.file(name))) << name;
+    } else {
+      ++old;
+      EXPECT_EQ(shell::readText(app.file("QUILLKEY.INI")), "# mine\n");
+    }
+  }
+  EXPECT_GT(old, 0);
+  EXPECT_GT(moved, 0);
+  std::printf("%d kill points: %d left the old layout, %d the new one, all finished\n", points, old,
+              moved);
 }
 
 }  // namespace
