@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kit/device/device.h"
+#include "kit/notices.h"
 
 namespace {
 
@@ -241,6 +241,6 @@ int writeFileAtomic(const std::string& dir, const char* name, const void* bytes,
   }
   // Other spellings of the name stay: the program never read them, so they are not its own.
   const int synced = fileOps.fsyncDir(folder.c_str()) != 0 ? -errno : 0;
-  deviceFilesSaved();  // the new file is in place either way
+  kitFilesSaved();  // the new file is in place either way
   return synced;
 }
