@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "app/files.h"
+#include "kit/notices.h"
 
 const char* const learnersFolder = "learners";
 const char* const removedLearnersFolder = ".removed";
@@ -460,5 +461,7 @@ int removeLearner(const std::string& base, const LearnerEntry& learner) {
   const std::string to =
       joinPath(removed, freeFolderName(removed, baseNameOf(learner.folder.c_str())).c_str());
   if (const int rc = renamePath(learner.folder, to); rc != 0) return rc;
-  return syncFolder(joinPath(base, learnersFolder));
+  const int rc = syncFolder(joinPath(base, learnersFolder));
+  kitFilesSaved();  // a browser's storage keeps what the folder holds now
+  return rc;
 }
