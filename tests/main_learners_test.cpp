@@ -319,6 +319,18 @@ TEST(LearnersRun, TwoLearnersTypeAtOnceAndOneLearnerOnlyOnce) {
   EXPECT_EQ(exercisesIn(app.file("learners/Ben/JOURNAL.DB")), 1);
   EXPECT_GT(recordIn(app.file("learners/Ann/USER.DAT")).totalKeys, 0u);
   EXPECT_GT(recordIn(app.file("learners/Ben/USER.DAT")).totalKeys, 0u);
+  // From a terminal: the list of learners, and one learner's journal.
+  const shell::Run list = support::runCommand("'" + app.bin + "/quillkey-replay' --learners", app.work);
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out.rfind("Ann  ", 0), 0u) << list.out;
+  EXPECT_NE(list.out.find("\nBen  "), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(" WPM\n"), std::string::npos) << list.out;
+  const shell::Run journal = support::runCommand(
+      std::string("'") + QK_JOURNAL_TOOL_PATH + "' --learner ben summary", app.work);
+  EXPECT_EQ(journal.status, 0) << journal.err;
+  EXPECT_EQ(journal.out.rfind("All              1 exercises (1 finished)", 0), 0u) << journal.out;
+  EXPECT_EQ(support::runCommand(std::string("'") + QK_JOURNAL_TOOL_PATH + "' --learner Zed summary",
+                                app.work).status, 1);
 }
 
 // ---- the move of a single learner's files, killed at each file operation ----
