@@ -114,7 +114,7 @@ bool findLearnerToOpen(LearnerEntry& entry, bool& ask) {
 int16_t askLearner(AppContext& ctx, const std::string& current, LearnerEntry& chosen) {
   if (showMainScreen(ctx) != 0) return whoCancelled;
   beginUi(ctx);
-  const int16_t r = askWhoIsTyping(ctx, defaultDataDirectory(), current, chosen);
+  const int16_t r = askWhoIsTyping(defaultDataDirectory(), current, chosen);
   endUi();
   return r;
 }

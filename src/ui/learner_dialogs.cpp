@@ -219,9 +219,7 @@ void removeOne(const std::string& base, const LearnerEntry& l) {
 
 }  // namespace
 
-int16_t askWhoIsTyping(AppContext& ctx, const std::string& base, const std::string& highlighted,
-                       LearnerEntry& chosen) {
-  (void)ctx;
+int16_t askWhoIsTyping(const std::string& base, const std::string& highlighted, LearnerEntry& chosen) {
   std::string mark = highlighted;
   for (;;) {
     std::vector<LearnerEntry> all = listLearners(base);

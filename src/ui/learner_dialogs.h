@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/context.h"
 #include "app/learners.h"
 
 // What the question ended with.
@@ -20,8 +19,7 @@ enum : int16_t {
 // folder, highlighted), then "New learner", "Rename a learner" and "Remove a learner". A new
 // learner is made at once (in a folder of one learner, whose files then become `firstName`'s
 // after that name is asked); a learner typing in another window cannot be renamed or removed.
-int16_t askWhoIsTyping(AppContext& ctx, const std::string& base, const std::string& highlighted,
-                       LearnerEntry& chosen);
+int16_t askWhoIsTyping(const std::string& base, const std::string& highlighted, LearnerEntry& chosen);
 // The shown name of the learner typing, when the folder holds learners ("" for a folder of
 // one learner: nothing is shown).
 extern std::string menuLearnerName;

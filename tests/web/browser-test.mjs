@@ -374,6 +374,8 @@ async function main() {
             'the first learner\'s files moved under learners/ in the storage');
       // A reload asks who is typing (Ben, the last one, highlighted); Up and Enter choose Ann.
       await page.reload();
+      await h.resting(page);
+      await page.screenshot({ path: path.join(out, 'learners-question.png') });
       await step(page, ['ArrowUp', 'Enter']);
       const last = await storedFile(page, 'learners/.last');
       check(last && last.toString() === 'Ann\n', 'after a reload the question chose Ann', String(last));
