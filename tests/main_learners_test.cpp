@@ -139,6 +139,12 @@ TEST(LearnersRun, AnnAndBenFromTheQuestionEachKeepTheirOwnFigures) {
   EXPECT_EQ(app.snap("progress.png").pixels, fresh.snap("progress.png").pixels);
   EXPECT_NE(annStatistic.pixels, fresh.snap("statistic.png").pixels);
   EXPECT_NE(annProgress.pixels, fresh.snap("progress.png").pixels);
+  // Option, Learner switches without leaving: Ann's menu, then Ben's pages of a first start.
+  const shell::Run switched = app.run(std::string("wait 500\nkey Up\nkey Enter\nwait 500\n") +
+                                      optionLearner + "key Down\nkey Enter\nwait 500\n" + figurePages);
+  EXPECT_EQ(switched.status, 0);
+  EXPECT_EQ(app.snap("statistic.png").pixels, fresh.snap("statistic.png").pixels);
+  EXPECT_EQ(exercisesIn(path(app, "learners/Ann/JOURNAL.DB")), 2);
 }
 
 }  // namespace
