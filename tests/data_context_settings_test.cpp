@@ -21,7 +21,7 @@ TEST(ContextSettings, BackIntoTheSettingsOnTheWayOut) {
   p.videoMode = 7;
   p.showIntro = 0;
   p.typeMode = typeNormal;
-  p.typingFont = 10;  // the system font
+  p.typingFont = typingFontCode("");  // the system font
   // The photo name loses its display extension.
   std::strcpy(ctx.libPractice.fileName, "PRAC001.GXL");
   std::strcpy(ctx.libPhoto.fileName, "PHOTO001.XGA");

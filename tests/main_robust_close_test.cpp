@@ -23,6 +23,7 @@ struct WaitPoint {
   bool guided = false;  // Guidance set to Guided
   bool emptyText = false;  // TEXTS holds a file with nothing to type
   bool weakJ = false;      // the journal holds a finished lesson with errors on J
+  bool badPreference = false;  // QUILLKEY.INI holds a value not understood: its box at start
 };
 
 // Keys from the start; the menu is up after "wait 500". Lesson 1 and the practice are
@@ -58,6 +59,7 @@ const std::vector<WaitPoint>& waitPoints() {
        "wait 500\nkey Enter\nkey Down x5\nkey Enter\nwait 300\nkey Down\nkey Enter\ntype Be\n",
        Saved::Menu},
       {"help pages", false, false, "wait 500\nkey F1\n", Saved::Menu},
+      {"a preference not understood", false, false, "", Saved::Menu, false, false, false, true},
       {"own texts left out", false, false, "wait 500\n", Saved::Menu, false, true},
       {"help pages from a list", false, false, "wait 500\nkey Down\nkey Enter\nkey F1\n",
        Saved::Menu},
@@ -131,6 +133,7 @@ void prepare(Course& app, const WaitPoint& p) {
   }
   app.writeSettingsFile(s);
   if (p.guided) app.writePreferencesFile("guidance = guided\n");
+  if (p.badPreference) app.writePreferencesFile("guidance = sometimes\n");
   if (p.twoVolumes) app.secondVolume();
   if (p.weakJ) {
     static KeyTally tally;

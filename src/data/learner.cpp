@@ -73,6 +73,15 @@ void reportLearnerProblems() {
   learner.badPreferenceLine = 0;
 }
 
+int16_t writePreferenceLines(const std::string& folder, const IniFile& lines) {
+  const std::string text = iniText(lines);
+  if (writeFileAtomic(folder, learnerPreferencesFile, text.data(), text.size()) != 0) {
+    reportError(moduleData, __LINE__, -6002);
+    return -1;
+  }
+  return 0;
+}
+
 bool saveLearner(const AppContext& ctx, bool withPreferences) {
   // In a read-only folder the start has said once that nothing is saved.
   if (learnerFolderReadOnly) return true;
@@ -84,13 +93,10 @@ bool saveLearner(const AppContext& ctx, bool withPreferences) {
     ok &= writeSettings(learnerSettingsFile, l.settings) == 0;
     IniFile lines = l.preferenceLines;
     if (preferencesToIni(l.preferences, lines)) {
-      const std::string text = iniText(lines);
-      if (writeFileAtomic(dataDirectory(), learnerPreferencesFile, text.data(), text.size()) ==
-          0) {
+      if (writePreferenceLines(dataDirectory(), lines) == 0) {
         l.preferenceLines = lines;
         l.preferencesFileFound = true;
       } else {
-        reportError(moduleData, __LINE__, -6002);
         ok = false;
       }
     }

@@ -52,3 +52,6 @@ void reportLearnerProblems();
 // Nothing in a read-only folder, and no file that could not be read. False after a reported
 // failure (-6002 for either settings file, -6003 for USER.DAT).
 bool saveLearner(const AppContext& ctx, bool withPreferences);
+// QUILLKEY.INI of `folder` replaced atomically by these lines: 0, or -1 after a reported
+// failure (-6002), the old file then whole.
+int16_t writePreferenceLines(const std::string& folder, const IniFile& lines);
