@@ -73,34 +73,51 @@ void reportLearnerProblems() {
   learner.badPreferenceLine = 0;
 }
 
-int16_t writePreferenceLines(const std::string& folder, const IniFile& lines) {
+int16_t writePreferenceLines(const std::string& folder, const IniFile& lines, bool report) {
   const std::string text = iniText(lines);
   if (writeFileAtomic(folder, learnerPreferencesFile, text.data(), text.size()) != 0) {
-    reportError(moduleData, __LINE__, -6002);
+    if (report) reportError(moduleData, __LINE__, -6002);
     return -1;
   }
   return 0;
 }
 
+namespace {
+
+// Both settings files from the context's volume and the preferences: KEYRIX.DAT always,
+// QUILLKEY.INI when a value of it changed. False after a failure (reported when `report`).
+bool saveSettingsFiles(const AppContext& ctx, bool report) {
+  Learner& l = learner;
+  if (!l.settingsReadable) return true;
+  copyVolumeToSettings(ctx, l.settings);
+  preferencesToSettings(l.preferences, l.settings);
+  bool ok = writeSettings(learnerSettingsFile, l.settings, report) == 0;
+  IniFile lines = l.preferenceLines;
+  if (preferencesToIni(l.preferences, lines)) {
+    if (writePreferenceLines(dataDirectory(), lines, report) == 0) {
+      l.preferenceLines = lines;
+      l.preferencesFileFound = true;
+    } else {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool saveLearner(const AppContext& ctx, bool withPreferences) {
   // In a read-only folder the start has said once that nothing is saved.
   if (learnerFolderReadOnly) return true;
-  Learner& l = learner;
   bool ok = true;
-  if (withPreferences && l.settingsReadable) {
-    copyVolumeToSettings(ctx, l.settings);
-    preferencesToSettings(l.preferences, l.settings);
-    ok &= writeSettings(learnerSettingsFile, l.settings) == 0;
-    IniFile lines = l.preferenceLines;
-    if (preferencesToIni(l.preferences, lines)) {
-      if (writePreferenceLines(dataDirectory(), lines) == 0) {
-        l.preferenceLines = lines;
-        l.preferencesFileFound = true;
-      } else {
-        ok = false;
-      }
-    }
-  }
+  if (withPreferences) ok &= saveSettingsFiles(ctx, true);
   if (userRecordReadable) ok &= writeUserRecord(learnerUserFile) == 0;
   return ok;
+}
+
+void saveAfterExercise(const UserRecord& counted) {
+  if (learnerFolderReadOnly) return;
+  // The learner's figures first: on a nearly full disk they are what must fit.
+  if (userRecordReadable) writeUserRecordQuietly(learnerUserFile, counted);
+  saveSettingsFiles(appContext, false);
 }

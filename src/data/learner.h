@@ -10,6 +10,7 @@
 #include "app/context.h"
 #include "data/preferences.h"
 #include "data/settings.h"
+#include "data/user_record.h"
 
 // The learner's files, found in any case of their names (the journal's is journalFileName,
 // the texts folder's ownTextsFolder).
@@ -52,6 +53,13 @@ void reportLearnerProblems();
 // Nothing in a read-only folder, and no file that could not be read. False after a reported
 // failure (-6002 for either settings file, -6003 for USER.DAT).
 bool saveLearner(const AppContext& ctx, bool withPreferences);
-// QUILLKEY.INI of `folder` replaced atomically by these lines: 0, or -1 after a reported
-// failure (-6002), the old file then whole.
-int16_t writePreferenceLines(const std::string& folder, const IniFile& lines);
+// After an exercise that counts, before the journal records it: "USER.DAT" with `counted`
+// (the record as it is once the exercise is added) and both settings files as they stand,
+// each replaced atomically, so that a crash, a power cut or a closed browser tab later in the
+// run loses nothing that was finished. Nothing is written in a read-only folder, or over a
+// file the start could not read; a failure says nothing (the save at exit tries again and
+// says it).
+void saveAfterExercise(const UserRecord& counted);
+// QUILLKEY.INI of `folder` replaced atomically by these lines: 0, or -1 after a failure
+// (reported as -6002 unless `report` is false), the old file then whole.
+int16_t writePreferenceLines(const std::string& folder, const IniFile& lines, bool report = true);

@@ -11,7 +11,7 @@
 #include "app/pointer.h"
 #include "data/figures.h"
 #include "data/journal.h"
-#include "data/learner_saves.h"
+#include "data/learner.h"
 #include "data/user_record.h"
 #include "exercise/exercise_internal.h"
 #include "keyboard/keyboard.h"
