@@ -301,8 +301,10 @@ int listLearnersOnTerminal() {
     std::printf("One learner types in this folder; add another from Option, Learner.\n");
     return 0;
   }
-  for (const LearnerEntry& l : listLearners(base))
-    std::printf("%s\n", learnerNameToUtf8(learnerListLine(l.name, summariseLearner(l.folder))).c_str());
+  for (const LearnerEntry& l : listLearners(base)) {
+    const std::string line = learnerListLine(l.name, summariseLearner(l.folder));
+    std::printf("%s\n", learnerNameToUtf8(line).c_str());
+  }
   return 0;
 }
 

@@ -139,7 +139,8 @@ void fillSingleLearner(const Folder& f) {
   f.put("LESSON.GXL", "a library");
 }
 
-// The tree a finished move leaves: the learner's files under learners/FOLDER, the rest where it was.
+// The tree a finished move leaves: the learner's files under learners/FOLDER, the rest where it
+// was.
 std::map<std::string, std::string> movedTree(const std::string& folder) {
   const std::string in = "learners/" + folder + "/";
   return {{"learners/", ""},

@@ -3,10 +3,10 @@
 // move of its files when a second learner comes, killed at each of its file operations;
 // names that would lead out of the folder; one program per learner; a close at every new
 // wait.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,15 +28,17 @@ std::map<std::string, Bytes> treeOf(const std::string& root) {
   std::map<std::string, Bytes> files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     const std::string rel = fs::relative(e.path(), root).string();
-    if (e.is_directory()) files[rel + "/"] = {};
-    else files[rel] = shell::readBytes(e.path().string());
+    if (e.is_directory())
+      files[rel + "/"] = {};
+    else
+      files[rel] = shell::readBytes(e.path().string());
   }
   return files;
 }
 
 UserRecord recordIn(const std::string& path) {
   const Bytes b = shell::readBytes(path);
-  UserRecord u {};
+  UserRecord u{};
   decodeUserRecord(b.data(), static_cast<int>(b.size()), u);
   return u;
 }
@@ -91,7 +93,8 @@ TEST(LearnersRun, AnnAndBenFromTheQuestionEachKeepTheirOwnFigures) {
   ASSERT_EQ(app.run(std::string("wait 500\n") + lessonOne).status, 0);
   const std::map<std::string, Bytes> single = treeOf(app.work);
   ASSERT_EQ(exercisesIn(path(app, "JOURNAL.DB")), 1);
-  for (const char* name : {"KEYRIX.DAT", "USER.DAT", "JOURNAL.DB"}) ASSERT_TRUE(single.count(name)) << name;
+  for (const char* name : {"KEYRIX.DAT", "USER.DAT", "JOURNAL.DB"})
+    ASSERT_TRUE(single.count(name)) << name;
   const shell::Run again = app.run("wait 500\nsnap menu.png\nkey End\nkey Enter\n");
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(treeOf(app.work), single);
@@ -109,7 +112,8 @@ TEST(LearnersRun, AnnAndBenFromTheQuestionEachKeepTheirOwnFigures) {
                                   "wait 500\nsnap ben.png\n");
   EXPECT_EQ(made.status, 0) << made.out;
   for (const char* name : {"KEYRIX.DAT", "USER.DAT", "JOURNAL.DB"}) {
-    EXPECT_EQ(shell::readBytes(path(app, std::string("learners/Ann/") + name)), single.at(name)) << name;
+    EXPECT_EQ(shell::readBytes(path(app, std::string("learners/Ann/") + name)), single.at(name))
+        << name;
     EXPECT_FALSE(app.exists(name)) << name;
   }
   EXPECT_EQ(readLearnerName(path(app, "learners/Ann")), "Ann");
@@ -117,16 +121,18 @@ TEST(LearnersRun, AnnAndBenFromTheQuestionEachKeepTheirOwnFigures) {
   EXPECT_EQ(shell::readRomLine(app.snap("ben.png"), 528, 448, 528 + 8 * 3, 480, 15), "Ben");
 
   // Ann again from the question (Ben, the last one, is highlighted), and a second lesson.
-  const shell::Run ann = app.run(std::string("wait 500\nsnap who.png\nkey Up\nkey Enter\nwait 500\n") +
-                                 lessonOne + figurePages);
+  const shell::Run ann =
+      app.run(std::string("wait 500\nsnap who.png\nkey Up\nkey Enter\nwait 500\n") + lessonOne +
+              figurePages);
   EXPECT_EQ(ann.status, 0);
   EXPECT_EQ(exercisesIn(path(app, "learners/Ann/JOURNAL.DB")), 2);
   EXPECT_GT(recordIn(path(app, "learners/Ann/USER.DAT")).totalKeys, 0u);
   const IndexedPng annStatistic = app.snap("statistic.png"), annProgress = app.snap("progress.png");
 
   // Ben's pages are those of a first start: 00:00:00, 0 keys, aim 15; nothing in Progress.
-  const shell::Run ben = app.run(std::string("wait 500\nkey Down\nkey Enter\nwait 6000\nsnap up.png\nwait 500\n") +
-                                 figurePages);
+  const shell::Run ben =
+      app.run(std::string("wait 500\nkey Down\nkey Enter\nwait 6000\nsnap up.png\nwait 500\n") +
+              figurePages);
   EXPECT_EQ(ben.status, 0);
   const UserRecord b = recordIn(path(app, "learners/Ben/USER.DAT"));
   EXPECT_EQ(b.totalSeconds, 0u);
@@ -140,8 +146,9 @@ TEST(LearnersRun, AnnAndBenFromTheQuestionEachKeepTheirOwnFigures) {
   EXPECT_NE(annStatistic.pixels, fresh.snap("statistic.png").pixels);
   EXPECT_NE(annProgress.pixels, fresh.snap("progress.png").pixels);
   // Option, Learner switches without leaving: Ann's menu, then Ben's pages of a first start.
-  const shell::Run switched = app.run(std::string("wait 500\nkey Up\nkey Enter\nwait 500\n") +
-                                      optionLearner + "key Down\nkey Enter\nwait 500\n" + figurePages);
+  const shell::Run switched =
+      app.run(std::string("wait 500\nkey Up\nkey Enter\nwait 500\n") + optionLearner +
+              "key Down\nkey Enter\nwait 500\n" + figurePages);
   EXPECT_EQ(switched.status, 0);
   EXPECT_EQ(app.snap("statistic.png").pixels, fresh.snap("statistic.png").pixels);
   EXPECT_EQ(exercisesIn(path(app, "learners/Ann/JOURNAL.DB")), 2);
@@ -181,9 +188,9 @@ TEST(LearnersRun, NamesThatWouldLeaveTheFolderAreRefusedOrMadeSafe) {
   ASSERT_EQ(app.run("").status, 0);
   const std::vector<std::string> before = outsideLearners(app);
   const std::map<std::string, Bytes> single = treeOf(app.work);
-  for (const std::string& bad : {std::string("../../etc"), std::string(200, 'a'),
-                                 std::string("a/b"), std::string(""), std::string("   "),
-                                 std::string(".removed")}) {
+  for (const std::string& bad :
+       {std::string("../../etc"), std::string(200, 'a'), std::string("a/b"), std::string(""),
+        std::string("   "), std::string(".removed")}) {
     app.options = "--learner " + support::shellQuote(bad);
     const shell::Run r = app.run("");
     EXPECT_EQ(r.status, 2) << bad;
@@ -207,7 +214,8 @@ TEST(LearnersRun, NamesThatWouldLeaveTheFolderAreRefusedOrMadeSafe) {
   EXPECT_EQ(typed.status, 0);
   std::vector<std::string> names;
   for (const LearnerEntry& l : listLearners(app.work)) names.push_back(l.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"abcdefghijklmnopqrstuvwx", "CON", "etc", "Learner 1"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"abcdefghijklmnopqrstuvwx", "CON", "etc", "Learner 1"}));
   EXPECT_EQ(outsideLearners(app), before);
   std::vector<std::string> work;
   for (const auto& e : fs::directory_iterator(app.work)) work.push_back(e.path().filename());
@@ -219,7 +227,8 @@ TEST(LearnersRun, RemoveAsksTwiceAndMovesTheFolderAside) {
   annAndBen(app);
   const Bytes annRecord = shell::readBytes(app.file("learners/Ann/USER.DAT"));
   // N at the second question keeps everything.
-  const std::string toSecond = "wait 500\nkey Down x4\nkey Enter\nwait 300\nkey Enter\nwait 300\nkey y\nwait 300\n";
+  const std::string toSecond =
+      "wait 500\nkey Down x4\nkey Enter\nwait 300\nkey Enter\nwait 300\nkey y\nwait 300\n";
   ASSERT_EQ(app.run(toSecond + "snap second.png\nkey n\nwait 300\nkey Esc\n").status, 0);
   EXPECT_TRUE(fs::exists(app.file("learners/Ann/USER.DAT")));
   ASSERT_EQ(app.run(toSecond + "key y\nwait 300\nsnap left.png\nkey Enter\nwait 500\n").status, 0);
@@ -242,8 +251,9 @@ TEST(LearnersRun, TheWindowClosedAtEveryNewWait) {
       {"first name when a second is added", nullptr},
       {"rename: which learner", "wait 500\nkey Down x3\nkey Enter\nwait 300\n"},
       {"rename: the new name", "wait 500\nkey Down x3\nkey Enter\nwait 300\nkey Enter\ntype ie\n"},
-      {"rename: a name taken", "wait 500\nkey Down x3\nkey Enter\nwait 300\nkey Enter\n"
-                               "key Backspace x3\ntype Ben\nkey Enter\nwait 300\n"},
+      {"rename: a name taken",
+       "wait 500\nkey Down x3\nkey Enter\nwait 300\nkey Enter\n"
+       "key Backspace x3\ntype Ben\nkey Enter\nwait 300\n"},
       {"remove: which learner", "wait 500\nkey Down x4\nkey Enter\nwait 300\n"},
       {"remove: first question", "wait 500\nkey Down x4\nkey Enter\nwait 300\nkey Enter\n"},
       {"remove: second question", "wait 500\nkey Down x4\nkey Enter\nwait 300\nkey Enter\nkey y\n"},
@@ -303,11 +313,12 @@ TEST(LearnersRun, TwoLearnersTypeAtOnceAndOneLearnerOnlyOnce) {
   Course app;
   annAndBen(app);
   // Ann types a lesson slowly in real time while Ben types his, and a second Ann is refused.
-  const pid_t ann = startRealtime(app, std::string("wait 800\n") + "key Down\nkey Enter\nkey Enter\n"
-                                  "wait 300\ngap 700\ntype fj jf\nkey Enter\nwait 1500\n",
+  const pid_t ann = startRealtime(app,
+                                  std::string("wait 800\n") +
+                                      "key Down\nkey Enter\nkey Enter\n"
+                                      "wait 300\ngap 700\ntype fj jf\nkey Enter\nwait 1500\n",
                                   "Ann", app.dir.file("ann.out"));
-  for (int i = 0; i < 200 && !fs::exists(app.file("learners/Ann/QUILLKEY.LCK")); ++i)
-    usleep(10000);
+  for (int i = 0; i < 200 && !fs::exists(app.file("learners/Ann/QUILLKEY.LCK")); ++i) usleep(10000);
   ASSERT_TRUE(fs::exists(app.file("learners/Ann/QUILLKEY.LCK")));
   app.options = "--learner Ben";
   EXPECT_EQ(app.run(std::string("wait 500\n") + lessonOne).status, 0);
@@ -326,7 +337,8 @@ TEST(LearnersRun, TwoLearnersTypeAtOnceAndOneLearnerOnlyOnce) {
   EXPECT_GT(recordIn(app.file("learners/Ann/USER.DAT")).totalKeys, 0u);
   EXPECT_GT(recordIn(app.file("learners/Ben/USER.DAT")).totalKeys, 0u);
   // From a terminal: the list of learners, and one learner's journal.
-  const shell::Run list = support::runCommand("'" + app.bin + "/quillkey-replay' --learners", app.work);
+  const shell::Run list =
+      support::runCommand("'" + app.bin + "/quillkey-replay' --learners", app.work);
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out.rfind("Ann  ", 0), 0u) << list.out;
   EXPECT_NE(list.out.find("\nBen  "), std::string::npos) << list.out;
@@ -336,7 +348,9 @@ TEST(LearnersRun, TwoLearnersTypeAtOnceAndOneLearnerOnlyOnce) {
   EXPECT_EQ(journal.status, 0) << journal.err;
   EXPECT_EQ(journal.out.rfind("All              1 exercises (1 finished)", 0), 0u) << journal.out;
   EXPECT_EQ(support::runCommand(std::string("'") + QK_JOURNAL_TOOL_PATH + "' --learner Zed summary",
-                                app.work).status, 1);
+                                app.work)
+                .status,
+            1);
 }
 
 // ---- the move of a single learner's files, killed at each file operation ----
@@ -403,7 +417,8 @@ TEST(LearnersCrash, SigkillAtEachStepOfTheMoveAndTheNextStartFinishesItWithoutLo
     EXPECT_FALSE(fs::exists(app.file(".learners.new")));
     const bool isMoved = fs::exists(app.file("learners"));
     const std::string in = isMoved ? "learners/Ann/" : "";
-    for (const auto& [name, bytes] : single) EXPECT_EQ(shell::readBytes(app.file(in + name)), bytes) << name;
+    for (const auto& [name, bytes] : single)
+      EXPECT_EQ(shell::readBytes(app.file(in + name)), bytes) << name;
     EXPECT_EQ(exercisesIn(app.file(in + "JOURNAL.DB")), 1);
     if (isMoved) {
       ++moved;

@@ -35,7 +35,7 @@ TEST(MainPreferences, GuidedInByte28MovesToTheNewFileAndTheTestLengthIsKept) {
   encodeSettings(s, before);
   // Guided asks for the Test's length: 1 minute, then a close during the Test.
   shell::Run r = app.run(std::string(openTestLength) +
-                         "snap length0.png\nkey Home\nkey Space\nsnap length1.png\nkey Enter\n"
+                         "snap length0.png\nkey Home\nsnap length1.png\nkey Enter\n"
                          "wait 500\nclose\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const shell::Bytes after = shell::readBytes(app.file("KEYRIX.DAT"));
@@ -47,12 +47,12 @@ TEST(MainPreferences, GuidedInByte28MovesToTheNewFileAndTheTestLengthIsKept) {
   }
   EXPECT_EQ(shell::readText(app.file("QUILLKEY.INI")), "guidance = guided\ntest length = 1\n");
 
-  // The next start is Guided from the new file and ticks 1 minute; nothing changes, so
-  // neither file is rewritten differently.
+  // The next start is Guided from the new file and opens on 1 minute, ticked; nothing
+  // changes, so neither file is rewritten differently.
   r = app.run(std::string(openTestLength) + "snap length2.png\nkey Esc\nwait 200\nkey Esc\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_GT(listDiff(app.snap("length0.png"), app.snap("length1.png")), 0u);
-  EXPECT_EQ(listDiff(app.snap("length1.png"), app.snap("length2.png")), 0u);
+  EXPECT_GT(listDiff(app.snap("length0.png"), app.snap("length2.png")), 0u);
   EXPECT_EQ(shell::readText(app.file("QUILLKEY.INI")), "guidance = guided\ntest length = 1\n");
   EXPECT_EQ(shell::readBytes(app.file("KEYRIX.DAT")), after);
 }

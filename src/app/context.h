@@ -47,3 +47,6 @@ enum ExerciseKind : int16_t { kindLesson = 1, kindPractice = 2, kindTest = 3 };
 
 // Member name of the next exercise text, set by the menu and the reinforcement offer.
 extern char exerciseFile[13];
+// Guided: the lesson (1 for "les001.txt") the last exercise named as the next step, where the
+// Lesson list opens; 0 for none.
+extern int16_t guidedNextLesson;

@@ -32,8 +32,8 @@ const char* const nameKey = "learner";
 
 // What belongs to the one learner of a folder (the libraries and "VOLUME.DAT" there are
 // shared, and the lock file is the running program's).
-const char* const learnerFileNames[] = {"KEYRIX.DAT",         "QUILLKEY.INI",       "USER.DAT",
-                                        "JOURNAL.DB",         "JOURNAL.DB-wal",     "JOURNAL.DB-shm",
+const char* const learnerFileNames[] = {"KEYRIX.DAT",         "QUILLKEY.INI",   "USER.DAT",
+                                        "JOURNAL.DB",         "JOURNAL.DB-wal", "JOURNAL.DB-shm",
                                         "JOURNAL.DB-journal", "TEXTS"};
 
 // Code page 437's letters above ASCII and their Unicode code points.
@@ -264,9 +264,8 @@ std::string learnerFolderName(const std::string& name) {
   std::string stem = folder.substr(0, folder.find('.'));
   for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
-  bool device = std::find_if(std::begin(devices), std::end(devices), [&](const char* d) {
-                  return stem == d;
-                }) != std::end(devices);
+  bool device = std::find_if(std::begin(devices), std::end(devices),
+                             [&](const char* d) { return stem == d; }) != std::end(devices);
   if (stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
       stem[3] >= '0' && stem[3] <= '9')
     device = true;
@@ -314,8 +313,10 @@ std::string learnerNameToUtf8(const std::string& cp437) {
   std::string out;
   for (char ch : cp437) {
     const Letter* l = letterOf(static_cast<uint8_t>(ch));
-    if (l != nullptr) appendUtf8(out, l->unicode);
-    else if (static_cast<uint8_t>(ch) < 0x80) out += ch;
+    if (l != nullptr)
+      appendUtf8(out, l->unicode);
+    else if (static_cast<uint8_t>(ch) < 0x80)
+      out += ch;
   }
   return out;
 }
@@ -424,7 +425,8 @@ int finishLearnerMove(const std::string& base) {
     for (const std::string& e : entriesOf(into)) fileOps.unlink(joinPath(into, e.c_str()).c_str());
     ::rmdir(into.c_str());
   }
-  for (const std::string& e : entriesOf(staging)) fileOps.unlink(joinPath(staging, e.c_str()).c_str());
+  for (const std::string& e : entriesOf(staging))
+    fileOps.unlink(joinPath(staging, e.c_str()).c_str());
   return ::rmdir(staging.c_str()) == 0 ? 0 : -errno;
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 constexpr int learnerNameMaxChars = 24;
-extern const char* const learnersFolder;        // "learners"
+extern const char* const learnersFolder;         // "learners"
 extern const char* const removedLearnersFolder;  // ".removed", inside learnersFolder
 // The first learner's name when the files of a folder of one learner become theirs.
 extern const char* const firstLearnerDefaultName;  // "Learner 1"

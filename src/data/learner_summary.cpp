@@ -15,7 +15,7 @@
 LearnerSummary summariseLearner(const std::string& folder) {
   LearnerSummary s;
   const std::string record = findFileAnyCase(folder, "USER.DAT");
-  UserRecord r {};
+  UserRecord r{};
   if (std::FILE* f = record.empty() ? nullptr : openInputStream(record.c_str())) {
     uint8_t bytes[userRecordFileSize];
     const size_t n = std::fread(bytes, 1, sizeof bytes, f);
@@ -33,9 +33,10 @@ LearnerSummary summariseLearner(const std::string& folder) {
   struct stat st {};
   if (s.lastDay.empty() && r.totalSeconds > 0 && ::stat(record.c_str(), &st) == 0) {
     const std::time_t t = st.st_mtime;
-    std::tm local {};
+    std::tm local{};
     char day[16];
-    if (localtime_r(&t, &local) != nullptr && std::strftime(day, sizeof day, "%Y-%m-%d", &local) > 0)
+    if (localtime_r(&t, &local) != nullptr &&
+        std::strftime(day, sizeof day, "%Y-%m-%d", &local) > 0)
       s.lastDay = day;
   }
   return s;
@@ -44,7 +45,8 @@ LearnerSummary summariseLearner(const std::string& folder) {
 std::string learnerListLine(const std::string& name, const LearnerSummary& s) {
   char line[81];
   char speed[16] = "-";
-  if (!s.lastDay.empty() || s.speedWpm > 0) std::snprintf(speed, sizeof speed, "%d WPM", s.speedWpm);
+  if (!s.lastDay.empty() || s.speedWpm > 0)
+    std::snprintf(speed, sizeof speed, "%d WPM", s.speedWpm);
   std::snprintf(line, sizeof line, "%-24s  %-10s  %7s", name.c_str(),
                 s.lastDay.empty() ? "-" : s.lastDay.c_str(), speed);
   return line;

@@ -6,7 +6,7 @@
 #include <string>
 
 struct LearnerSummary {
-  std::string lastDay;  // "YYYY-MM-DD" of the last exercise; "" when none is known
+  std::string lastDay;   // "YYYY-MM-DD" of the last exercise; "" when none is known
   int16_t speedWpm = 0;  // the average speed of "USER.DAT"
 };
 

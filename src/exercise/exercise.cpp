@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/display.h"
 #include "app/error_report.h"
@@ -16,8 +17,11 @@
 #include "exercise/exercise_internal.h"
 #include "keyboard/keyboard.h"
 #include "screens/picture.h"
+#include "data/title_index.h"
 #include "stats/performance.h"
+#include "stats/progress.h"
 #include "ui/hint_line.h"
+#include "ui/menu.h"
 #include "ui/input.h"
 
 namespace {
@@ -49,6 +53,7 @@ struct Exercise {
   char text[exerciseBufferSize];
   int16_t textSize;
   char title[26], description[81], picture[13];
+  char passage[26];  // the member's own title (a Test shows "Test")
   Font titleFont, descriptionFont, typingFont;
   KitImage hands, photo;
   int16_t handsW, handsH, photoW, photoH;
@@ -141,6 +146,7 @@ int16_t readText(Exercise& e) {
   std::snprintf(e.title, sizeof e.title, "%.25s", e.text);
   std::snprintf(e.description, sizeof e.description, "%.80s", e.text + 25);
   std::snprintf(e.picture, sizeof e.picture, "%.12s", e.text + 105);
+  std::snprintf(e.passage, sizeof e.passage, "%s", e.title);
   if (e.kind == kindTest) std::snprintf(e.title, sizeof e.title, "Test");
   return 1;
 }
@@ -214,6 +220,11 @@ int16_t drawHeading(Exercise& e) {
   return 0;
 }
 
+// Guided's timed Test, and whether its minutes have passed on the exercise clock.
+bool timedTest(const Exercise& e) {
+  return e.kind == kindTest && isGuided() && preferences().testMinutes > 0;
+}
+
 void drawLabel(const char* text, int16_t x, int16_t y) {
   moveTo(x, y);
   drawRomText(text);
@@ -236,7 +247,9 @@ int16_t drawExerciseScreen(Exercise& e) {
   if (e.kind != kindLesson) {
     setColour(15);
     setTextJustify(1, 1);
-    drawLabel("Elapsed Time     :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 150));
+    // Guided's timed Test counts its time down.
+    drawLabel(timedTest(e) ? "Time Left        :" : "Elapsed Time     :",
+              static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 150));
     drawLabel("Total Keys Typed :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 185));
     setTextJustify(4, 1);
     drawLabel("Speed (WPM) :      ", static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 150));
@@ -315,10 +328,8 @@ void drawPage(const Exercise& e, const PageLayout& page, int16_t rowSpacing) {
   }
 }
 
-// Guided's timed Test: its minutes have passed on the exercise clock.
 bool timedTestOver(const Exercise& e) {
-  return e.kind == kindTest && isGuided() && preferences().testMinutes > 0 &&
-         readTimer() >= preferences().testMinutes * 60000u;
+  return timedTest(e) && readTimer() >= preferences().testMinutes * 60000u;
 }
 
 // The text typed line by line. 0 when it was typed to the end, kitKeyEscape when the learner left,
@@ -339,6 +350,7 @@ int16_t typeText(Exercise& e) {
   }
   dropWaitingKeys();
   exerciseCounters.speedWpm = 0;
+  exerciseKeys.deadlineMs = timedTest(e) ? preferences().testMinutes * 60000u : 0;
   static PageLayout page;
   int16_t pos = exerciseHeaderSize, lineOnPage = 0, pageChars = 0, totalChars = 0;
   bool firstLine = true;
@@ -371,6 +383,7 @@ int16_t typeText(Exercise& e) {
     }
     const int16_t linePosition = firstLine ? 1 : (totalChars >= bodySize ? 2 : 0);
     firstLine = false;
+    exerciseKeys.lineStart = static_cast<int16_t>(row.start - exerciseHeaderSize);
     const int16_t result = typeLine(0, typingY, row.length, e.kind, linePosition, textWidthPx,
                                     line, ctx, e.tallies);
     setTextColour(11, 1);
@@ -383,8 +396,8 @@ int16_t typeText(Exercise& e) {
     }
     if (result == -1) return -1;
     if (result == kitKeyEscape) return kitKeyEscape;
-    // A timed Test ends after the line in which its time ran out, as if the text ended there.
-    if (timedTestOver(e)) return 0;
+    // A timed Test ends the moment its time runs out, as if the text ended there.
+    if (result == lineTimeUp || timedTestOver(e)) return 0;
     if (!drill && !pageDone) drawText(line, 0, textY);
   }
   return 0;
@@ -410,7 +423,8 @@ void recordInJournal(const Exercise& e, bool finished, const UserRecord& counted
   j.ended = isoUtc(readCalendarMs());
   j.kind = e.kind;
   j.member = e.fileName;
-  j.title = e.title;
+  // A Test names its passage.
+  j.title = e.kind == kindTest ? std::string("Test: ") + e.passage : std::string(e.title);
   j.volume = e.kind == kindLesson ? 0 : volumeNumber(ctx);
   j.typeMode = preferences().typeMode;
   j.typingFont = typesInChosenFont() ? typingFontName(preferences()) : "";
@@ -423,6 +437,98 @@ void recordInJournal(const Exercise& e, bool finished, const UserRecord& counted
   j.aimAfter = counted.aimWpm;
   j.finished = finished;
   recordInProgramJournal(j, &exerciseKeys.tally);
+}
+
+// Guided: the typing has ended. "Time is up" when a timed Test's clock stopped it; keys typed
+// on in the next 800 ms are dropped, so that they cannot leave or answer what comes next.
+void settleAfterTyping(const Exercise& e, bool timeUp) {
+  const AppContext& ctx = *e.ctx;
+  if (timeUp) {
+    drawBox(ctx);
+    moveTo(static_cast<int16_t>((ctx.world[2] - ctx.world[0]) / 2),
+           static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2));
+    drawRomText("Time is up");
+  }
+  // Keys are read and dropped as they come, so the wait is one for input, ended by a close.
+  const uint32_t until = readTimer() + 800;
+  while (readTimer() < until && !isCloseRequested()) {
+    setWakeTime(until);
+    if (isKeyWaiting() == 1) readKey();
+  }
+  setWakeTime(0);
+  dropQueuedKeys();
+}
+
+// The congratulation's two lines: the specified ones, or Guided's with the new aim.
+void congratulationLines(const Exercise& e, char first[96], char second[96]) {
+  if (!isGuided()) {
+    std::snprintf(first, 96, "Congratulation! You have reached your aim (%-3.3d WPM)",
+                  userRecord.aimWpm);
+    std::snprintf(second, 96, "You targeted speed will be ajusted.");
+    return;
+  }
+  UserRecord after = userRecord;
+  accumulateExercise(after, e.tallies, exerciseCounters);
+  std::snprintf(first, 96, "You reached your aim of %u WPM.", userRecord.aimWpm);
+  std::snprintf(second, 96, "Your aim is now %u WPM.", after.aimWpm);
+}
+
+// Guided's retry question: the next step named, and Enter takes it.
+void drawNextStep(const Exercise& e, const NextStep& step, int16_t C, int16_t M) {
+  const AppContext& ctx = *e.ctx;
+  char first[96], second[96];
+  const char* kind = kindName(e.kind);
+  const char* again = "Enter or Y: try it again   N: the menu";
+  const char* goOn = "Enter: go on   Y: try this again   N: the menu";
+  std::snprintf(second, sizeof second, "%s", goOn);
+  switch (step.kind) {
+    case nextMember: {
+      const TitleList& titles = e.kind == kindLesson ? lessonTitles : practiceTitles;
+      const char* title = step.number >= 1 && step.number <= titleListSize
+                              ? titles.titles[step.number - 1] : "";
+      if (e.kind == kindTest)
+        std::snprintf(first, sizeof first, "Next: a Test on another passage");
+      else
+        std::snprintf(first, sizeof first, "Next: %s %d%s%.28s", kind, step.number,
+                      title[0] != '\0' ? ", " : "", title);
+      break;
+    }
+    case nextWeakKeys:
+      std::snprintf(first, sizeof first, "Next: the Weak keys lesson, for your weakest keys");
+      break;
+    case nextMenu:
+      std::snprintf(first, sizeof first, "Well done. Next: back to the menu");
+      std::snprintf(second, sizeof second, "Enter or N: the menu   Y: try it again");
+      break;
+    default:
+      std::snprintf(first, sizeof first, "Next: this %s again (95 percent and your aim pass)",
+                    kind);
+      std::snprintf(second, sizeof second, "%s", again);
+      break;
+  }
+  moveTo(C, static_cast<int16_t>(M - ctx.charHeight / 2));
+  drawRomText(first);
+  moveTo(C, static_cast<int16_t>(M + ctx.charHeight / 2));
+  drawRomText(second);
+  showHintLine(ctx, "Enter takes the step named above");
+}
+
+// Enter on Guided's question: the outcome of taking the step.
+int16_t takeNextStep(const Exercise& e, const NextStep& step) {
+  switch (step.kind) {
+    case nextMember:
+      if (e.kind == kindTest) {
+        const int16_t passage = pickTestPractice(countTitles(practiceTitles));
+        if (passage > 0 && passage < 1000)
+          std::snprintf(exerciseFile, sizeof exerciseFile, "PRAC%03d.txt", passage % 1000);
+      } else {
+        std::snprintf(exerciseFile, sizeof exerciseFile, "%s", step.file);
+      }
+      return e.kind;
+    case nextWeakKeys: return prepareWeakKeysLesson(*e.ctx) ? outcomeWeakKeys : e.kind;
+    case nextMenu: return 0;
+    default: return e.kind;
+  }
 }
 
 // The moment the typing ends. A finished exercise counts: the learner's files are saved with
@@ -441,37 +547,52 @@ void countExercise(const Exercise& e, bool finished) {
 // retry question. The outcome.
 int16_t endExercise(Exercise& e) {
   AppContext& ctx = *e.ctx;
+  const bool guided = isGuided();
   const int16_t C = static_cast<int16_t>((ctx.world[2] - ctx.world[0]) / 2);
   const int16_t M = static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2);
   const int16_t accuracy = accuracyPercent(exerciseCounters.keyCount, exerciseCounters.errorCount);
-  char text[96];
+  const uint16_t aim = userRecord.aimWpm;
   if (exerciseCounters.speedWpm > userRecord.aimWpm && !isCloseRequested()) {
     drawBox(ctx);
     const int16_t h = ctx.charHeight;
-    std::snprintf(text, sizeof text, "Congratulation! You have reached your aim (%-3.3d WPM)",
-                  userRecord.aimWpm);
+    char first[96], second[96];
+    congratulationLines(e, first, second);
     moveTo(C, static_cast<int16_t>(M - h / 2));
-    drawRomText(text);
+    drawRomText(first);
     moveTo(C, static_cast<int16_t>(M + h / 2));
-    drawRomText("You targeted speed will be ajusted.");
-    waitForKey(2500);
+    drawRomText(second);
+    // Guided has held the screen for 800 ms already: the box still ends 2.5 s after the typing.
+    waitForKey(guided ? 1700 : 2500);
     drawRect(static_cast<int16_t>(ctx.world[0] + 150), static_cast<int16_t>(M - 45),
              static_cast<int16_t>(ctx.world[2] - 150), static_cast<int16_t>(M + 45), 2);
   }
+  const KeyCollection& keys = exerciseKeys;
+  const TypedText typed{e.text + exerciseHeaderSize,
+                        static_cast<int16_t>(e.textSize - exerciseHeaderSize), keys.typedUpTo,
+                        keys.typedInstead};
   int16_t page = 0;
   if (!isCloseRequested())
     page = showPerformance(accuracy, e.kind == kindPractice ? pagePractice : pageExercise, ctx,
-                           e.tallies);
+                           e.tallies, &typed);
   // A results page that failed has said why; the exercise was typed and still counts.
   accumulateExercise(userRecord, e.tallies, exerciseCounters);
   if (isCloseRequested()) return 0;
   if (page == pageReinforcement) return outcomeReinforcement;
+  const NextStep step = guided ? chooseNextStep(e.fileName, e.kind, accuracy,
+                                                exerciseCounters.speedWpm, aim, keys.tally, ctx)
+                               : NextStep{};
+  if (guided && e.kind == kindLesson && step.current > 0)
+    guidedNextLesson = step.kind == nextMember ? step.number : step.current;
   drawBox(ctx);
-  std::snprintf(text, sizeof text, "Do you want to try this %s again (Y/N) ?", kindName(e.kind));
-  moveTo(C, M);
-  drawRomText(text);
-  // The results page's "any key" would be wrong here: only Y and N answer.
-  if (isGuided()) showHintLine(ctx, "Press Y to try again, N to go back to the menu");
+  char text[96];
+  if (guided) {
+    drawNextStep(e, step, C, M);
+    dropQueuedKeys();  // only keys typed once the question is up answer it
+  } else {
+    std::snprintf(text, sizeof text, "Do you want to try this %s again (Y/N) ?", kindName(e.kind));
+    moveTo(C, M);
+    drawRomText(text);
+  }
   for (;;) {
     // Keys typed before a close still answer.
     if (isKeyWaiting() != 1) {
@@ -483,6 +604,7 @@ int16_t endExercise(Exercise& e) {
     const int ch = key & 0xFF;
     if (ch == 'y' || ch == 'Y') return e.kind;
     if (ch == 'n' || ch == 'N') return 0;
+    if (guided && key == kitKeyEnter) return takeNextStep(e, step);
   }
 }
 
@@ -532,15 +654,21 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
   e.startedMs = readCalendarMs();
   exerciseCounters = ExerciseCounters{};  // a text refused before its first line counts nothing
   clearKeyTally(exerciseKeys.tally);
+  std::memset(exerciseKeys.typedInstead, 0, sizeof exerciseKeys.typedInstead);
+  exerciseKeys.typedUpTo = 0;
   const int16_t typed = typeText(e);
   if (typed == -1) return -1;
+  const bool timeUp = typed == 0 && timedTestOver(e);
   if (typed == 0) {
-    // The speed of the last line: its key, and in Normal mode its errors, count too.
+    // The speed of the last line: its key, and in Normal mode its errors, count too. A timed
+    // Test lasts its minutes.
     ExerciseCounters& k = exerciseCounters;
-    k.elapsed = readTimer() / 1000;
+    const uint32_t now = readTimer();
+    k.elapsed = (timeUp && now > exerciseKeys.deadlineMs ? exerciseKeys.deadlineMs : now) / 1000;
     updateStatusPanel(1, ctx);
   }
   countExercise(e, typed == 0);
+  if (typed == 0 && isGuided()) settleAfterTyping(e, timeUp);
   const int16_t rc = freeFont(&e.typingFont);
   if (rc < 0) {
     reportError(moduleExercise, __LINE__, rc);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/error_report.h"
+#include "data/learner.h"
 #include "stats/performance.h"
 
 namespace {
@@ -109,7 +110,8 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
   }
   if (release(fonts.vertical) < 0) return -1;
 
-  static const char caption[] = "Typing Mistakes";
+  // Guided says which measure the bars show: the Keys page and the offer go by error rate.
+  const char* caption = isGuided() ? "Each letter's share of all errors" : "Typing Mistakes";
   rc = useFont(fonts.caption, faceCaption);
   if (rc == 0) {
     rc = drawText(caption, static_cast<int16_t>(worldToDisplayX(R / 2) - measureText(caption) / 2),

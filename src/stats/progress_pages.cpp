@@ -7,6 +7,7 @@
 #include "data/figures.h"
 #include "data/journal.h"
 #include "data/title_index.h"
+#include "data/user_record.h"
 #include "keyboard/keyboard.h"
 #include "stats/performance.h"
 #include "stats/progress.h"
@@ -22,11 +23,15 @@ constexpr int16_t white = 15, yellow = 14, cyan = 11, grey = 7, lightBlue = 9, b
 
 const char* const pageNames[progressPageCount] = {"By day", "Recent exercises", "Keys", "Course"};
 const char* const helpLines[progressPageCount] = {
-    "Left/Right, PgUp/PgDn: page   R: reset aim   Esc: leave",
-    "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave",
-    "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave",
-    "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave",
+    "Left/Right, PgUp/PgDn: page   A: set aim   R: reset aim   Esc: leave",
+    "Left/Right: page   Up/Down: scroll   A: set aim   R: reset aim   Esc: leave",
+    "Left/Right: page  Enter: Weak keys  S: speed  A/R: set/reset aim  Esc: leave",
+    "Left/Right: page   Up/Down: scroll   A: set aim   R: reset aim   Esc: leave",
 };
+const char* const keysHelpWithoutEnter =
+    "Left/Right: page   S: speed   A: set aim   R: reset aim   Esc: leave";
+const char* const keysSpeedHelp =
+    "Left/Right: page   S: error rate   A: set aim   R: reset aim   Esc: leave";
 const char* const emptyLines[pageKeys + 1] = {
     "Your speed, accuracy and minutes of each day you type will appear here.",
     "Every exercise you type will appear here, the newest first.",
@@ -81,17 +86,28 @@ int16_t drawFrame(AppContext& ctx, int16_t page) {
     drawTextIn(pageNames[i], 0);
     if (i == page) toggleHighlight(r);
   }
+  // The aim under the title, so that A and R show what they did at once.
+  int16_t romSize = 0, romTransparent = 0;
+  getRomFont(&romSize, &romTransparent);
+  setRomFont(kitRom8x8, 1);
+  char aim[32];
+  std::snprintf(aim, sizeof aim, "Your aim: %u WPM", userRecord.aimWpm);
+  romText(aim, s16(ctx.world[0] + 20), s16(ctx.world[1] + 108), cyan);
+  setRomFont(romSize, romTransparent);
   return 0;
 }
 
 // Enter is named only when it has a lesson to start: some key has an error.
-void drawHelp(const ProgressData& d, int16_t page) {
+void drawHelp(const ProgressData& d, int16_t page, bool speedView) {
   clearHelpBand();
   setTextJustify(1, 2);
   moveTo(uiState.helpX, uiState.helpY);
   KeyFigures weakest;
-  const bool drill = page == pageKeys && weakestKeys(d, &weakest, 1) > 0;
-  drawTextIn(helpLines[page == pageKeys && !drill ? int16_t{pageByDay} : page], grey);
+  const bool drill = page == pageKeys && !speedView && weakestKeys(d, &weakest, 1) > 0;
+  const char* line = helpLines[page];
+  if (page == pageKeys)
+    line = speedView ? keysSpeedHelp : (drill ? helpLines[pageKeys] : keysHelpWithoutEnter);
+  drawTextIn(line, grey);
 }
 
 void drawEmptyLine(const AppContext& ctx, const char* text) {
@@ -133,25 +149,38 @@ void drawMarker(int16_t x, int16_t y, int16_t colour, bool square) {
   }
 }
 
-void drawByDay(const AppContext& ctx, const ProgressData& d) {
-  const int16_t L = ctx.world[0], R = ctx.world[2];
-  const int16_t top = 190, base = 450, stripTop = 490, stripBase = 600;
+// The By day chart's frame: the plot and the minutes strip, the calendar axis and the scales.
+struct ByDayChart {
+  int16_t top, base, stripTop, stripBase;
+  Axis axis;
+  int16_t step;        // of the speed scale
+  int32_t wpmTop;      // the speed scale's top
+  int32_t minutesTop;  // the strip's top, whole minutes
+  int16_t legendY;
+};
+
+ByDayChart byDayChart(const AppContext& ctx, const ProgressData& d) {
   const ProgressDay* days = d.days;
-  Axis axis{s16(L + 130), s16(R - 130), days[0].day, days[d.dayCount - 1].day - days[0].day, 24};
-  int32_t maxWpm = 0, maxMinutes = 0;
+  ByDayChart c{190, 450, 490, 600,
+               Axis{s16(ctx.world[0] + 130), s16(ctx.world[2] - 130), days[0].day,
+                    days[d.dayCount - 1].day - days[0].day, 24},
+               0, 0, 0, 160};
+  int32_t maxWpm = 0;
+  uint32_t maxSeconds = 0;
   for (int16_t i = 0; i < d.dayCount; ++i) {
     if (days[i].wpm > maxWpm) maxWpm = days[i].wpm;
-    const int32_t minutes = (days[i].seconds + 59) / 60;
-    if (minutes > maxMinutes) maxMinutes = minutes;
+    if (days[i].seconds > maxSeconds) maxSeconds = days[i].seconds;
   }
-  const int16_t step = scaleStep(maxWpm);
-  const int32_t wpmTop = step * 5;
-  const int32_t minutesTop = maxMinutes > 0 ? maxMinutes : 1;
+  c.step = scaleStep(maxWpm);
+  c.wpmTop = c.step * 5;
+  c.minutesTop = maxSeconds > 0 ? static_cast<int32_t>((maxSeconds + 59) / 60) : 1;
+  return c;
+}
 
-  // Legend.
+void drawByDayLegend(const AppContext& ctx, const ByDayChart& c) {
   setTextJustify(1, 2);
-  const int16_t ly = 160, cw = ctx.charWidth;
-  int16_t lx = s16(L + 130);
+  const int16_t ly = c.legendY, cw = ctx.charWidth;
+  int16_t lx = s16(ctx.world[0] + 130);
   setColour(yellow);
   drawLine(lx, ly, s16(lx + 40), ly);
   drawMarker(s16(lx + 20), ly, yellow, true);
@@ -166,84 +195,121 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
   setColour(lightBlue);
   drawRect(lx, s16(ly - 8), s16(lx + 16), s16(ly + 8), 3);
   romText("Minutes practised", s16(lx + 26), ly, white);
+}
 
-  // Axes and scales: speed on the left, accuracy on the right, minutes in the strip.
+// Axes and scales: speed on the left, accuracy on the right, minutes in the strip.
+void drawByDayScales(const ByDayChart& c) {
+  const Axis& axis = c.axis;
   setColour(white);
-  drawLine(axis.x0, base, axis.x1, base);
-  drawLine(axis.x0, top, axis.x0, base);
-  drawLine(axis.x1, top, axis.x1, base);
-  drawLine(axis.x0, stripBase, axis.x1, stripBase);
-  drawLine(axis.x0, stripTop, axis.x0, stripBase);
+  drawLine(axis.x0, c.base, axis.x1, c.base);
+  drawLine(axis.x0, c.top, axis.x0, c.base);
+  drawLine(axis.x1, c.top, axis.x1, c.base);
+  drawLine(axis.x0, c.stripBase, axis.x1, c.stripBase);
+  drawLine(axis.x0, c.stripTop, axis.x0, c.stripBase);
   char text[24];
   for (int16_t i = 0; i <= 5; ++i) {
-    const int16_t y = s16(base - (base - top) * i / 5);
+    const int16_t y = s16(c.base - (c.base - c.top) * i / 5);
     drawLine(s16(axis.x0 - 8), y, axis.x0, y);
     drawLine(axis.x1, y, s16(axis.x1 + 8), y);
     setTextJustify(4, 2);
-    std::snprintf(text, sizeof text, "%d", step * i);
+    std::snprintf(text, sizeof text, "%d", c.step * i);
     romText(text, s16(axis.x0 - 14), y, white);
     setTextJustify(1, 2);
     std::snprintf(text, sizeof text, "%d", 20 * i);
     romText(text, s16(axis.x1 + 14), y, white);
   }
   setTextJustify(4, 2);
-  romText("WPM", s16(axis.x0 - 14), ly, yellow);
+  romText("WPM", s16(axis.x0 - 14), c.legendY, yellow);
   setTextJustify(1, 2);
-  romText("%", s16(axis.x1 + 14), ly, cyan);
+  romText("%", s16(axis.x1 + 14), c.legendY, cyan);
   setTextJustify(4, 2);
-  std::snprintf(text, sizeof text, "%ld", static_cast<long>(minutesTop));
-  romText(text, s16(axis.x0 - 14), stripTop, white);
-  romText("0", s16(axis.x0 - 14), stripBase, white);
-  romText("min", s16(axis.x0 - 14), s16((stripTop + stripBase) / 2), lightBlue);
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(c.minutesTop));
+  romText(text, s16(axis.x0 - 14), c.stripTop, white);
+  romText("0", s16(axis.x0 - 14), c.stripBase, white);
+  romText("min", s16(axis.x0 - 14), s16((c.stripTop + c.stripBase) / 2), lightBlue);
+}
 
-  // Minutes as bars, then the two lines over the chart: a line joins two days only when they
-  // follow each other, so a day without exercises leaves a gap.
+// The time practised as bars, in seconds against the strip's whole minutes: a try of a few
+// seconds is a sliver, not a minute.
+void drawMinuteBars(const ByDayChart& c, const ProgressData& d) {
+  const Axis& axis = c.axis;
   const int16_t pitch = s16(axis.span > 0 ? (axis.x1 - axis.x0 - 2 * axis.inset) / axis.span : 48);
   const int16_t barHalf = s16(pitch < 24 ? pitch / 3 : 8);
   setFillStyle(0, lightBlue, 0);
   setColour(lightBlue);
+  const int64_t full = static_cast<int64_t>(c.minutesTop) * 60;
   for (int16_t i = 0; i < d.dayCount; ++i) {
-    const int32_t minutes = (days[i].seconds + 59) / 60;
-    const int16_t x = axis.at(days[i].day);
-    const int16_t h = s16((stripBase - stripTop) * minutes / minutesTop);
+    const ProgressDay& day = d.days[i];
+    const int16_t x = axis.at(day.day);
+    int16_t h = s16((c.stripBase - c.stripTop) * static_cast<int64_t>(day.seconds) / full);
+    if (h < pixelsDown(1) && day.seconds > 0) h = pixelsDown(1);
     if (h > 0)
-      drawRect(s16(x - barHalf), s16(stripBase - h), s16(x + barHalf), s16(stripBase - 1), 3);
+      drawRect(s16(x - barHalf), s16(c.stripBase - h), s16(x + barHalf), s16(c.stripBase - 1), 3);
   }
-  auto wpmY = [&](const ProgressDay& p) { return s16(base - (base - top) * p.wpm / wpmTop); };
-  auto accY = [&](const ProgressDay& p) { return s16(base - (base - top) * p.accuracy / 100); };
+}
+
+int16_t wpmY(const ByDayChart& c, const ProgressDay& p) {
+  return s16(c.base - (c.base - c.top) * p.wpm / c.wpmTop);
+}
+int16_t accuracyY(const ByDayChart& c, const ProgressDay& p) {
+  return s16(c.base - (c.base - c.top) * p.accuracy / 100);
+}
+
+// The two lines over the chart: a line joins two days only when they follow each other, so a
+// day without exercises leaves a gap.
+void drawDayLines(const ByDayChart& c, const ProgressData& d) {
   for (int16_t i = 1; i < d.dayCount; ++i) {
-    if (days[i].day - days[i - 1].day != 1) continue;
-    const int16_t xa = axis.at(days[i - 1].day), xb = axis.at(days[i].day);
+    const ProgressDay& a = d.days[i - 1];
+    const ProgressDay& b = d.days[i];
+    if (b.day - a.day != 1) continue;
+    const int16_t xa = c.axis.at(a.day), xb = c.axis.at(b.day);
     setColour(cyan);
-    drawLine(xa, accY(days[i - 1]), xb, accY(days[i]));
+    drawLine(xa, accuracyY(c, a), xb, accuracyY(c, b));
     setColour(yellow);
-    drawLine(xa, wpmY(days[i - 1]), xb, wpmY(days[i]));
+    drawLine(xa, wpmY(c, a), xb, wpmY(c, b));
   }
-  // The dates under the strip, as many as have room; the first and the last always (the
-  // others keep clear of the last one's place).
+}
+
+// The markers, and the dates under the strip as many as have room; the first and the last
+// always (the others keep clear of the last one's place).
+void drawDayMarkersAndDates(const AppContext& ctx, const ByDayChart& c, const ProgressData& d) {
+  const int16_t cw = ctx.charWidth;
   setTextJustify(2, 1);
   int16_t lastLabel = -10000;
-  const int16_t lastX = axis.at(days[d.dayCount - 1].day);
+  const int16_t lastX = c.axis.at(d.days[d.dayCount - 1].day);
   for (int16_t i = 0; i < d.dayCount; ++i) {
-    const int16_t x = axis.at(days[i].day);
-    drawMarker(x, accY(days[i]), cyan, false);
-    drawMarker(x, wpmY(days[i]), yellow, true);
+    const int16_t x = c.axis.at(d.days[i].day);
+    drawMarker(x, accuracyY(c, d.days[i]), cyan, false);
+    drawMarker(x, wpmY(c, d.days[i]), yellow, true);
     const bool end = i == d.dayCount - 1;
     if (!end && (x - lastLabel < 7 * cw || lastX - x < 7 * cw)) continue;
     char date[11];
-    formatDay(days[i].day, date);
+    formatDay(d.days[i].day, date);
     setColour(white);
-    drawLine(x, stripBase, x, s16(stripBase + 6));
-    romText(date + 5, x, s16(stripBase + 10), white);
+    drawLine(x, c.stripBase, x, s16(c.stripBase + 6));
+    romText(date + 5, x, s16(c.stripBase + 10), white);
     lastLabel = x;
   }
+}
+
+void drawByDaySummary(const AppContext& ctx, const ByDayChart& c, const ProgressData& d) {
   setTextJustify(1, 2);
-  std::snprintf(text, sizeof text, "%d day%s", d.dayCount, d.dayCount == 1 ? "" : "s");
-  char first[11], last[11], line[64];
-  formatDay(days[0].day, first);
-  formatDay(days[d.dayCount - 1].day, last);
-  std::snprintf(line, sizeof line, "%s of typing, %s to %s", text, first, last);
-  romText(line, s16(L + 130), s16(stripBase + 14 + ctx.charHeight * 3 / 2), grey);
+  char count[24], first[11], last[11], line[64];
+  std::snprintf(count, sizeof count, "%d day%s", d.dayCount, d.dayCount == 1 ? "" : "s");
+  formatDay(d.days[0].day, first);
+  formatDay(d.days[d.dayCount - 1].day, last);
+  std::snprintf(line, sizeof line, "%s of typing, %s to %s", count, first, last);
+  romText(line, s16(ctx.world[0] + 130), s16(c.stripBase + 14 + ctx.charHeight * 3 / 2), grey);
+}
+
+void drawByDay(const AppContext& ctx, const ProgressData& d) {
+  const ByDayChart c = byDayChart(ctx, d);
+  drawByDayLegend(ctx, c);
+  drawByDayScales(c);
+  drawMinuteBars(c, d);
+  drawDayLines(c, d);
+  drawDayMarkersAndDates(ctx, c, d);
+  drawByDaySummary(ctx, c, d);
 }
 
 // ---- the scrolling lists ----------------------------------------------------------------
@@ -289,16 +355,19 @@ int16_t rowY(const ListArea& a, int16_t row) {
 
 void drawRecent(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
-  drawListFrame(ctx, a, "Started           Kind      Title                 Time      WPM Accuracy",
-                top, d.recentCount);
+  // The title comes last, whole as far as the page is wide.
+  drawListFrame(ctx, a, "Started           Kind      Time      WPM  Accuracy  Title", top,
+                d.recentCount);
   drawListNote(ctx, a, "Grey: left before the end");
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
+  const int titleColumns = (worldToDisplayX(a.x1) - worldToDisplayX(x)) / 8 - 50;
   for (int16_t row = 0; row < a.rows && top + row < d.recentCount; ++row) {
     const ProgressExercise& e = d.recent[top + row];
-    char time[9], line[96];
+    char time[9], line[128];
     formatDuration(e.seconds, time);
-    std::snprintf(line, sizeof line, "%-16.16s  %-8s  %-20.20s  %s  %3u    %3d%%", e.start,
-                  kindName(e.kind), e.title, time, e.wpm, e.accuracy);
+    std::snprintf(line, sizeof line, "%-16.16s  %-8s  %s  %3u     %3d%%  %.*s", e.start,
+                  kindName(e.kind), time, e.wpm, e.accuracy, titleColumns > 0 ? titleColumns : 0,
+                  e.title);
     romText(line, x, rowY(a, row), e.finished ? white : grey);
   }
 }
@@ -375,40 +444,106 @@ const char* charName(uint8_t ch, char out[8]) {
   return out;
 }
 
-int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
-  KeyFill fills[keyboardKeyCount];
-  for (int16_t i = 0; i < keyboardKeyCount; ++i) {
-    const KeyFigures f = keyFigures(d, i);
-    fills[i] = bandFills[errorBand(f.expected, f.errors)];
-  }
-  if (showShadedKeyboard(ctx, fills) < 0) return -1;
+// The speed bands of a key's average milliseconds from the key before: 0 never timed, then
+// under 250, 400, 600, 900, and from 900 up.
+int16_t speedBand(uint32_t averageMs) {
+  if (averageMs == 0) return 0;
+  static const uint32_t limits[4] = {250, 400, 600, 900};
+  int16_t band = 1;
+  while (band <= 4 && averageMs >= limits[band - 1]) ++band;
+  return band;
+}
+const char* const speedBandNames[6] = {"not timed",       "under 250 ms",   "250 to 400 ms",
+                                       "400 to 600 ms",   "600 to 900 ms",  "900 ms and up"};
 
-  // The legend beside the keyboard: each band's swatch with its number and its range.
-  const int16_t L = ctx.world[0], cw = ctx.charWidth;
+// The legend beside the keyboard: each band's swatch with its number and its range.
+void drawKeyLegend(const AppContext& ctx, bool speed) {
+  const int16_t L = ctx.world[0];
   // Six rows between the title and the keyboard's bottom edge (y 390).
   const int16_t legendTop = s16(165 + ctx.charHeight / 2 + 6);
   const int16_t rowH = s16((395 - legendTop) / 6 < 38 ? (395 - legendTop) / 6 : 38);
   setTextJustify(1, 2);
-  romText("Error rate", s16(L + 20), 165, yellow);
+  romText(speed ? "Speed" : "Error rate", s16(L + 20), 165, yellow);
   setBackColour(15);
   for (int16_t b = 0; b <= 5; ++b) {
     const int16_t y = s16(legendTop + b * rowH);
     setFillStyle(bandFills[b].pattern, bandFills[b].colour, 0);
     drawBevelBox(s16(L + 20), y, s16(L + 60), s16(y + rowH - 8), 15, 8, 2, 0);
     char text[32];
+    const char* name = speed ? speedBandNames[b] : bandNames[b];
     if (b == 0)
-      std::snprintf(text, sizeof text, "   %s", bandNames[b]);
+      std::snprintf(text, sizeof text, "   %s", name);
     else
-      std::snprintf(text, sizeof text, "%d  %s", b, bandNames[b]);
+      std::snprintf(text, sizeof text, "%d  %s", b, name);
     romText(text, s16(L + 70), s16(y + (rowH - 8) / 2), white);
   }
   setBackColour(0);
+}
 
+// Up to `max` keys that were timed, slowest first (a tie keeps the keyboard's order). The count.
+int16_t slowestKeys(const ProgressData& d, KeyFigures* out, int16_t max) {
+  int16_t n = 0;
+  for (int16_t key = 0; key < keyboardKeyCount; ++key) {
+    const KeyFigures f = keyFigures(d, key);
+    if (f.averageMs == 0) continue;
+    int16_t at = n;
+    while (at > 0 && f.averageMs > out[at - 1].averageMs) --at;
+    if (at >= max) continue;
+    for (int16_t i = s16(n < max ? n : max - 1); i > at; --i) out[i] = out[i - 1];
+    out[at] = f;
+    if (n < max) ++n;
+  }
+  return n;
+}
+
+// The speed view under the keyboard: every key typed with its average, slowest first, in as
+// many columns as the page is wide.
+void drawEveryKeySpeed(const AppContext& ctx, const ProgressData& d, int16_t x, int16_t y,
+                       int16_t h) {
+  KeyFigures keys[keyboardKeyCount];
+  const int16_t n = slowestKeys(d, keys, keyboardKeyCount);
+  romText("Every key typed: average ms from the key before, slowest first", x, y, yellow);
+  if (n == 0) {
+    romText(d.dayCount == 0 ? emptyLine(pageKeys) : "No key has been timed yet.", x, s16(y + h),
+            white);
+    return;
+  }
+  constexpr int cell = 12;  // "Space 1234  "
+  const int across = (worldToDisplayX(s16(ctx.world[2] - 40)) - worldToDisplayX(x)) / 8 / cell;
+  const int perRow = across > 0 ? across : 1;
+  for (int16_t i = 0; i < n; i += s16(perRow)) {
+    y = s16(y + h);
+    char line[160] = "";
+    for (int16_t k = i; k < n && k < i + perRow; ++k) {
+      char name[12], item[24];
+      std::snprintf(
+          item, sizeof item, "%-5s %4lu  ", keyName(keys[k].key, name),
+          static_cast<unsigned long>(keys[k].averageMs > 9999 ? 9999 : keys[k].averageMs));
+      std::strncat(line, item, sizeof line - std::strlen(line) - 1);
+    }
+    romText(line, x, y, white);
+  }
+}
+
+int16_t drawKeys(AppContext& ctx, const ProgressData& d, bool speed) {
+  KeyFill fills[keyboardKeyCount];
+  for (int16_t i = 0; i < keyboardKeyCount; ++i) {
+    const KeyFigures f = keyFigures(d, i);
+    fills[i] = bandFills[speed ? speedBand(f.averageMs) : errorBand(f.expected, f.errors)];
+  }
+  if (showShadedKeyboard(ctx, fills) < 0) return -1;
+  drawKeyLegend(ctx, speed);
+
+  const int16_t L = ctx.world[0];
+  const int16_t x = s16(L + 40), h = s16(ctx.charHeight * 9 / 8);
+  int16_t y = s16(405 + ctx.charHeight / 2);
+  if (speed) {
+    drawEveryKeySpeed(ctx, d, x, y, h);
+    return 0;
+  }
   // The five weakest keys.
   KeyFigures weak[5];
   const int16_t n = weakestKeys(d, weak, 5);
-  const int16_t x = s16(L + 40), h = s16(ctx.charHeight * 9 / 8);
-  int16_t y = s16(405 + ctx.charHeight / 2);
   romText("Weakest keys, over the last 1,000 keystrokes of each", x, y, yellow);
   if (n == 0) {
     y = s16(y + h);
@@ -428,6 +563,19 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
                   static_cast<unsigned long>(f.averageMs), charName(f.typedInstead, instead));
     romText(line, x, y, white);
   }
+  // The slowest keys beside them; S shows every key's speed.
+  KeyFigures slow[3];
+  const int16_t slowCount = slowestKeys(d, slow, 3);
+  if (slowCount > 0) {
+    char line[96] = "Slowest:", item[32], name[12];
+    for (int16_t i = 0; i < slowCount; ++i) {
+      std::snprintf(item, sizeof item, "%s %s %lu ms", i == 0 ? "" : ",",
+                    keyName(slow[i].key, name), static_cast<unsigned long>(slow[i].averageMs));
+      std::strncat(line, item, sizeof line - std::strlen(line) - 1);
+    }
+    y = s16(y + h);
+    romText(line, x, y, grey);
+  }
   y = s16(y + h + h / 2);
   char line[96], a[8], b[8], c[8];
   const int16_t drill = n < 3 ? n : 3;
@@ -436,7 +584,6 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
                 drill > 1 ? charName(weak[1].drilled, b) : "", drill > 2 ? " and " : "",
                 drill > 2 ? charName(weak[2].drilled, c) : "");
   romText(line, x, y, white);
-  (void)cw;
   return 0;
 }
 
@@ -468,7 +615,8 @@ int16_t progressRowCount(const ProgressData& d, int16_t page) {
   return 0;
 }
 
-int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, int16_t top) {
+int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, int16_t top,
+                         bool speedView) {
   hidePointer(ctx.mousePresent);
   const int16_t mode = getWriteMode();
   setWriteMode(kitReplace);
@@ -489,13 +637,13 @@ int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, i
           drawRecent(ctx, d, top);
         break;
       case pageKeys:
-        rc = drawKeys(ctx, d);
+        rc = drawKeys(ctx, d, speedView);
         break;
       default:
         drawCourse(ctx, d, top);
         break;
     }
-    drawHelp(d, page);
+    drawHelp(d, page, speedView);
   }
   setTextJustify(1, 2);
   setFillStyle(0, blue, 0);

@@ -11,7 +11,7 @@ namespace {
 
 struct HelpPage {
   const char* title;
-  const char* lines[12];  // ends at the first nullptr
+  const char* lines[14];  // ends at the first nullptr
 };
 
 const HelpPage pages[helpPageCount] = {
@@ -45,12 +45,14 @@ const HelpPage pages[helpPageCount] = {
       "keys typed, the errors, the accuracy and your speed in words",
       "per minute (five keys make a word, errors taken off).",
       "",
-      "The chart shows how often each letter was mistyped: the taller",
-      "the bar, the more that letter needs practice. After a Practice",
-      "a short lesson for the weakest letter is offered.",
-      "",
-      "Statistic on the main menu shows the same for all your work,",
-      "and Progress shows it day by day, with your weakest keys.",
+      "The chart shows each letter's share of all your errors, so a",
+      "letter you type often stands tall even when you seldom miss it.",
+      "The Keys page of Progress ranks keys by error rate instead: the",
+      "errors out of the times each key was typed, your true weak keys.",
+      "After a Practice a lesson for one letter is offered: the tallest",
+      "bar's, or with Guided the letter of the highest error rate.",
+      "Guided: Right shows what you typed, Enter or Esc goes on.",
+      "Statistic shows the chart for all your work; Progress, each day.",
       nullptr}},
     {"Your aim",
      {"Your aim is a speed in words per minute. It starts at 15.",
@@ -71,7 +73,8 @@ const HelpPage pages[helpPageCount] = {
       "F2                    pause an exercise (Guided)",
       "F11, Alt+Enter        full screen or a window",
       "Left, Right           turn these pages and the Progress pages",
-      "R (Progress)          set the aim back to 15",
+      "A, R (Progress)       set your own aim; set it back to 15",
+      "S (Progress Keys)     each key's speed, or its error rate",
       "Enter (Progress Keys) start the Weak keys lesson",
       "A click on Exit at the top right also leaves an exercise.",
       nullptr}},
@@ -90,7 +93,7 @@ void drawPage(const Rect& box, int16_t page) {
   moveTo(mid, static_cast<int16_t>(box.y0 + 25));
   drawTextIn(p.title, 1);
   setTextJustify(1, 1);
-  for (int i = 0; i < 12 && p.lines[i] != nullptr; ++i) {
+  for (int i = 0; i < 14 && p.lines[i] != nullptr; ++i) {
     moveTo(static_cast<int16_t>(box.x0 + 30),
            static_cast<int16_t>(box.y0 + 25 + (i + 2) * ui.charHeight));
     drawTextIn(p.lines[i], 0);

@@ -50,8 +50,9 @@ bool askInBox(const std::vector<std::string>& lines, BoxKind kind, std::string* 
   clearHelpBand();
   moveTo(ui.helpX, ui.helpY);
   const char* help = kind == BoxKind::anyKey ? "Press any key to continue..."
-                     : kind == BoxKind::yesNo ? "Y to go on, N or ESC to keep everything as it is"
-                                              : "Letters, digits, blanks, - and ' : ENTER when done, ESC to cancel";
+                     : kind == BoxKind::yesNo
+                         ? "Y to go on, N or ESC to keep everything as it is"
+                         : "Letters, digits, blanks, - and ' : ENTER when done, ESC to cancel";
   drawTextIn(help, 7);
   Rect field;
   const int16_t fy = s16(box.y0 + (lines.size() + 1) * ui.itemHeight + ui.itemHeight / 4);
@@ -134,7 +135,8 @@ int16_t chooseFrom(const std::vector<LearnerEntry>& all, const char* title,
   int16_t row = 0;
   for (const LearnerEntry& l : all) {
     if (row >= n - static_cast<int16_t>(extra.size())) break;
-    setListItem(learnerList, row, ("  " + learnerListLine(l.name, summariseLearner(l.folder))).c_str());
+    setListItem(learnerList, row,
+                ("  " + learnerListLine(l.name, summariseLearner(l.folder))).c_str());
     if (l.folder == highlighted) learnerList.startRow = row;
     ++row;
   }
@@ -160,18 +162,21 @@ struct ChangeLock {
 };
 
 void sayWhyRefused(int rc, const std::string& name) {
-  if (rc == learnerNameTaken) tell("There is a learner called " + name + " already.", "Choose another name.");
-  else if (rc != 0) tell("The learners' folder cannot be changed.", "Nothing was changed.");
+  if (rc == learnerNameTaken)
+    tell("There is a learner called " + name + " already.", "Choose another name.");
+  else if (rc != 0)
+    tell("The learners' folder cannot be changed.", "Nothing was changed.");
 }
 
 bool newLearner(const std::string& base, LearnerEntry& made) {
   std::string name;
-  if (!askInBox({"New learner", "Type the name of the new learner"}, BoxKind::name, &name)) return false;
+  if (!askInBox({"New learner", "Type the name of the new learner"}, BoxKind::name, &name))
+    return false;
   std::string first = firstLearnerDefaultName;
   // The files of the one learner so far become theirs: the name is asked once.
-  if (!hasLearners(base) && !askInBox({"Until now one learner typed here.",
-                                       "Type that learner's name"},
-                                      BoxKind::name, &first))
+  if (!hasLearners(base) &&
+      !askInBox({"Until now one learner typed here.", "Type that learner's name"}, BoxKind::name,
+                &first))
     return false;
   ChangeLock lock(base);
   if (!lock.held()) return false;
@@ -183,7 +188,8 @@ bool newLearner(const std::string& base, LearnerEntry& made) {
 // The learner's own folder locked while it changes: nobody types as them meanwhile.
 bool lockLearner(const LearnerEntry& l, int& fd) {
   fd = lockFolder(l.folder);
-  if (fd == folderLockTaken) tell(l.name + " is typing in another window.", "Try again when that window is closed.");
+  if (fd == folderLockTaken)
+    tell(l.name + " is typing in another window.", "Try again when that window is closed.");
   return fd >= 0;
 }
 
@@ -199,13 +205,11 @@ void renameOne(const std::string& base, const LearnerEntry& l) {
 
 void removeOne(const std::string& base, const LearnerEntry& l) {
   const std::string folder = shownFolder(std::string(baseNameOf(l.folder.c_str())));
-  if (!askInBox({"Remove " + l.name + "?",
-                 "Their settings, figures, journal and texts",
+  if (!askInBox({"Remove " + l.name + "?", "Their settings, figures, journal and texts",
                  "in learners/" + folder + " leave the list (Y/N) ?"},
                 BoxKind::yesNo))
     return;
-  if (!askInBox({"Really remove " + l.name + "?",
-                 "The folder learners/" + folder + " is moved",
+  if (!askInBox({"Really remove " + l.name + "?", "The folder learners/" + folder + " is moved",
                  "into learners/.removed, where it can be found again (Y/N) ?"},
                 BoxKind::yesNo))
     return;
@@ -219,7 +223,8 @@ void removeOne(const std::string& base, const LearnerEntry& l) {
 
 }  // namespace
 
-int16_t askWhoIsTyping(const std::string& base, const std::string& highlighted, LearnerEntry& chosen) {
+int16_t askWhoIsTyping(const std::string& base, const std::string& highlighted,
+                       LearnerEntry& chosen) {
   std::string mark = highlighted;
   for (;;) {
     std::vector<LearnerEntry> all = listLearners(base);
@@ -227,9 +232,9 @@ int16_t askWhoIsTyping(const std::string& base, const std::string& highlighted, 
     const bool single = !hasLearners(base);
     if (single) all.push_back({firstLearnerDefaultName, base});
     bool closed = false;
-    const int16_t i = chooseFrom(all, "Who is typing?",
-                                 {"  New learner", "  Rename a learner", "  Remove a learner"},
-                                 mark, closed);
+    const int16_t i =
+        chooseFrom(all, "Who is typing?",
+                   {"  New learner", "  Rename a learner", "  Remove a learner"}, mark, closed);
     if (closed) return whoClosed;
     if (i < 0) return whoCancelled;
     const int16_t count = s16(all.size());
@@ -244,8 +249,8 @@ int16_t askWhoIsTyping(const std::string& base, const std::string& highlighted, 
       tell("One learner types here: their name is asked", "when a second learner is added.");
     } else {
       const bool rename = i == count + 1;
-      const int16_t who = chooseFrom(all, rename ? "Rename which learner?" : "Remove which learner?",
-                                     {}, mark, closed);
+      const int16_t who = chooseFrom(
+          all, rename ? "Rename which learner?" : "Remove which learner?", {}, mark, closed);
       if (closed) return whoClosed;
       if (who >= 0 && rename) renameOne(base, all[who]);
       if (who >= 0 && !rename) removeOne(base, all[who]);

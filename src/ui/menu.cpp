@@ -157,6 +157,29 @@ void markFinishedLessons(SelectionList& list) {
   list.startRow = first > 0 && first < list.count ? static_cast<int16_t>(first) : 0;
 }
 
+// Guided: the ticks, and the list on the lesson the last exercise named as the next step (else
+// on the first one not finished).
+void guideLessonList(SelectionList& list) {
+  markFinishedLessons(list);
+  if (guidedNextLesson > 0 && guidedNextLesson <= list.count)
+    list.startRow = static_cast<int16_t>(guidedNextLesson - 1);
+}
+
+// A Guidance chosen in the Option submenu holds at once: the Test length list and the lesson
+// ticks come with the next choice of this menu.
+void followGuidance() {
+  const PreferenceRow& row = *findPreference("guidance");
+  const SelectionList& l = preferenceList(row);
+  if (l.count <= 0 || l.chosen < 0 || l.chosen >= l.count) return;
+  const uint8_t guidance = row.values[static_cast<size_t>(l.chosen)].code;
+  if (guidance == preferences().guidance) return;
+  preferences().guidance = guidance;
+  std::memset(lessonList.marked, 0, sizeof lessonList.marked);
+  lessonList.startRow = 0;
+  if (isGuided()) guideLessonList(lessonList);
+  fitListWidth(lessonList);
+}
+
 }  // namespace
 
 int16_t pickTestPractice(int16_t n) {
@@ -440,6 +463,7 @@ int16_t runMainMenu() {
             code = menuSwitchLearner;
             finished = true;
           }
+          followGuidance();
           break;
         case itemLesson:
         case itemPractice: {
@@ -463,6 +487,7 @@ int16_t runMainMenu() {
             SelectionList& length = preferenceList("test length");
             placeListBeside(m, length);
             if (runListDialog(length) != 1) break;
+            length.chosen = length.current;
           }
           popSaveUnder();
           setExerciseFile("PRAC%-3.3d.txt", practice);
@@ -513,7 +538,7 @@ int16_t buildTitleLists() {
   setListPrompt(lessonList, "ENTER to select lesson, ESC to cancel");
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
-  if (isGuided()) markFinishedLessons(lessonList);
+  if (isGuided()) guideLessonList(lessonList);
   fitListWidth(lessonList);
 
   rc = createList(countTitles(practiceTitles), 10, practiceList);

@@ -126,6 +126,15 @@ int16_t buildPreferenceLists(AppContext& ctx) {
     rc = buildRowList(ctx, row);
     if (rc != 0) return rc;
   }
+  // The Test length is asked each time a Test starts, so Enter takes the highlighted row; the
+  // tick shows the length in use, and the list opens on it.
+  SelectionList& length = preferenceList("test length");
+  setListPrompt(length, "ENTER to start the Test, ESC to cancel");
+  length.showsChoice = 0;
+  if (length.chosen < 0 || length.chosen >= length.count)
+    length.chosen = static_cast<int16_t>(length.count - 1);
+  length.marked[length.chosen] = 1;
+  length.startRow = length.chosen;
   return 0;
 }
 

@@ -310,7 +310,8 @@ int headlessLastPresent(KitRect* out, int max, bool* paletteChanged) {
 }
 
 // The program takes --learner NAME out of the command line before the device reads it.
-static const std::string replayUsage = " (usage: quillkey-replay SCRIPT [--realtime] [--learner NAME])";
+static const std::string replayUsage =
+    " (usage: quillkey-replay SCRIPT [--realtime] [--learner NAME])";
 
 int deviceInit(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
