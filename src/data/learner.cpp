@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's folder and files: opened once, saved through one call.
 #include "data/learner.h"
 
@@ -14,11 +15,10 @@ Learner learner;
 
 namespace {
 
-// QUILLKEY.INI of the learner's folder: 0 (with `found` false when there is none), or -1 after
-// a reported failure (-6001: there but not readable), when the file must never be replaced.
-int16_t readPreferenceLines(IniFile& file, bool& found) {
+// QUILLKEY.INI of the learner's folder (no lines when there is none): 0, or -1 after a
+// reported failure (-6001: there but not readable), when the file must never be replaced.
+int16_t readPreferenceLines(IniFile& file) {
   file = IniFile{};
-  found = false;
   const std::string path = findFileAnyCase(dataDirectory(), learnerPreferencesFile);
   if (path.empty()) return 0;
   std::FILE* f = openInputStream(path.c_str());
@@ -37,7 +37,6 @@ int16_t readPreferenceLines(IniFile& file, bool& found) {
     return -1;
   }
   file = parseIniText(text);
-  found = true;
   return 0;
 }
 
@@ -52,7 +51,7 @@ int16_t openLearner(const std::string& folder) {
   const int16_t settingsRead = readSettings(learnerSettingsFile, l.settings);
   l.settingsReadable = settingsReadable;
   if (settingsRead != 0) return -1;
-  if (readPreferenceLines(l.preferenceLines, l.preferencesFileFound) != 0) {
+  if (readPreferenceLines(l.preferenceLines) != 0) {
     l.settingsReadable = false;
     return -1;
   }
@@ -96,7 +95,6 @@ bool saveSettingsFiles(const AppContext& ctx, bool report) {
   if (preferencesToIni(l.preferences, lines)) {
     if (writePreferenceLines(dataDirectory(), lines, report) == 0) {
       l.preferenceLines = lines;
-      l.preferencesFileFound = true;
     } else {
       ok = false;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner: one folder and the files in it, opened once at the start and saved through one
 // call. Every file of the learner is reached from here: the settings (KEYRIX.DAT and
 // QUILLKEY.INI), the statistics (USER.DAT), the journal and the TEXTS folder all live in
@@ -22,7 +23,6 @@ struct Learner {
   std::string folder;      // "" is the working directory
   Settings settings;       // KEYRIX.DAT as read: what no preference row owns is kept as it was
   IniFile preferenceLines;  // QUILLKEY.INI as read: unknown lines and comments are kept
-  bool preferencesFileFound = false;  // a QUILLKEY.INI was there
   Preferences preferences;  // what the program reads at run time
   // False after a settings file was there but could not be read: it is then never replaced.
   bool settingsReadable = true;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of preferences and the two files it reads and writes.
 #include "data/preferences.h"
 
@@ -47,7 +48,8 @@ const std::vector<PreferenceRow> preferenceRows = {
     {"test length", PreferenceFile::ini, 0,
      {{1, "1", " 1 minute "}, {3, "3", " 3 minutes "}, {5, "5", " 5 minutes "},
       {0, "passage", " Whole passage "}},
-     0, nullptr, nullptr, "Test Length", choicePrompt, &Preferences::testMinutes},
+     0, nullptr, nullptr, "Test Length", "ENTER to start the Test, ESC to cancel",
+     &Preferences::testMinutes},
 };
 
 const PreferenceRow* findPreference(const char* name) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu, the Option submenu and chooseActivity, the one entry of the main loop.
 #include "ui/menu.h"
 
@@ -56,7 +57,8 @@ std::vector<const PreferenceRow*> optionRows() {
   return rows;
 }
 // After the preferences, the last item: who is typing.
-const MenuText learnerItem = {"  Learner", "Choose who is typing, add, rename or remove a learner"};
+const MenuText learnerItem = {"  Learner",
+                               "Choose who is typing, add, rename or remove a learner"};
 
 // The main menu's item that started the last exercise or page of the run.
 int16_t lastStartedItem = 0;
@@ -109,16 +111,33 @@ int16_t drawTestPractice() {
   return pickTestPractice(countTitles(practiceTitles));
 }
 
-// The files of TEXTS that gave nothing to type, named once, at the first menu of the run.
+// Up to six names of a list, then how many more.
+void addNames(std::vector<std::string>& lines, const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size() && i < 6; ++i) lines.push_back(names[i].substr(0, 50));
+  if (names.size() > 6) lines.push_back("... and " + std::to_string(names.size() - 6) + " more");
+}
+
+// What the own texts could not use, said once, at the first menu of the run: the files of TEXTS
+// that gave nothing to type, those that could not be read, and a folder or library that could
+// not be used.
 void showSkippedTexts() {
-  if (ownTextsSkipped.empty()) return;
+  if (ownTextsSkipped.empty() && ownTextsUnreadable.empty() && ownTextsProblem.empty()) return;
   const UiState& ui = uiState;
-  std::vector<std::string> lines = {"These files in TEXTS have no text to type", "and were left out:", ""};
-  for (size_t i = 0; i < ownTextsSkipped.size() && i < 6; ++i)
-    lines.push_back(ownTextsSkipped[i].substr(0, 50));
-  if (ownTextsSkipped.size() > 6)
-    lines.push_back("... and " + std::to_string(ownTextsSkipped.size() - 6) + " more");
+  std::vector<std::string> lines;
+  if (!ownTextsProblem.empty()) lines = {ownTextsProblem.substr(0, 60), ""};
+  if (!ownTextsSkipped.empty()) {
+    lines.insert(lines.end(), {"These files in TEXTS have no text to type", "and were left out:", ""});
+    addNames(lines, ownTextsSkipped);
+  }
+  if (!ownTextsUnreadable.empty()) {
+    if (!ownTextsSkipped.empty()) lines.push_back("");
+    lines.insert(lines.end(), {"These files in TEXTS cannot be read", "and were left out:", ""});
+    addNames(lines, ownTextsUnreadable);
+  }
+  if (lines.back().empty()) lines.pop_back();
   ownTextsSkipped.clear();
+  ownTextsUnreadable.clear();
+  ownTextsProblem.clear();
   int16_t width = 0;
   for (const std::string& l : lines) width = std::max(width, stringWidth(l.c_str()));
   Rect box;
@@ -167,13 +186,10 @@ void guideLessonList(SelectionList& list) {
 
 // A Guidance chosen in the Option submenu holds at once: the Test length list and the lesson
 // ticks come with the next choice of this menu.
-void followGuidance() {
-  const PreferenceRow& row = *findPreference("guidance");
-  const SelectionList& l = preferenceList(row);
-  if (l.count <= 0 || l.chosen < 0 || l.chosen >= l.count) return;
-  const uint8_t guidance = row.values[static_cast<size_t>(l.chosen)].code;
-  if (guidance == preferences().guidance) return;
-  preferences().guidance = guidance;
+void followGuidance(const AppContext& ctx) {
+  const uint8_t before = preferences().guidance;
+  storePreference(ctx, *findPreference("guidance"));
+  if (preferences().guidance == before) return;
   std::memset(lessonList.marked, 0, sizeof lessonList.marked);
   lessonList.startRow = 0;
   if (isGuided()) guideLessonList(lessonList);
@@ -432,7 +448,7 @@ int16_t runOptionMenu() {
   return result;
 }
 
-int16_t runMainMenu() {
+int16_t runMainMenu(AppContext& ctx) {
   Menu& m = mainMenu;
   // Guided comes back on the item that started the last activity.
   if (isGuided()) m.start = lastStartedItem;
@@ -463,7 +479,7 @@ int16_t runMainMenu() {
             code = menuSwitchLearner;
             finished = true;
           }
-          followGuidance();
+          followGuidance(ctx);
           break;
         case itemLesson:
         case itemPractice: {
@@ -573,7 +589,7 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
   if (ready && !failed && buildTitleLists() != 0) ready = false;
   int16_t code = menuLeave;
   if (failed) code = menuLeaveAfterFailure;
-  else if (ready) code = runMainMenu();
+  else if (ready) code = runMainMenu(ctx);
   storePreferences(ctx);
   freeMenus();
   endUi();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu and its submenus and dialogs.
 //
 // A menu is a column of button-like items at (x, y) with a help line per item shown in the
@@ -57,7 +58,7 @@ int16_t moveByKey(const InputEvent& event, Menu& menu);
 // The lesson and practice lists from the title index, the practice list named after the
 // chosen volume.
 int16_t buildTitleLists();
-int16_t runMainMenu();
+int16_t runMainMenu(AppContext& ctx);
 // 1, or optionSwitchLearner when Learner was chosen (the submenu has closed).
 constexpr int16_t optionSwitchLearner = 2;
 int16_t runOptionMenu();
