@@ -172,7 +172,8 @@ TEST(MainKeyboards, GuidedShowsADeadKeysTwoSteps) {
 // writes no file at all.
 TEST(MainKeyboards, TheKeyboardIsAPreference) {
   KeyboardCourse app("oo");
-  const std::string openList = "wait 500\nkey Enter\nkey End\nkey Enter\nwait 300\n";
+  // Keyboard is the sixth item, after Guidance.
+  const std::string openList = "wait 500\nkey Enter\nkey Down x5\nkey Enter\nwait 300\n";
   shell::Run r = app.run(openList + "key Esc\nkey Esc\nkey Esc\nwait 300\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_FALSE(app.exists("QUILLKEY.INI"));

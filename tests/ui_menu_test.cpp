@@ -241,13 +241,12 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
       {"wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n"
        "key Esc\n",
        "font", ""},
-      // Guidance, before the last item (Keyboard): Classic until Guided is ticked and
-      // confirmed.
-      {"wait 200\nkey Enter\nkey End\nkey Up\nkey Enter\nkey Down\nkey Space\nkey Enter\n"
-       "key Esc\nkey Esc\n",
+      // Guidance, the fifth item: Classic until Guided is ticked and confirmed.
+      {"wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+       "key Esc\n",
        "guidance", "1"},
-      {"wait 200\nkey Enter\nkey End\nkey Up\nkey Enter\nkey Down\nkey Space\nkey Esc\n"
-       "key Esc\nkey Esc\n",
+      {"wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
+       "key Esc\n",
        "guidance", "0"},
       {"wait 200\nkey Enter\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n", "showIntro",
        "0"},
@@ -279,8 +278,7 @@ TEST(UiMenuRun, GuidedTestAsksForItsLength) {
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Down\nkey Enter\n", "6", "1"},
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Down x3\nkey Enter\n", "6", "5"},
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Home\nkey Esc\nkey Esc\n", "3", "0"},
-      // Guidance is the item above the last (Keyboard).
-      {0, "wait 200\nkey Enter\nkey Up x2\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+      {0, "wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
           "key Down x3\nkey Enter\nkey Down\nkey Enter\n", "6", "1"},
   };
   for (const auto& c : cases) {

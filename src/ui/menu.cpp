@@ -18,6 +18,7 @@
 #include "data/volumes.h"
 #include "ui/about.h"
 #include "ui/help_pages.h"
+#include "ui/learner_dialogs.h"
 #include "ui/lists.h"
 #include "ui/preferences.h"
 
@@ -55,6 +56,9 @@ std::vector<const PreferenceRow*> optionRows() {
     if (row.optionItem != nullptr) rows.push_back(&row);
   return rows;
 }
+// After the preferences, the last item: who is typing.
+const MenuText learnerItem = {"  Learner",
+                               "Choose who is typing, add, rename or remove a learner"};
 
 // The main menu's item that started the last exercise or page of the run.
 int16_t lastStartedItem = 0;
@@ -77,6 +81,7 @@ void followHelpLine(const Menu& m, int16_t& shown) {
   hidePointer(inputState.mousePresent);
   clearHelpBand();
   drawHelpLine(m, m.current);
+  if (&m == &mainMenu) drawLearnerNote(menuLearnerName);
   showPointer(inputState.mousePresent);
   shown = m.current;
 }
@@ -236,6 +241,7 @@ int16_t buildMenus() {
   mainMenu.y = 20;
   std::vector<MenuText> options;
   for (const PreferenceRow* row : optionRows()) options.push_back({row->optionItem, row->optionHelp});
+  options.push_back(learnerItem);
   const auto optionCount = static_cast<int16_t>(options.size());
   rc = createMenu(optionCount, optionMenu);
   if (rc != 0) return rc;
@@ -416,12 +422,17 @@ int16_t runOptionMenu() {
   int16_t shown = m.current;
   const std::vector<const PreferenceRow*> rows = optionRows();
   bool close = false;
+  int16_t result = 1;
   while (!close) {
     int16_t index = -1;
     const int16_t r = menuStep(m, index);
     if (r == 2 || r == 3) close = true;
     followHelpLine(m, shown);
-    if (index >= 0 && r == 1) {
+    if (index == static_cast<int16_t>(rows.size()) && r == 1) {
+      // The menus close; the main loop saves this learner's files and asks who types next.
+      result = optionSwitchLearner;
+      close = true;
+    } else if (index >= 0 && r == 1) {
       pushSaveUnder(uiState.helpBand);
       clearHelpBand();
       drawIndicator(m, m.current, 1);
@@ -434,7 +445,7 @@ int16_t runOptionMenu() {
     }
   }
   popSaveUnder();
-  return 1;
+  return result;
 }
 
 int16_t runMainMenu(AppContext& ctx) {
@@ -442,6 +453,7 @@ int16_t runMainMenu(AppContext& ctx) {
   // Guided comes back on the item that started the last activity.
   if (isGuided()) m.start = lastStartedItem;
   drawMenu(m, 1);
+  drawLearnerNote(menuLearnerName);
   int16_t shown = m.current;
   bool leave = false;
   int16_t code = menuLeave;
@@ -462,7 +474,11 @@ int16_t runMainMenu(AppContext& ctx) {
       bool finished = false;
       switch (index) {
         case itemOption:
-          runOptionMenu();
+          if (runOptionMenu() == optionSwitchLearner) {
+            popSaveUnder();
+            code = menuSwitchLearner;
+            finished = true;
+          }
           followGuidance(ctx);
           break;
         case itemLesson:

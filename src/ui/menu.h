@@ -25,6 +25,7 @@ enum MenuChoice : int16_t {
   menuTest = 6,
   menuStatistic = 7,
   menuProgress = 8,  // the Progress pages
+  menuSwitchLearner = 10,  // Option's Learner: this learner's files saved, another one asked for
 };
 // A MenuChoice.
 int16_t chooseActivity(AppContext& ctx, int16_t pass);
@@ -58,4 +59,6 @@ int16_t moveByKey(const InputEvent& event, Menu& menu);
 // chosen volume.
 int16_t buildTitleLists();
 int16_t runMainMenu(AppContext& ctx);
+// 1, or optionSwitchLearner when Learner was chosen (the submenu has closed).
+constexpr int16_t optionSwitchLearner = 2;
 int16_t runOptionMenu();
