@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -15,7 +16,8 @@ const char* const choicePrompt = "SPACEBAR or click to toggle, ENTER when done";
 
 // The first four rows are the specified Option items and settings bytes; later rows live in
 // QUILLKEY.INI. The Option submenu shows the rows with an item in this order.
-const std::vector<PreferenceRow> preferenceRows = {
+namespace {
+std::vector<PreferenceRow> preferenceTable = {
     {"startup", PreferenceFile::keyrixByte, offsetof(Settings, showIntro),
      {{0, "", " Don't Display "}, {1, "", " Display "}}, 1,
      "  StartUp", "Select desired preference for displaying of Introduction Screen",
@@ -50,7 +52,20 @@ const std::vector<PreferenceRow> preferenceRows = {
       {0, "passage", " Whole passage "}},
      0, nullptr, nullptr, "Test Length", "ENTER to start the Test, ESC to cancel",
      &Preferences::testMinutes},
+    // The layouts come from the keyboard library at start (setPreferenceValues); until then
+    // only the computer's own.
+    {"keyboard", PreferenceFile::ini, 0, {{0, "system", " Same as this computer "}}, 0,
+     "  Keyboard", "The keyboard drawn, fingered and typed: this computer's, or another",
+     "Keyboard", choicePrompt, &Preferences::keyboard},
 };
+}  // namespace
+
+const std::vector<PreferenceRow>& preferenceRows = preferenceTable;
+
+void setPreferenceValues(const char* name, std::vector<PreferenceValue> values) {
+  for (PreferenceRow& row : preferenceTable)
+    if (std::strcmp(row.name, name) == 0) row.values = std::move(values);
+}
 
 const PreferenceRow* findPreference(const char* name) {
   for (const PreferenceRow& row : preferenceRows)

@@ -28,6 +28,7 @@ struct Preferences {
   uint8_t typingFont;   // 1..10: "FONT010.GFT".."FONT019.GFT"; 0: the system font
   uint8_t guidance;     // a Guidance
   uint8_t testMinutes;  // a Guided Test: 1, 3 or 5 minutes; 0 the whole passage
+  uint8_t keyboard;     // 0 the computer's own layout; n the n-th layout the program knows
 };
 
 // One value of a preference: the code its field holds, its text in the file (a QUILLKEY.INI
@@ -61,7 +62,10 @@ struct PreferenceRow {
 };
 
 // The table, in the order of the Option submenu.
-extern const std::vector<PreferenceRow> preferenceRows;
+extern const std::vector<PreferenceRow>& preferenceRows;
+// The values of a row the program learns only at start (the keyboard layouts of the
+// library): replaces the row's values; their texts must stay valid.
+void setPreferenceValues(const char* name, std::vector<PreferenceValue> values);
 // The row of this name, nullptr when there is none.
 const PreferenceRow* findPreference(const char* name);
 // The value of `code` in the row, nullptr when it is not one of its values.
