@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing Quillkey like a desktop program: the two programs, the content libraries, a
 # desktop entry, the icon in the hicolor theme and the licences of what is shipped; `cpack -G
 # DEB` in the build folder wraps the same install into a Debian package.

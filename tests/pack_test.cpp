@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-pack, driven as a program: library layout, list/extract, fonts, pictures, the text
 // members, refusals that leave no file behind, and the content check.
 #include <gtest/gtest.h>
@@ -792,16 +793,22 @@ TEST(PackText, ExerciseRefusalsNameFileAndLine) {
   }
 }
 
-// A character code page 437 has comes out as its byte there, in the header and in the text.
+// A character code page 437 has, written in UTF-8, comes out as its byte there, in the header
+// and in the text; a character the code page lacks is named by its column.
 TEST(PackText, ExerciseCharactersOfCodePage437BecomeItsBytes) {
   TempDir dir;
-  writeText(dir.file("src.txt"), "Caf\xC3\xA9\nPrices in \xC2\xA3\n\n\xC2\xA3" "5 f\xC3\xBC" "r\n");
+  writeText(dir.file("src.txt"),
+            "Caf\xC3\xA9\nPrices in \xC2\xA3\n\n\xC2\xA3" "5 f\xC3\xBC" "r Stra\xC3\x9F" "e\n");
   ASSERT_EQ(pack(dir, {"exercise", "src.txt", "OUT.TXT"}).status, 0);
   const std::string member = slurp(dir.file("OUT.TXT"));
-  ASSERT_EQ(member.size(), 117u + 6u);
+  ASSERT_EQ(member.size(), 117u + 13u);
   EXPECT_EQ(member.substr(0, 5), "Caf\x82" + std::string(1, '\0'));
   EXPECT_EQ(member.substr(25, 11), "Prices in \x9c");
-  EXPECT_EQ(member.substr(117), "\x9c" "5 f\x81r");
+  EXPECT_EQ(member.substr(117), "\x9c" "5 f\x81r Stra\xE1" "e");
+  writeText(dir.file("src.txt"), "T\nD\n\n5 \xE2\x82\xAC");  // the euro sign
+  PackRun r = pack(dir, {"exercise", "src.txt", "OUT2.TXT"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("src.txt:4: column 3"), std::string::npos) << r.err;
 }
 
 TEST(PackText, IniAndVolumesHaveTheExactBytes) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Browser device: a <canvas> in a page, the page's keyboard and mouse, a Web Audio square tone,
 // the learner's folder in the browser's storage.
 //
@@ -92,7 +93,6 @@ void learnKeyChar(const EmscriptenKeyboardEvent* e) {
       nextUtf8(reinterpret_cast<const uint8_t*>(e->key), std::strlen(e->key), at);
   if (scan != 0 && scan < 128 && c >= 0x20) learnedKeyChars[scan] = c;
 }
-
 
 // Cmd (Meta) with a key is the system's or the browser's shortcut, never a keystroke.
 bool isSystemShortcut(const EmscriptenKeyboardEvent* e) { return e->metaKey; }
