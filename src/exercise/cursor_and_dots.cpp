@@ -41,7 +41,7 @@ void drawLineCursor(int16_t x, int16_t y, int16_t cursor, int16_t length, int16_
                     const char* typed, int16_t, AppContext& ctx) {
   char shown[maxTypedLine + 1];
   textPrefix(typed, length, shown);
-  setColour(on ? 15 : 1);
+  setColour(on ? kitWhite : kitBlue);
   const int16_t left = ctx.window[0];
   const int16_t lineY =
       static_cast<int16_t>(ctx.window[1] + displayToWorldY(static_cast<int16_t>(y + fontHeight())));
@@ -62,7 +62,7 @@ namespace {
 // Dot colours: lit, and the rest.
 constexpr uint8_t classicLit = 4;
 constexpr uint8_t guidedLit = guidedDotColour;
-constexpr uint8_t unlit = 15;
+constexpr uint8_t unlit = kitWhite;
 
 void lightFinger(char digit, uint8_t colour, uint8_t wanted[10]) {
   const int finger = digit - '0';

@@ -80,10 +80,10 @@ int16_t restoreScreenState(Exercise& e) {
 void drawBox(const AppContext& ctx) {
   const int16_t L = ctx.world[0], R = ctx.world[2];
   const int16_t M = static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2);
-  setFillStyle(0, 1, 0);
+  setFillStyle(0, kitBlue, 0);
   drawBevelBox(static_cast<int16_t>(L + 150), static_cast<int16_t>(M - 45),
-               static_cast<int16_t>(R - 150), static_cast<int16_t>(M + 45), 9, 0, 3, 0);
-  setColour(15);
+               static_cast<int16_t>(R - 150), static_cast<int16_t>(M + 45), kitLightBlue, kitBlack, 3, 0);
+  setColour(kitWhite);
   setTextJustify(2, 2);
 }
 
@@ -191,7 +191,7 @@ int16_t drawHeading(Exercise& e) {
   const int16_t y = worldToDisplayY(static_cast<int16_t>(ctx.world[1] + 30));
   selectFont(&e.titleFont);
   setTextFace(kitFaceTransparent);
-  setTextColour(11, 1);
+  setTextColour(kitLightCyan, kitBlue);
   setTextAlign(1, 8);
   drawText(e.title, x, y);
   // The description stands under the title, whatever the two fonts' sizes.
@@ -200,7 +200,7 @@ int16_t drawHeading(Exercise& e) {
   if (rc >= 0) {
     selectFont(&e.descriptionFont);
     setTextFace(kitFaceTransparent);
-    setTextColour(15, 1);
+    setTextColour(kitWhite, kitBlue);
     setTextAlign(1, 8);
     drawText(e.description, x, static_cast<int16_t>(y + titleHeight + 5));
     rc = freeFont(&e.descriptionFont);
@@ -232,7 +232,7 @@ int16_t drawExerciseScreen(Exercise& e) {
     return -1;
   }
   if (e.kind != kindLesson) {
-    setColour(15);
+    setColour(kitWhite);
     setTextJustify(1, 1);
     drawLabel("Elapsed Time     :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 150));
     drawLabel("Total Keys Typed :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 185));
@@ -327,7 +327,7 @@ int16_t typeText(Exercise& e) {
   const bool drill = ctx.typeMode == typeDrill;
   selectFont(&e.typingFont);
   setTextFace(0);
-  setTextColour(11, 1);
+  setTextColour(kitLightCyan, kitBlue);
   setTextAlign(1, 8);
   const PageArea area = pageArea(ctx);
   const int16_t lineHeight = area.lineHeight, rowSpacing = area.rowSpacing;
@@ -360,24 +360,24 @@ int16_t typeText(Exercise& e) {
     int16_t typingY;
     const int16_t textY = static_cast<int16_t>(lineOnPage * rowSpacing);
     if (drill) {
-      setTextColour(15, 1);
+      setTextColour(kitWhite, kitBlue);
       typingY = textY;
     } else {
-      setTextColour(14, 1);
+      setTextColour(kitYellow, kitBlue);
       drawText(line, 0, textY);
-      setTextColour(15, 1);
+      setTextColour(kitWhite, kitBlue);
       typingY = static_cast<int16_t>(textY + lineHeight);
     }
     const int16_t linePosition = firstLine ? 1 : (totalChars >= bodySize ? 2 : 0);
     firstLine = false;
     const int16_t result = typeLine(0, typingY, row.length, e.kind, linePosition, textWidthPx,
                                     line, ctx, e.tallies);
-    setTextColour(11, 1);
+    setTextColour(kitLightCyan, kitBlue);
     ++lineOnPage;
     const bool pageDone = pageChars >= page.capacity;
     if (pageDone) {
       lineOnPage = pageChars = 0;
-      setFillStyle(0, 1, 0);
+      setFillStyle(0, kitBlue, 0);
       drawRect(ctx.window[0], ctx.window[1], ctx.window[2], ctx.window[3], 2);
     }
     if (result == -1) return -1;
@@ -536,7 +536,7 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
     reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
-  setFillStyle(0, 1, 0);
+  setFillStyle(0, kitBlue, 0);
   drawRect(L, static_cast<int16_t>(T + 133), R, B, 2);
   // Left with Escape, the "Exit" button or a close: nothing of it counts.
   const int16_t outcome = typed == 0 ? endExercise(e) : 0;

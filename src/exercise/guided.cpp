@@ -42,11 +42,11 @@ void putBack(Under& u) {
 void drawNotice(const Rect& r, const char* text, const AppContext& ctx, Under& under) {
   hidePointer(ctx.mousePresent);
   saveUnder(ctx, r, under);
-  setFillStyle(0, 1, 0);
-  drawBevelBox(r.x0, r.y0, r.x1, r.y1, 9, 0, 3, 0);
+  setFillStyle(0, kitBlue, 0);
+  drawBevelBox(r.x0, r.y0, r.x1, r.y1, kitLightBlue, kitBlack, 3, 0);
   setTextJustify(2, 2);
   setRomFont(ctx.romFontSize, 1);
-  setColour(15);
+  setColour(kitWhite);
   moveTo(static_cast<int16_t>((r.x0 + r.x1) / 2), static_cast<int16_t>((r.y0 + r.y1) / 2));
   drawRomText(text);
 }

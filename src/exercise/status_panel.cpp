@@ -44,8 +44,8 @@ void updateStatusPanel(int16_t computeOnly, AppContext& ctx) {
   const int16_t colour = getColour(), back = getBackColour();
   setTextJustify(4, 1);
   setRomFont(ctx.romFontSize, 0);
-  setColour(15);
-  setBackColour(1);
+  setColour(kitWhite);
+  setBackColour(kitBlue);
   for (int i = 0; i < 4; ++i) {
     if (std::strcmp(value[i], shownValue[i]) == 0) continue;
     char padded[sizeof value[i]];

@@ -35,7 +35,6 @@ struct Call {
 };
 
 constexpr uint16_t keyPause = kitKeyF2;  // Guided
-constexpr int16_t lightRed = 12;
 
 uint8_t expectedAt(const Call& c, int16_t i) {
   return i < c.lineLength ? static_cast<uint8_t>(c.expected[i]) : 0;
@@ -46,9 +45,9 @@ uint8_t expectedAt(const Call& c, int16_t i) {
 void drawCell(const Call& c, const Line& l, int16_t i) {
   const uint8_t ch = i < l.length ? static_cast<uint8_t>(l.text[i]) : ' ';
   if (c.guided)
-    setTextColour(i >= l.length || l.align.typedOk[i] ? 15 : lightRed, 1);
+    setTextColour(i >= l.length || l.align.typedOk[i] ? kitWhite : kitLightRed, kitBlue);
   else
-    setTextColour(ch == expectedAt(c, i) ? 15 : 4, 1);
+    setTextColour(ch == expectedAt(c, i) ? kitWhite : kitRed, kitBlue);
   drawChar(ch, static_cast<int16_t>(c.x + 8 * i), c.y);
 }
 
@@ -151,9 +150,9 @@ void recolour(const Call& c, Line& l) {
 void showWrongKey(const Call& c, Line& l, uint16_t key) {
   const uint8_t ch = static_cast<uint8_t>(key & 0xFF);
   if (isAcceptedChar(static_cast<int8_t>(ch)) != 1) return;
-  setTextColour(lightRed, 1);
+  setTextColour(kitLightRed, kitBlue);
   drawChar(ch, static_cast<int16_t>(c.x + measureRun(l.text, l.length)), c.y);
-  setTextColour(15, 1);
+  setTextColour(kitWhite, kitBlue);
   l.wrongShown = ch;
   if (c.kind == kindLesson && showKeyboard(*c.ctx, 1, ch) == 0) {
     presentFrame();
@@ -165,11 +164,11 @@ void showWrongKey(const Call& c, Line& l, uint16_t key) {
 // The wrong key's cell blanked and the text from the cursor drawn again as the page shows it.
 void eraseWrongKey(const Call& c, Line& l) {
   const int16_t at = static_cast<int16_t>(c.x + measureRun(l.text, l.length));
-  setTextColour(1, 1);
+  setTextColour(kitBlue, kitBlue);
   drawChar(l.wrongShown, at, c.y);
-  setTextColour(11, 1);
+  setTextColour(kitLightCyan, kitBlue);
   drawText(c.expected + l.cursor, at, c.y);
-  setTextColour(15, 1);
+  setTextColour(kitWhite, kitBlue);
   l.wrongShown = 0;
 }
 

@@ -9,9 +9,9 @@
 namespace {
 
 constexpr int16_t minimumWeakPercent = 10;
-constexpr int16_t barColour = 5;  // magenta
-constexpr int16_t textColour = 15;
-constexpr int16_t paperColour = 1;
+constexpr int16_t barColour = kitMagenta;
+constexpr int16_t textColour = kitWhite;
+constexpr int16_t paperColour = kitBlue;
 constexpr int16_t faceCaption = 33;  // bold, transparent
 constexpr int16_t faceNumbers = 32;  // transparent
 
@@ -135,7 +135,7 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
     if (i < 10) drawLine(L + 95, T + 233 + 30 * i, L + 105, T + 233 + 30 * i);
   }
 
-  setColour(0);
+  setColour(kitBlack);
   getFillStyle(&saved->pattern, &saved->colour, &saved->transparent);
   setFillStyle(0, barColour, 1);
   int16_t heights[26] = {};

@@ -25,7 +25,7 @@ int16_t drawTitledBackdrop(AppContext& ctx, const char* text) {
 
   rc = selectFont(&title);
   if (rc == 0) rc = setTextFace(32);
-  if (rc == 0) rc = setTextColour(15, 1);
+  if (rc == 0) rc = setTextColour(kitWhite, kitBlue);
   if (rc == 0) rc = setTextAlign(1, 8);
   if (rc == 0) {
     rc = drawText(text, worldToDisplayX(L + 20), worldToDisplayY(T + 30));

@@ -16,8 +16,6 @@ GeneratedText weakKeysLesson;
 
 namespace {
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-
 // The characters of keyboard key i: its plain one and, when it differs, its shifted one.
 int16_t keyChars(int16_t key, uint8_t out[2]) {
   const KeyboardKey& k = keyboardLayout[key];
@@ -45,9 +43,9 @@ bool askResetAim(AppContext& ctx) {
   setRect(box, s16(L + 150), s16(middleY - 45), s16(R - 150), s16(middleY + 45));
   pushSaveUnder(box);
   hidePointer(ctx.mousePresent);
-  setFillStyle(0, 1, 0);
-  drawBevelBox(box.x0, box.y0, box.x1, box.y1, 9, 0, 3, 0);
-  setColour(15);
+  setFillStyle(0, kitBlue, 0);
+  drawBevelBox(box.x0, box.y0, box.x1, box.y1, kitLightBlue, kitBlack, 3, 0);
+  setColour(kitWhite);
   setTextJustify(2, 2);
   const bool atStart = userRecord.aimWpm <= minimumAim;
   char line[64];

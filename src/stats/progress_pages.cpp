@@ -16,10 +16,6 @@
 
 namespace {
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-
-constexpr int16_t white = 15, yellow = 14, cyan = 11, grey = 7, lightBlue = 9, blue = 1;
-
 const char* const pageNames[progressPageCount] = {"By day", "Recent exercises", "Keys", "Course"};
 const char* const helpLines[progressPageCount] = {
     "Left/Right, PgUp/PgDn: page   R: reset aim   Esc: leave",
@@ -78,7 +74,7 @@ int16_t drawFrame(AppContext& ctx, int16_t page) {
     const Rect r = progressTabRect(ctx, i);
     drawButton(r, buttonThinRaised);
     moveTo(s16(r.x0 + ctx.charWidth), s16((r.y0 + r.y1) / 2 + pixelsDown(1)));
-    drawTextIn(pageNames[i], 0);
+    drawTextIn(pageNames[i], kitBlack);
     if (i == page) toggleHighlight(r);
   }
   return 0;
@@ -91,13 +87,13 @@ void drawHelp(const ProgressData& d, int16_t page) {
   moveTo(uiState.helpX, uiState.helpY);
   KeyFigures weakest;
   const bool drill = page == pageKeys && weakestKeys(d, &weakest, 1) > 0;
-  drawTextIn(helpLines[page == pageKeys && !drill ? int16_t{pageByDay} : page], grey);
+  drawTextIn(helpLines[page == pageKeys && !drill ? int16_t{pageByDay} : page], kitLightGrey);
 }
 
 void drawEmptyLine(const AppContext& ctx, const char* text) {
   setTextJustify(2, 2);
   romText(text, s16((ctx.world[0] + ctx.world[2]) / 2), s16((ctx.world[1] + ctx.world[3]) / 2),
-          white);
+          kitWhite);
 }
 
 // ---- By day -----------------------------------------------------------------------------
@@ -152,23 +148,23 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
   setTextJustify(1, 2);
   const int16_t ly = 160, cw = ctx.charWidth;
   int16_t lx = s16(L + 130);
-  setColour(yellow);
+  setColour(kitYellow);
   drawLine(lx, ly, s16(lx + 40), ly);
-  drawMarker(s16(lx + 20), ly, yellow, true);
-  romText("Speed (WPM)", s16(lx + 50), ly, white);
+  drawMarker(s16(lx + 20), ly, kitYellow, true);
+  romText("Speed (WPM)", s16(lx + 50), ly, kitWhite);
   lx = s16(lx + 50 + 14 * cw);
-  setColour(cyan);
+  setColour(kitLightCyan);
   drawLine(lx, ly, s16(lx + 40), ly);
-  drawMarker(s16(lx + 20), ly, cyan, false);
-  romText("Accuracy (%)", s16(lx + 50), ly, white);
+  drawMarker(s16(lx + 20), ly, kitLightCyan, false);
+  romText("Accuracy (%)", s16(lx + 50), ly, kitWhite);
   lx = s16(lx + 50 + 15 * cw);
-  setFillStyle(0, lightBlue, 0);
-  setColour(lightBlue);
+  setFillStyle(0, kitLightBlue, 0);
+  setColour(kitLightBlue);
   drawRect(lx, s16(ly - 8), s16(lx + 16), s16(ly + 8), 3);
-  romText("Minutes practised", s16(lx + 26), ly, white);
+  romText("Minutes practised", s16(lx + 26), ly, kitWhite);
 
   // Axes and scales: speed on the left, accuracy on the right, minutes in the strip.
-  setColour(white);
+  setColour(kitWhite);
   drawLine(axis.x0, base, axis.x1, base);
   drawLine(axis.x0, top, axis.x0, base);
   drawLine(axis.x1, top, axis.x1, base);
@@ -181,27 +177,27 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
     drawLine(axis.x1, y, s16(axis.x1 + 8), y);
     setTextJustify(4, 2);
     std::snprintf(text, sizeof text, "%d", step * i);
-    romText(text, s16(axis.x0 - 14), y, white);
+    romText(text, s16(axis.x0 - 14), y, kitWhite);
     setTextJustify(1, 2);
     std::snprintf(text, sizeof text, "%d", 20 * i);
-    romText(text, s16(axis.x1 + 14), y, white);
+    romText(text, s16(axis.x1 + 14), y, kitWhite);
   }
   setTextJustify(4, 2);
-  romText("WPM", s16(axis.x0 - 14), ly, yellow);
+  romText("WPM", s16(axis.x0 - 14), ly, kitYellow);
   setTextJustify(1, 2);
-  romText("%", s16(axis.x1 + 14), ly, cyan);
+  romText("%", s16(axis.x1 + 14), ly, kitLightCyan);
   setTextJustify(4, 2);
   std::snprintf(text, sizeof text, "%ld", static_cast<long>(minutesTop));
-  romText(text, s16(axis.x0 - 14), stripTop, white);
-  romText("0", s16(axis.x0 - 14), stripBase, white);
-  romText("min", s16(axis.x0 - 14), s16((stripTop + stripBase) / 2), lightBlue);
+  romText(text, s16(axis.x0 - 14), stripTop, kitWhite);
+  romText("0", s16(axis.x0 - 14), stripBase, kitWhite);
+  romText("min", s16(axis.x0 - 14), s16((stripTop + stripBase) / 2), kitLightBlue);
 
   // Minutes as bars, then the two lines over the chart: a line joins two days only when they
   // follow each other, so a day without exercises leaves a gap.
   const int16_t pitch = s16(axis.span > 0 ? (axis.x1 - axis.x0 - 2 * axis.inset) / axis.span : 48);
   const int16_t barHalf = s16(pitch < 24 ? pitch / 3 : 8);
-  setFillStyle(0, lightBlue, 0);
-  setColour(lightBlue);
+  setFillStyle(0, kitLightBlue, 0);
+  setColour(kitLightBlue);
   for (int16_t i = 0; i < d.dayCount; ++i) {
     const int32_t minutes = (days[i].seconds + 59) / 60;
     const int16_t x = axis.at(days[i].day);
@@ -214,9 +210,9 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
   for (int16_t i = 1; i < d.dayCount; ++i) {
     if (days[i].day - days[i - 1].day != 1) continue;
     const int16_t xa = axis.at(days[i - 1].day), xb = axis.at(days[i].day);
-    setColour(cyan);
+    setColour(kitLightCyan);
     drawLine(xa, accY(days[i - 1]), xb, accY(days[i]));
-    setColour(yellow);
+    setColour(kitYellow);
     drawLine(xa, wpmY(days[i - 1]), xb, wpmY(days[i]));
   }
   // The dates under the strip, as many as have room; the first and the last always (the
@@ -226,15 +222,15 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
   const int16_t lastX = axis.at(days[d.dayCount - 1].day);
   for (int16_t i = 0; i < d.dayCount; ++i) {
     const int16_t x = axis.at(days[i].day);
-    drawMarker(x, accY(days[i]), cyan, false);
-    drawMarker(x, wpmY(days[i]), yellow, true);
+    drawMarker(x, accY(days[i]), kitLightCyan, false);
+    drawMarker(x, wpmY(days[i]), kitYellow, true);
     const bool end = i == d.dayCount - 1;
     if (!end && (x - lastLabel < 7 * cw || lastX - x < 7 * cw)) continue;
     char date[11];
     formatDay(days[i].day, date);
-    setColour(white);
+    setColour(kitWhite);
     drawLine(x, stripBase, x, s16(stripBase + 6));
-    romText(date + 5, x, s16(stripBase + 10), white);
+    romText(date + 5, x, s16(stripBase + 10), kitWhite);
     lastLabel = x;
   }
   setTextJustify(1, 2);
@@ -243,7 +239,7 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
   formatDay(days[0].day, first);
   formatDay(days[d.dayCount - 1].day, last);
   std::snprintf(line, sizeof line, "%s of typing, %s to %s", text, first, last);
-  romText(line, s16(L + 130), s16(stripBase + 14 + ctx.charHeight * 3 / 2), grey);
+  romText(line, s16(L + 130), s16(stripBase + 14 + ctx.charHeight * 3 / 2), kitLightGrey);
 }
 
 // ---- the scrolling lists ----------------------------------------------------------------
@@ -262,24 +258,24 @@ ListArea listArea(const AppContext& ctx) {
 
 void drawListNote(const AppContext& ctx, const ListArea& a, const char* note) {
   setTextJustify(1, 2);
-  romText(note, s16(a.x0 + 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), grey);
+  romText(note, s16(a.x0 + 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), kitLightGrey);
 }
 
 // The frame, the header line and the "rows a-b of n" line of a list page.
 // A note, when given, stands at the left of the count.
 void drawListFrame(const AppContext& ctx, const ListArea& a, const char* header, int16_t top,
                    int16_t count, const char* note = nullptr) {
-  setFillStyle(0, blue, 0);
-  drawBevelBox(a.x0, a.y0, a.x1, a.y1, lightBlue, 0, 2, 0);
+  setFillStyle(0, kitBlue, 0);
+  drawBevelBox(a.x0, a.y0, a.x1, a.y1, kitLightBlue, kitBlack, 2, 0);
   setTextJustify(1, 2);
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
-  romText(header, x, s16(a.y0 + a.rowH / 2 + 6), yellow);
+  romText(header, x, s16(a.y0 + a.rowH / 2 + 6), kitYellow);
   if (note != nullptr) drawListNote(ctx, a, note);
   char text[48];
   const int16_t last = s16(top + a.rows < count ? top + a.rows : count);
   std::snprintf(text, sizeof text, "%d-%d of %d", count > 0 ? top + 1 : 0, last, count);
   setTextJustify(4, 2);
-  romText(text, s16(a.x1 - 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), grey);
+  romText(text, s16(a.x1 - 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), kitLightGrey);
   setTextJustify(1, 2);
 }
 
@@ -299,7 +295,7 @@ void drawRecent(const AppContext& ctx, const ProgressData& d, int16_t top) {
     formatDuration(e.seconds, time);
     std::snprintf(line, sizeof line, "%-16.16s  %-8s  %-20.20s  %s  %3u    %3d%%", e.start,
                   kindName(e.kind), e.title, time, e.wpm, e.accuracy);
-    romText(line, x, rowY(a, row), e.finished ? white : grey);
+    romText(line, x, rowY(a, row), e.finished ? kitWhite : kitLightGrey);
   }
 }
 
@@ -326,7 +322,7 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
   for (int16_t row = 0; row < a.rows && top + row < total; ++row) {
     const int16_t item = s16(top + row), y = rowY(a, row);
     if (item == 0 || item == lessons + 1) {
-      romText(item == 0 ? "Lessons" : "Practice passages", x, y, cyan);
+      romText(item == 0 ? "Lessons" : "Practice passages", x, y, kitLightCyan);
       continue;
     }
     const bool lesson = item <= lessons;
@@ -338,23 +334,24 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
         lesson ? lessonTitles.titles[number - 1] : practiceTitles.titles[number - 1];
     char line[96];
     // The best figures are of finished tries only: one only tried shows no figures, in
-    // white (tried) without a tick.
+    // kitWhite (tried) without a tick.
     if (m != nullptr && m->finished) {
       std::snprintf(line, sizeof line, "    %2d  %-25.25s  %4u WPM    %4d%%", number, title,
                     m->bestWpm, m->bestAccuracy);
     } else {
       std::snprintf(line, sizeof line, "    %2d  %-25.25s     --          --", number, title);
     }
-    romText(line, x, y, m != nullptr ? white : grey);
+    romText(line, x, y, m != nullptr ? kitWhite : kitLightGrey);
     if (m != nullptr && m->finished)
-      drawTick(s16(x + ctx.charWidth), s16(y - ctx.charHeight / 4), white);
+      drawTick(s16(x + ctx.charWidth), s16(y - ctx.charHeight / 4), kitWhite);
   }
 }
 
 // ---- Keys -------------------------------------------------------------------------------
 // The face of each band: a pattern that tells it without colour, in a colour that tells it
-// at a glance. Band 0 (no keystrokes) is the plain grey key.
-const KeyFill bandFills[6] = {{0, 7}, {0, 10}, {1, 14}, {3, 6}, {5, 12}, {6, 4}};
+// at a glance. Band 0 (no keystrokes) is the plain kitLightGrey key.
+const KeyFill bandFills[6] = {{0, kitLightGrey}, {0, kitLightGreen}, {1, kitYellow},
+                              {3, kitBrown},     {5, kitLightRed},   {6, kitRed}};
 const char* const bandNames[6] = {"no keystrokes", "under 2%",   "2% to 5%",
                                   "5% to 10%",     "10% to 20%", "20% and up"};
 
@@ -389,35 +386,35 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
   const int16_t legendTop = s16(165 + ctx.charHeight / 2 + 6);
   const int16_t rowH = s16((395 - legendTop) / 6 < 38 ? (395 - legendTop) / 6 : 38);
   setTextJustify(1, 2);
-  romText("Error rate", s16(L + 20), 165, yellow);
-  setBackColour(15);
+  romText("Error rate", s16(L + 20), 165, kitYellow);
+  setBackColour(kitWhite);
   for (int16_t b = 0; b <= 5; ++b) {
     const int16_t y = s16(legendTop + b * rowH);
     setFillStyle(bandFills[b].pattern, bandFills[b].colour, 0);
-    drawBevelBox(s16(L + 20), y, s16(L + 60), s16(y + rowH - 8), 15, 8, 2, 0);
+    drawBevelBox(s16(L + 20), y, s16(L + 60), s16(y + rowH - 8), kitWhite, kitDarkGrey, 2, 0);
     char text[32];
     if (b == 0)
       std::snprintf(text, sizeof text, "   %s", bandNames[b]);
     else
       std::snprintf(text, sizeof text, "%d  %s", b, bandNames[b]);
-    romText(text, s16(L + 70), s16(y + (rowH - 8) / 2), white);
+    romText(text, s16(L + 70), s16(y + (rowH - 8) / 2), kitWhite);
   }
-  setBackColour(0);
+  setBackColour(kitBlack);
 
   // The five weakest keys.
   KeyFigures weak[5];
   const int16_t n = weakestKeys(d, weak, 5);
   const int16_t x = s16(L + 40), h = s16(ctx.charHeight * 9 / 8);
   int16_t y = s16(405 + ctx.charHeight / 2);
-  romText("Weakest keys, over the last 1,000 keystrokes of each", x, y, yellow);
+  romText("Weakest keys, over the last 1,000 keystrokes of each", x, y, kitYellow);
   if (n == 0) {
     y = s16(y + h);
     romText(d.dayCount == 0 ? emptyLine(pageKeys) : "No key has an error: well done.", x, y,
-            white);
+            kitWhite);
     return 0;
   }
   y = s16(y + h);
-  romText("Key      Band  Errors  Error rate  Average ms  Typed instead", x, y, cyan);
+  romText("Key      Band  Errors  Error rate  Average ms  Typed instead", x, y, kitLightCyan);
   for (int16_t i = 0; i < n; ++i) {
     const KeyFigures& f = weak[i];
     y = s16(y + h);
@@ -426,7 +423,7 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
     std::snprintf(line, sizeof line, "%-7s  %4d  %6lu  %9.1f%%  %10lu  %s", keyName(f.key, name),
                   errorBand(f.expected, f.errors), static_cast<unsigned long>(f.errors), rate,
                   static_cast<unsigned long>(f.averageMs), charName(f.typedInstead, instead));
-    romText(line, x, y, white);
+    romText(line, x, y, kitWhite);
   }
   y = s16(y + h + h / 2);
   char line[96], a[8], b[8], c[8];
@@ -435,7 +432,7 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
                 charName(weak[0].drilled, a), drill > 1 ? (drill > 2 ? ", " : " and ") : "",
                 drill > 1 ? charName(weak[1].drilled, b) : "", drill > 2 ? " and " : "",
                 drill > 2 ? charName(weak[2].drilled, c) : "");
-  romText(line, x, y, white);
+  romText(line, x, y, kitWhite);
   (void)cw;
   return 0;
 }
@@ -498,7 +495,7 @@ int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, i
     drawHelp(d, page);
   }
   setTextJustify(1, 2);
-  setFillStyle(0, blue, 0);
+  setFillStyle(0, kitBlue, 0);
   setWriteMode(mode);
   showPointer(ctx.mousePresent);
   return rc;

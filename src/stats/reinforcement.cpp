@@ -10,9 +10,9 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   const int16_t middleX = static_cast<int16_t>((R - L) / 2);
   const int16_t middleY = static_cast<int16_t>((B - T) / 2);
-  setFillStyle(0, 1, 0);
-  drawBevelBox(L + 150, middleY - 45, R - 150, middleY + 45, 9, 0, 3, 0);
-  setColour(15);
+  setFillStyle(0, kitBlue, 0);
+  drawBevelBox(L + 150, middleY - 45, R - 150, middleY + 45, kitLightBlue, kitBlack, 3, 0);
+  setColour(kitWhite);
   setTextJustify(2, 2);
   char line[64];
   std::snprintf(line, sizeof(line), "You are weak in the alphabet '%c'", 64 + weakestLetter);

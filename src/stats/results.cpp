@@ -52,7 +52,7 @@ int16_t drawTitle(AppContext& ctx, Font* title) {
   static const char text[] = "Statistics";
   int16_t rc = selectFont(title);
   if (rc == 0) rc = setTextFace(37);
-  if (rc == 0) rc = setTextColour(11, 1);
+  if (rc == 0) rc = setTextColour(kitLightCyan, kitBlue);
   if (rc == 0) rc = setTextAlign(1, 8);
   if (rc == 0) {
     const int16_t x =
@@ -70,7 +70,7 @@ int16_t drawTitle(AppContext& ctx, Font* title) {
 void drawFigures(AppContext& ctx, int16_t accuracy, int16_t pageKind, const UserRecord& record) {
   FigureLines lines;
   formatFigureLines(pageKind, accuracy, record, exerciseCounters, userRecord.aimWpm, &lines);
-  setColour(15);
+  setColour(kitWhite);
   const int16_t rows[3] = {640, 675, 710};
   for (int i = 0; i < 3; ++i) {
     const int16_t y = static_cast<int16_t>(ctx.world[1] + rows[i]);

@@ -46,9 +46,9 @@ void showAboutBox() {
   for (int16_t i = 0; aboutLines[i].text[0] != '\0'; ++i) {
     const AboutLine& l = aboutLines[i];
     const int16_t y = static_cast<int16_t>(box.y0 + i * ui.charHeight);
-    if (l.colour == 15) {
+    if (l.colour == kitWhite) {
       moveTo(static_cast<int16_t>(x + pixelsAcross(2)), static_cast<int16_t>(y + pixelsDown(1)));
-      drawTextIn(l.text, 8);
+      drawTextIn(l.text, kitDarkGrey);
     }
     moveTo(x, y);
     drawTextIn(l.text, static_cast<int16_t>(l.colour));
@@ -56,7 +56,7 @@ void showAboutBox() {
   setTextJustify(1, 2);
 
   moveTo(ui.helpX, ui.helpY);
-  drawTextIn("Press any key to continue...", 7);
+  drawTextIn("Press any key to continue...", kitLightGrey);
   waitForKey(-1);  // a click does not close the box; a close request does
   popSaveUnder();
 }

@@ -4,7 +4,7 @@
 
 struct AboutLine {
   const char* text;
-  int colour;  // 15: drawn with a dark grey shadow
+  int colour;  // kitWhite: drawn with a dark grey shadow
 };
 // The box's lines, ended by an empty text.
 extern const AboutLine aboutLines[];

@@ -88,22 +88,22 @@ void drawPage(const Rect& box, int16_t page) {
   setTextJustify(2, 1);
   const int16_t mid = static_cast<int16_t>((box.x0 + box.x1) / 2);
   moveTo(mid, static_cast<int16_t>(box.y0 + 25));
-  drawTextIn(p.title, 1);
+  drawTextIn(p.title, kitBlue);
   setTextJustify(1, 1);
   for (int i = 0; i < 12 && p.lines[i] != nullptr; ++i) {
     moveTo(static_cast<int16_t>(box.x0 + 30),
            static_cast<int16_t>(box.y0 + 25 + (i + 2) * ui.charHeight));
-    drawTextIn(p.lines[i], 0);
+    drawTextIn(p.lines[i], kitBlack);
   }
   char footer[48];
   std::snprintf(footer, sizeof footer, "Page %d of %d", page + 1, helpPageCount);
   setTextJustify(2, 1);
   moveTo(mid, static_cast<int16_t>(box.y1 - 20 - ui.charHeight));
-  drawTextIn(footer, 8);
+  drawTextIn(footer, kitDarkGrey);
   clearHelpBand();
   setTextJustify(1, 2);
   moveTo(ui.helpX, ui.helpY);
-  drawTextIn("Left/Right turn the page, any other key goes back", 7);
+  drawTextIn("Left/Right turn the page, any other key goes back", kitLightGrey);
 }
 
 }  // namespace

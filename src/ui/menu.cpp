@@ -24,8 +24,6 @@ Menu optionMenu;
 
 namespace {
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-
 // The vertical gap between items: 2 pixels.
 int16_t itemGap() { return pixelsDown(2); }
 
@@ -67,7 +65,7 @@ void fillMenu(Menu& m, const MenuText* items, int16_t n) {
 
 void drawHelpLine(const Menu& m, int16_t i) {
   moveTo(uiState.helpX, uiState.helpY);
-  drawTextIn(m.helpLines[i], 7);
+  drawTextIn(m.helpLines[i], kitLightGrey);
 }
 
 // The help band follows the current item; `shown` is the item whose line it shows.
@@ -125,12 +123,12 @@ void showSkippedTexts() {
   setTextJustify(2, 1);
   for (size_t i = 0; i < lines.size(); ++i) {
     moveTo(s16((box.x0 + box.x1) / 2), s16(box.y0 + 20 + (i + 1) * ui.charHeight));
-    drawTextIn(lines[i].c_str(), 0);
+    drawTextIn(lines[i].c_str(), kitBlack);
   }
   setTextJustify(1, 2);
   clearHelpBand();
   moveTo(ui.helpX, ui.helpY);
-  drawTextIn("Press any key to continue...", 7);
+  drawTextIn("Press any key to continue...", kitLightGrey);
   waitForKey(-1);  // a close request ends it too
   popSaveUnder();
 }
@@ -233,14 +231,14 @@ int16_t drawMenu(Menu& m, int16_t saveUnder) {
   m.indicatorRight = m.frame.x1;
   int16_t rc = 0;
   if (saveUnder) rc = pushSaveUnder(m.frame);
-  setFillStyle(0, 0, 0);
+  setFillStyle(0, kitBlack, 0);
   drawRect(m.frame.x0, m.frame.y0, m.frame.x1, m.frame.y1, 2);
   for (int16_t i = m.first; i < m.last; ++i) {
     const Rect r = menuItemRect(m, i);
     drawButton(r, buttonThinRaised);
     drawIndicator(m, i, 0);
     moveTo(m.x, s16(r.y0 + (h + 2) / 2 + pixelsDown(1)));
-    drawTextIn(m.labels[i], m.enabled[i] ? 0 : 8);
+    drawTextIn(m.labels[i], m.enabled[i] ? kitBlack : kitDarkGrey);
     const int16_t first = m.start >= 0 && m.start < m.count ? m.start : 0;
     if (i == first) {
       m.current = first;
@@ -260,11 +258,11 @@ void drawIndicator(const Menu& m, int16_t i, int16_t lit) {
   if (m.hasIndicator[i] != 1) return;
   const int16_t h = uiState.itemHeight, g = itemGap();
   hidePointer(inputState.mousePresent);
-  setFillStyle(0, 7, 0);
+  setFillStyle(0, kitLightGrey, 0);
   const int16_t side = static_cast<int16_t>(h * 0.7);
   const int16_t x = static_cast<int16_t>(m.indicatorRight - h * 0.85);
   const int16_t y = static_cast<int16_t>((m.y + i * h + h / 2) - h * 0.3 + i * g);
-  drawFramedSquare(x, y, side, 3, lit ? 8 : 15, lit ? 15 : 8);
+  drawFramedSquare(x, y, side, 3, lit ? kitDarkGrey : kitWhite, lit ? kitWhite : kitDarkGrey);
   showPointer(inputState.mousePresent);
 }
 

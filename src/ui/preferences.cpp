@@ -138,7 +138,7 @@ int16_t selectVolume(AppContext& ctx) {
   pushSaveUnder(uiState.helpBand);
   clearHelpBand();
   moveTo(uiState.helpX, uiState.helpY);
-  drawTextIn(volumeList.prompt != nullptr ? volumeList.prompt : "", 7);
+  drawTextIn(volumeList.prompt != nullptr ? volumeList.prompt : "", kitLightGrey);
   centreListOnScreen(uiState.screen, volumeList);
   const int16_t r = runListDialog(volumeList);
   if (r == 1) nameVolumeLibraries(ctx, volumeList.chosen);
