@@ -8,6 +8,7 @@
 #include "app/error_report.h"
 #include "app/libraries.h"
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "ui/input.h"
 
 namespace {
@@ -47,17 +48,17 @@ void legend(const char* text, int16_t x, int16_t y, int16_t h, int16_t v) {
 
 const char* keyWord(uint8_t kind) {
   switch (kind) {
-    case keyBackSpace: return "BackSpace";
-    case keyTab: return "Tab";
-    case keyEnter: return "Enter";
+    case keyBackSpace: return textOf(Text::keyBackSpace);
+    case keyTab: return textOf(Text::keyTab);
+    case keyEnter: return textOf(Text::keyEnter);
     case keyLeftCtrl:
-    case keyRightCtrl: return "Ctrl";
+    case keyRightCtrl: return textOf(Text::keyCtrl);
     case keyLeftShift:
-    case keyRightShift: return "Shift";
+    case keyRightShift: return textOf(Text::keyShift);
     case keyLeftAlt:
-    case keyRightAlt: return "Alt";
-    case keySpace: return "Space";
-    case keyCaps: return "Caps";
+    case keyRightAlt: return textOf(Text::keyAlt);
+    case keySpace: return textOf(Text::keySpace);
+    case keyCaps: return textOf(Text::keyCaps);
     default: return nullptr;
   }
 }
@@ -186,7 +187,7 @@ int16_t drawScreenBackdrop(AppContext& ctx) {
   setTextFace(kitFaceTransparent);
   setTextColour(kitLightCyan, kitBlue);
   setTextAlign(2, 4);
-  drawText("Exit", worldToDisplayX(static_cast<int16_t>(R - 55)),
+  drawText(textOf(Text::exitButton), worldToDisplayX(static_cast<int16_t>(R - 55)),
            worldToDisplayY(static_cast<int16_t>(T + 75)));
   showPointer(ctx.mousePresent);
   rc = freeFont(&font);

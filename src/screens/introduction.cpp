@@ -4,12 +4,11 @@
 
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "app/texts.h"
 #include "screens/picture.h"
 #include "screens/screens.h"
 
 namespace {
-
-const char* const notice = "Quillkey  -  learn to touch type, one key at a time";
 
 // Closes the two libraries in order; -1 if either close failed (both are tried).
 int16_t closeBoth(AppContext& ctx) {
@@ -68,12 +67,12 @@ int16_t showIntroduction(AppContext& ctx) {
   setTextColour(kitWhite, kitBlack);
   setTextAlign(1, 8);
   clearDisplay(kitBlack, 0);
-  const char* const company = "Velmora Enterprise";
+  const char* const company = textOf(Text::introCompany);
   const int16_t lineHeight = fontHeight();
   const int16_t x = static_cast<int16_t>((X(R - L) - measureText(company)) / 2);
   const int16_t y = static_cast<int16_t>((Y(B - T) - lineHeight) / 2);
-  drawText("A Quality", x, static_cast<int16_t>(y - lineHeight));
-  drawText("Product from ", x, y);
+  drawText(textOf(Text::introQuality), x, static_cast<int16_t>(y - lineHeight));
+  drawText(textOf(Text::introProductFrom), x, y);
   drawText(company, x, static_cast<int16_t>(y + lineHeight));
   if ((rc = freeFont(&font)) < 0) {
     freePicture(&image);
@@ -109,6 +108,7 @@ int16_t showIntroduction(AppContext& ctx) {
     setTextAlign(2, 8);
     const int16_t nx = X((R - L) / 2);
     const int16_t ny = static_cast<int16_t>(Y(B) - 2 * fontHeight());
+    const char* const notice = textOf(Text::introNotice);
     drawText(notice, nx, ny);
     waitForKey(5000);
     // Face 0 paints whole cells, so the same line in the background colour erases it.

@@ -2,11 +2,4 @@
 // screen until a key is pressed.
 #pragma once
 
-struct AboutLine {
-  const char* text;
-  int colour;  // kitWhite: drawn with a dark grey shadow
-};
-// The box's lines, ended by an empty text.
-extern const AboutLine aboutLines[];
-
 void showAboutBox();

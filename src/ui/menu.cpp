@@ -10,6 +10,7 @@
 
 #include "app/error_report.h"
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "data/journal.h"
 #include "data/own_texts.h"
 #include "data/title_index.h"
@@ -31,26 +32,26 @@ enum MainItem : int16_t { itemOption, itemLesson, itemPractice, itemTest, itemSt
                           itemProgress, itemAbout, itemExit, mainItemCount };
 
 struct MenuText {
-  const char* label;
-  const char* help;
+  Text label;
+  Text help;
 };
 const MenuText mainItems[mainItemCount] = {
-    {"  Option", "Set user preferences, Type Mode/Type Font"},
-    {"  Lesson", "Lesson teaches you the correct way to type"},
-    {"  Practice", "Attempt typing exercise"},
-    {"  Test", "Test your typing skill"},
-    {"  Statistic", "Show statistics of your typing performances"},
-    {"  Progress", "See your progress day by day, and your weakest keys"},
-    {"  About", "About \"Quillkey\""},
-    {"  Exit", "Exit \"Quillkey\""},
+    {Text::menuOption, Text::menuOptionHelp},
+    {Text::menuLesson, Text::menuLessonHelp},
+    {Text::menuPractice, Text::menuPracticeHelp},
+    {Text::menuTest, Text::menuTestHelp},
+    {Text::menuStatistic, Text::menuStatisticHelp},
+    {Text::menuProgress, Text::menuProgressHelp},
+    {Text::menuAbout, Text::menuAboutHelp},
+    {Text::menuExit, Text::menuExitHelp},
 };
 constexpr int16_t optionCount = 5;
 const MenuText optionItems[optionCount] = {
-    {"  StartUp", "Select desired preference for displaying of Introduction Screen"},
-    {"  Video Mode", "Select desired preference for video mode"},
-    {"  Type Mode", "Select desired typing mode"},
-    {"  Font", "Select desired font for typing"},
-    {"  Guidance", "Classic rules, or help while you type"},
+    {Text::optionStartUp, Text::optionStartUpHelp},
+    {Text::optionVideoMode, Text::optionVideoModeHelp},
+    {Text::optionTypeMode, Text::optionTypeModeHelp},
+    {Text::optionFont, Text::optionFontHelp},
+    {Text::optionGuidance, Text::optionGuidanceHelp},
 };
 
 // The main menu's item that started the last exercise or page of the run.
@@ -58,8 +59,8 @@ int16_t lastStartedItem = 0;
 
 void fillMenu(Menu& m, const MenuText* items, int16_t n) {
   for (int16_t i = 0; i < n && i < m.count; ++i) {
-    std::snprintf(m.labels[i], 15, "%s", items[i].label);
-    std::snprintf(m.helpLines[i], 81, "%s", items[i].help);
+    std::snprintf(m.labels[i], 15, "%s", textOf(items[i].label));
+    std::snprintf(m.helpLines[i], 81, "%s", textOf(items[i].help));
   }
 }
 
@@ -107,11 +108,16 @@ int16_t drawTestPractice() {
 void showSkippedTexts() {
   if (ownTextsSkipped.empty()) return;
   const UiState& ui = uiState;
-  std::vector<std::string> lines = {"These files in TEXTS have no text to type", "and were left out:", ""};
+  std::vector<std::string> lines = {textOf(Text::ownTextsSkippedFirst),
+                                    textOf(Text::ownTextsSkippedSecond), ""};
   for (size_t i = 0; i < ownTextsSkipped.size() && i < 6; ++i)
     lines.push_back(ownTextsSkipped[i].substr(0, 50));
-  if (ownTextsSkipped.size() > 6)
-    lines.push_back("... and " + std::to_string(ownTextsSkipped.size() - 6) + " more");
+  if (ownTextsSkipped.size() > 6) {
+    char more[48];
+    std::snprintf(more, sizeof more, textOf(Text::ownTextsSkippedMore),
+                  static_cast<int>(ownTextsSkipped.size() - 6));
+    lines.push_back(more);
+  }
   ownTextsSkipped.clear();
   int16_t width = 0;
   for (const std::string& l : lines) width = std::max(width, stringWidth(l.c_str()));
@@ -128,7 +134,7 @@ void showSkippedTexts() {
   setTextJustify(1, 2);
   clearHelpBand();
   moveTo(ui.helpX, ui.helpY);
-  drawTextIn("Press any key to continue...", kitLightGrey);
+  drawTextIn(textOf(Text::pressAnyKeyDots), kitLightGrey);
   waitForKey(-1);  // a close request ends it too
   popSaveUnder();
 }
@@ -490,8 +496,8 @@ int16_t runMainMenu(AppContext& ctx) {
 int16_t buildTitleLists(AppContext& ctx) {
   int16_t rc = createList(countTitles(lessonTitles), 10, lessonList);
   if (rc != 0) return rc;
-  std::strcpy(lessonList.title, "Lesson");
-  setListPrompt(lessonList, "ENTER to select lesson, ESC to cancel");
+  std::strcpy(lessonList.title, textOf(Text::lessonListTitle));
+  setListPrompt(lessonList, textOf(Text::lessonListPrompt));
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
   if (isGuided(ctx)) markFinishedLessons(lessonList);
@@ -505,7 +511,7 @@ int16_t buildTitleLists(AppContext& ctx) {
                                : "";
   std::strncpy(practiceList.title, volumeName, 80);
   practiceList.title[80] = '\0';
-  setListPrompt(practiceList, "ENTER to select practice, ESC to cancel");
+  setListPrompt(practiceList, textOf(Text::practiceListPrompt));
   for (int16_t i = 0; i < practiceList.count; ++i)
     setListItem(practiceList, i, practiceTitles.titles[i]);
   practiceList.showsChoice = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/texts.h"
 #include "data/volumes.h"
 
 SelectionList volumeList;
@@ -16,40 +17,37 @@ SelectionList testLengthList;
 
 namespace {
 
-const char* const choicePrompt = "SPACEBAR or click to toggle, ENTER when done";
-
-const char* const fontItems[11] = {
-    " American-Uncial ", " Antique-Olive ", " Arison ",  " Baskerville ",
-    " Brush-Script ",    " Courier ",       " Flora ",   " Garamond ",
-    " Palacio ",         " Park Avenue ",   " System ",
+const Text fontItems[11] = {
+    Text::fontAmericanUncial, Text::fontAntiqueOlive, Text::fontArison,  Text::fontBaskerville,
+    Text::fontBrushScript,    Text::fontCourier,      Text::fontFlora,   Text::fontGaramond,
+    Text::fontPalacio,        Text::fontParkAvenue,   Text::fontSystem,
 };
 constexpr int16_t systemFontItem = 10;
 
 // The rows of the Test length list and their minutes; the last row, the whole passage, is the
 // specified Test.
-const char* const testLengthItems[4] = {" 1 minute ", " 3 minutes ", " 5 minutes ",
-                                        " Whole passage "};
+const Text testLengthItems[4] = {Text::testLengthOne, Text::testLengthThree,
+                                 Text::testLengthFive, Text::testLengthPassage};
 constexpr uint8_t testLengthMinutes[4] = {1, 3, 5, 0};
 
 // A list was created when it has its prompt; only such lists are read back.
 bool built(const SelectionList& l) { return l.prompt != nullptr; }
 
-int16_t makeChoiceList(SelectionList& l, int16_t n, const char* title, const char* prompt) {
+int16_t makeChoiceList(SelectionList& l, int16_t n, Text title, Text prompt) {
   const int16_t rc = createList(n, 10, l);
   if (rc != 0) return rc;
-  std::strcpy(l.title, title);
-  setListPrompt(l, prompt);
+  std::strcpy(l.title, textOf(title));
+  setListPrompt(l, textOf(prompt));
   l.showsChoice = 1;
   return 0;
 }
 
 // A list of two rows for a 0-or-1 preference, its value ticked.
-int16_t makeYesNoList(SelectionList& l, const char* title, const char* off, const char* on,
-                      uint8_t value) {
-  const int16_t rc = makeChoiceList(l, 2, title, choicePrompt);
+int16_t makeYesNoList(SelectionList& l, Text title, Text off, Text on, uint8_t value) {
+  const int16_t rc = makeChoiceList(l, 2, title, Text::listTogglePrompt);
   if (rc != 0) return rc;
-  setListItem(l, 0, off);
-  setListItem(l, 1, on);
+  setListItem(l, 0, textOf(off));
+  setListItem(l, 1, textOf(on));
   l.chosen = value;
   fitListWidth(l);
   return 0;
@@ -83,21 +81,21 @@ int16_t numberInName(const char* name) {
 
 int16_t buildPreferenceLists(AppContext& ctx) {
   const int16_t volumeCount = countVolumes(volumes);
-  int16_t rc = makeChoiceList(volumeList, volumeCount, "Select Volume",
-                              "SPACEBAR or click to select, ENTER when done");
+  int16_t rc = makeChoiceList(volumeList, volumeCount, Text::volumeListTitle,
+                              Text::volumeListPrompt);
   if (rc != 0) return rc;
   for (int16_t i = 0; i < volumeList.count; ++i) setListItem(volumeList, i, volumes[i].title);
   volumeList.chosen = numberInName(ctx.libPractice.fileName);
   fitListWidth(volumeList);
 
-  rc = makeYesNoList(introList, "Introduction Screen", " Don't Display ", " Display ",
+  rc = makeYesNoList(introList, Text::introListTitle, Text::introListOff, Text::introListOn,
                      ctx.showIntro);
   if (rc != 0) return rc;
 
   int16_t modes = 0;
   while (modes < 30 && ctx.videoModes[modes].name[0] != '\0') ++modes;
-  rc = makeChoiceList(videoModeList, modes, "Video Mode",
-                      "SPACEBAR or click to toggle, ENTER when done ");
+  rc = makeChoiceList(videoModeList, modes, Text::videoModeListTitle,
+                      Text::videoModeListPrompt);
   if (rc != 0) return rc;
   for (int16_t i = 0; i < modes; ++i) setListItem(videoModeList, i, ctx.videoModes[i].name);
   for (int16_t i = 0; i < 30; ++i) {
@@ -108,24 +106,26 @@ int16_t buildPreferenceLists(AppContext& ctx) {
   }
   fitListWidth(videoModeList);
 
-  rc = makeYesNoList(typeModeList, "Type Mode", " Normal ", " Drill ", ctx.typeMode);
+  rc = makeYesNoList(typeModeList, Text::typeModeListTitle, Text::typeModeNormal,
+                     Text::typeModeDrill, ctx.typeMode);
   if (rc != 0) return rc;
 
-  rc = makeYesNoList(guidanceList, "Guidance", " Classic ", " Guided ", ctx.guidance);
+  rc = makeYesNoList(guidanceList, Text::guidanceListTitle, Text::guidanceClassic,
+                     Text::guidanceGuided, ctx.guidance);
   if (rc != 0) return rc;
 
-  rc = makeChoiceList(testLengthList, 4, "Test Length", choicePrompt);
+  rc = makeChoiceList(testLengthList, 4, Text::testLengthListTitle, Text::listTogglePrompt);
   if (rc != 0) return rc;
   testLengthList.chosen = 3;
   for (int16_t i = 0; i < 4; ++i) {
-    setListItem(testLengthList, i, testLengthItems[i]);
+    setListItem(testLengthList, i, textOf(testLengthItems[i]));
     if (testLengthMinutes[i] == ctx.testMinutes) testLengthList.chosen = i;
   }
   fitListWidth(testLengthList);
 
-  rc = makeChoiceList(fontList, 11, "Typing Font", choicePrompt);
+  rc = makeChoiceList(fontList, 11, Text::fontListTitle, Text::listTogglePrompt);
   if (rc != 0) return rc;
-  for (int16_t i = 0; i < 11; ++i) setListItem(fontList, i, fontItems[i]);
+  for (int16_t i = 0; i < 11; ++i) setListItem(fontList, i, textOf(fontItems[i]));
   if (ctx.typingFont[0] == '\0' || ctx.typingFont[0] == ' ')
     fontList.chosen = systemFontItem;
   else
