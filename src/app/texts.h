@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum class Text : uint16_t {
 #define QUILLKEY_TEXT(name, text) name,
@@ -17,3 +18,6 @@ const char* textOf(Text name);
 
 // The character cells a text takes in a fixed-width font: one per byte (code page 437).
 int16_t textColumns(const char* text);
+
+// A text with its figures and names put in, as snprintf puts them (a format from textOf).
+std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

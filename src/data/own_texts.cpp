@@ -12,9 +12,12 @@
 #include <fstream>
 
 #include "app/files.h"
+#include "app/texts.h"
 #include "kit/kit.h"
 
 std::vector<std::string> ownTextsSkipped;
+
+const char* const ownTextsTitle = textOf(Text::ownTextsVolume);
 
 namespace {
 
@@ -99,7 +102,7 @@ std::string titleOf(const std::string& fileName) {
   bool binary = false;
   std::string title =
       typeableText(reinterpret_cast<const uint8_t*>(stem.data()), stem.size(), &binary);
-  return title.empty() ? "My text" : title;
+  return title.empty() ? textOf(Text::ownTextUntitled) : title;
 }
 
 }  // namespace
@@ -183,11 +186,12 @@ bool buildOwnTextsLibrary(const std::vector<OwnTextFile>& files, std::vector<uin
     const std::string title = titleOf(f.name);
     for (size_t p = 0; p < parts.size() && members.size() < ownTextsMaxPractices; ++p) {
       std::string t = title;
-      std::string description = "Your own text, from " + f.name;
+      std::string description = formatText(textOf(Text::ownTextDescription), f.name.c_str());
       if (parts.size() > 1) {
-        const std::string n = " (" + std::to_string(p + 1) + ")";
+        const std::string n = formatText(textOf(Text::ownTextPartTitle), static_cast<int>(p + 1));
         t = title.substr(0, titleWidth - n.size()) + n;
-        description += ", part " + std::to_string(p + 1) + " of " + std::to_string(parts.size());
+        description += formatText(textOf(Text::ownTextPartDescription), static_cast<int>(p + 1),
+                                  static_cast<int>(parts.size()));
       }
       bool ignored = false;
       description = typeableText(reinterpret_cast<const uint8_t*>(description.data()),

@@ -9,6 +9,7 @@
 #include "app/error_report.h"
 #include "app/libraries.h"
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "data/figures.h"
 #include "data/journal.h"
 #include "data/user_record.h"
@@ -24,7 +25,8 @@ namespace {
 constexpr int16_t refusedText = kitErrBadArg;  // the code shown for a text we cannot type
 
 const char* kindName(int16_t kind) {
-  return kind == kindLesson ? "Lesson" : (kind == kindPractice ? "Practice" : "Test");
+  return textOf(kind == kindLesson ? Text::kindLesson
+                                   : (kind == kindPractice ? Text::kindPractice : Text::kindTest));
 }
 
 int16_t setWindowArea(const int16_t w[4]) { return setTextArea(w[0], w[1], w[2], w[3]); }
@@ -82,7 +84,8 @@ void drawBox(const AppContext& ctx) {
   const int16_t M = static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2);
   setFillStyle(0, kitBlue, 0);
   drawBevelBox(static_cast<int16_t>(L + 150), static_cast<int16_t>(M - 45),
-               static_cast<int16_t>(R - 150), static_cast<int16_t>(M + 45), kitLightBlue, kitBlack, 3, 0);
+               static_cast<int16_t>(R - 150), static_cast<int16_t>(M + 45), kitLightBlue, kitBlack,
+               3, 0);
   setColour(kitWhite);
   setTextJustify(2, 2);
 }
@@ -140,7 +143,7 @@ int16_t readText(Exercise& e) {
   std::snprintf(e.title, sizeof e.title, "%.25s", e.text);
   std::snprintf(e.description, sizeof e.description, "%.80s", e.text + 25);
   std::snprintf(e.picture, sizeof e.picture, "%.12s", e.text + 105);
-  if (e.kind == kindTest) std::snprintf(e.title, sizeof e.title, "Test");
+  if (e.kind == kindTest) std::snprintf(e.title, sizeof e.title, "%s", textOf(Text::kindTest));
   return 1;
 }
 
@@ -234,11 +237,14 @@ int16_t drawExerciseScreen(Exercise& e) {
   if (e.kind != kindLesson) {
     setColour(kitWhite);
     setTextJustify(1, 1);
-    drawLabel("Elapsed Time     :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 150));
-    drawLabel("Total Keys Typed :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 185));
+    drawLabel(textOf(Text::panelElapsed), static_cast<int16_t>(L + 40),
+              static_cast<int16_t>(T + 150));
+    drawLabel(textOf(Text::panelKeys), static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 185));
     setTextJustify(4, 1);
-    drawLabel("Speed (WPM) :      ", static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 150));
-    drawLabel("Error       :      ", static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 185));
+    drawLabel(textOf(Text::panelSpeed), static_cast<int16_t>(R - 40),
+              static_cast<int16_t>(T + 150));
+    drawLabel(textOf(Text::panelErrors), static_cast<int16_t>(R - 40),
+              static_cast<int16_t>(T + 185));
   }
   if (e.hasPhoto && !photoShown(e.photoW, ctx)) {
     freePicture(&e.photo);
@@ -438,12 +444,11 @@ int16_t endExercise(Exercise& e) {
   if (exerciseCounters.speedWpm > userRecord.aimWpm && !isCloseRequested()) {
     drawBox(ctx);
     const int16_t h = ctx.charHeight;
-    std::snprintf(text, sizeof text, "Congratulation! You have reached your aim (%-3.3d WPM)",
-                  userRecord.aimWpm);
+    std::snprintf(text, sizeof text, textOf(Text::aimReached), userRecord.aimWpm);
     moveTo(C, static_cast<int16_t>(M - h / 2));
     drawRomText(text);
     moveTo(C, static_cast<int16_t>(M + h / 2));
-    drawRomText("You targeted speed will be ajusted.");
+    drawRomText(textOf(Text::aimAdjusted));
     waitForKey(2500);
     drawRect(static_cast<int16_t>(ctx.world[0] + 150), static_cast<int16_t>(M - 45),
              static_cast<int16_t>(ctx.world[2] - 150), static_cast<int16_t>(M + 45), 2);
@@ -457,11 +462,11 @@ int16_t endExercise(Exercise& e) {
   if (isCloseRequested()) return 0;
   if (page == pageReinforcement) return outcomeReinforcement;
   drawBox(ctx);
-  std::snprintf(text, sizeof text, "Do you want to try this %s again (Y/N) ?", kindName(e.kind));
+  std::snprintf(text, sizeof text, textOf(Text::tryAgainQuestion), kindName(e.kind));
   moveTo(C, M);
   drawRomText(text);
   // The results page's "any key" would be wrong here: only Y and N answer.
-  if (isGuided(ctx)) showHintLine(ctx, "Press Y to try again, N to go back to the menu");
+  if (isGuided(ctx)) showHintLine(ctx, textOf(Text::tryAgainHint));
   for (;;) {
     // Keys typed before a close still answer.
     if (isKeyWaiting() != 1) {
@@ -503,7 +508,7 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
   hidePointer(ctx.mousePresent);
   drawBox(ctx);
   char notice[64];
-  std::snprintf(notice, sizeof notice, "Customizing %s... please wait!", kindName(kind));
+  std::snprintf(notice, sizeof notice, textOf(Text::customizingNotice), kindName(kind));
   moveTo(C, M);
   drawRomText(notice);
   if (ctx.mousePresent) {

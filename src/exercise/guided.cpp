@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "exercise/exercise_internal.h"
 #include "ui/buttons.h"
 #include "ui/hint_line.h"
@@ -67,7 +68,7 @@ bool pauseExercise(AppContext& ctx) {
   Rect r;
   setRect(r, ctx.window[0], ctx.window[1], ctx.window[2], ctx.window[3]);
   Under under;
-  drawNotice(r, "Paused - press any key", ctx, under);
+  drawNotice(r, textOf(Text::pausedNotice), ctx, under);
   showPointer(ctx.mousePresent);
   keyWithClockHeld();
   hidePointer(ctx.mousePresent);
@@ -84,7 +85,7 @@ bool confirmLeave(AppContext& ctx) {
   setRect(r, static_cast<int16_t>(ctx.world[0] + 150), static_cast<int16_t>(M - 45),
           static_cast<int16_t>(ctx.world[2] - 150), static_cast<int16_t>(M + 45));
   Under under;
-  drawNotice(r, "Leave this exercise? (Y/N)", ctx, under);
+  drawNotice(r, textOf(Text::leaveQuestion), ctx, under);
   showPointer(ctx.mousePresent);
   bool leave = true;
   for (;;) {

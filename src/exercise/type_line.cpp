@@ -3,6 +3,7 @@
 // cursor; everything else is drawn only when what it shows changes.
 #include <cstring>
 
+#include "app/texts.h"
 #include "exercise/exercise_internal.h"
 #include "exercise/line_alignment.h"
 #include "keyboard/keyboard.h"
@@ -299,7 +300,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
   }
   cursor(c, l, 1);
   if (c.guided && linePosition == 1) {
-    showHintLine(ctx, "Start typing when you are ready");
+    showHintLine(ctx, textOf(Text::hintStartTyping));
     l.hintShown = true;
   }
   if (refresh(c, l) < 0) return -1;
@@ -316,7 +317,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
       // Normal mode forgives a short line: Enter ends it at any length.
       if (key == kitKeyEnter && !c.drill) return finish(c, l);
       if (key == kitKeyEnter && l.length < lineLength) {
-        showHintLine(ctx, "Enter ends a line once it is typed to its end");
+        showHintLine(ctx, textOf(Text::hintEnterEndsLine));
         l.hintShown = true;
       } else if (l.hintShown && (linePosition != 1 || l.clockRunning)) {
         showHintLine(ctx, "");

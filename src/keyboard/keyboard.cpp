@@ -79,8 +79,8 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fil
   setTextFace(kitFaceTransparent);
   setTextColour(kitBlack, kitBlack);
   hidePointer(ctx.mousePresent);
-  drawBevelBox(x0, y0, static_cast<int16_t>(x0 + 700), static_cast<int16_t>(y0 + 240), kitWhite, kitDarkGrey, 3,
-               0);
+  drawBevelBox(x0, y0, static_cast<int16_t>(x0 + 700), static_cast<int16_t>(y0 + 240), kitWhite,
+               kitDarkGrey, 3, 0);
   for (int i = 0; i < keyboardKeyCount; ++i) {
     KeyboardKey& key = keyboardLayout[i];
     key.highlighted = 0;
@@ -172,7 +172,8 @@ int16_t drawScreenBackdrop(AppContext& ctx) {
   setColour(kitBlack);
   drawLine(L, static_cast<int16_t>(T + 130), R, static_cast<int16_t>(T + 130));
   drawBevelBox(static_cast<int16_t>(R - 100), static_cast<int16_t>(T + 30),
-               static_cast<int16_t>(R - 10), static_cast<int16_t>(T + 120), kitLightBlue, kitBlue, 2, 0);
+               static_cast<int16_t>(R - 10), static_cast<int16_t>(T + 120), kitLightBlue, kitBlue,
+               2, 0);
   const int16_t upper[] = {20, 60, 40, 40, 70, 40, 90, 60, 90, 90};
   const int16_t lower[] = {90, 90, 70, 110, 40, 110, 20, 90, 20, 60};
   setColour(kitLightBlue);

@@ -132,8 +132,8 @@ int16_t showIntroduction(AppContext& ctx) {
     setEffectGrain(20, 20, 1);
     setEffect(7);
     const int16_t ww = static_cast<int16_t>(w + 10), wh = static_cast<int16_t>(h + 10);
-    clearWithEffect(X((R - ww) / 2), Y((B - wh) / 2), X((R - ww) / 2 + ww),
-                    Y((B - wh) / 2 + wh), kitDarkGrey, 2);
+    clearWithEffect(X((R - ww) / 2), Y((B - wh) / 2), X((R - ww) / 2 + ww), Y((B - wh) / 2 + wh),
+                    kitDarkGrey, 2);
     setEffectGrain(gx, gy, step);
   }
   freePicture(&image);

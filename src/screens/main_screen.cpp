@@ -87,7 +87,8 @@ int16_t showMainScreen(AppContext& ctx) {
       if (rc < 0 || destroyed < 0) return fail(ctx, __LINE__, rc < 0 ? rc : destroyed, &title);
     }
     setFillStyle(0, kitBlue, 0);
-    drawFramedRect(static_cast<int16_t>(L + 1), static_cast<int16_t>(B - 50), R, B, 3, kitLightBlue, kitBlue);
+    drawFramedRect(static_cast<int16_t>(L + 1), static_cast<int16_t>(B - 50), R, B, 3, kitLightBlue,
+                   kitBlue);
     if ((rc = freePicture(&title)) < 0) return fail(ctx, __LINE__, rc, nullptr);
   }
 

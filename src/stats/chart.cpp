@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/error_report.h"
+#include "app/texts.h"
 #include "stats/performance.h"
 
 namespace {
@@ -97,7 +98,7 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
   drawLine(L + 100, T + 533, L + 100, T + 233);
 
   // The vertical caption runs upwards from its point, centred on the axis.
-  static const char vertical[] = "Frequency of errors (%)";
+  const char* const vertical = textOf(Text::chartVertical);
   int16_t rc = useFont(fonts.vertical, faceCaption);
   if (rc == 0) {
     rc = drawText(vertical, worldToDisplayX(L + 15),
@@ -109,7 +110,7 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
   }
   if (release(fonts.vertical) < 0) return -1;
 
-  static const char caption[] = "Typing Mistakes";
+  const char* const caption = textOf(Text::chartCaption);
   rc = useFont(fonts.caption, faceCaption);
   if (rc == 0) {
     rc = drawText(caption, static_cast<int16_t>(worldToDisplayX(R / 2) - measureText(caption) / 2),

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "data/user_record.h"
 #include "keyboard/keyboard.h"
 #include "ui/buttons.h"
@@ -49,14 +50,14 @@ bool askResetAim(AppContext& ctx) {
   setTextJustify(2, 2);
   const bool atStart = userRecord.aimWpm <= minimumAim;
   char line[64];
-  std::snprintf(line, sizeof line, "Your aim is %u WPM%s", userRecord.aimWpm,
-                atStart ? ", where it starts." : ".");
+  std::snprintf(line, sizeof line, textOf(atStart ? Text::aimAtStart : Text::aimIs),
+                userRecord.aimWpm);
   moveTo(middleX, s16(middleY - ctx.charHeight / 2));
   drawRomText(line);
   if (atStart)
-    std::snprintf(line, sizeof line, "Press any key to continue");
+    std::snprintf(line, sizeof line, "%s", textOf(Text::hintAnyKey));
   else
-    std::snprintf(line, sizeof line, "Set your aim back to %u WPM (Y/N) ?", minimumAim);
+    std::snprintf(line, sizeof line, textOf(Text::aimResetQuestion), minimumAim);
   moveTo(middleX, s16(middleY + ctx.charHeight / 2));
   drawRomText(line);
   setTextJustify(1, 2);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "data/figures.h"
 #include "data/journal.h"
 #include "data/title_index.h"
@@ -16,29 +17,21 @@
 
 namespace {
 
-const char* const pageNames[progressPageCount] = {"By day", "Recent exercises", "Keys", "Course"};
-const char* const helpLines[progressPageCount] = {
-    "Left/Right, PgUp/PgDn: page   R: reset aim   Esc: leave",
-    "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave",
-    "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave",
-    "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave",
-};
-const char* const emptyLines[pageKeys + 1] = {
-    "Your speed, accuracy and minutes of each day you type will appear here.",
-    "Every exercise you type will appear here, the newest first.",
-    "Your error rate on every key will appear here once you have typed.",
-};
+const Text pageNames[progressPageCount] = {Text::progressByDay, Text::progressRecent,
+                                           Text::progressKeys, Text::progressCourse};
+const Text helpLines[progressPageCount] = {Text::progressHelpByDay, Text::progressHelpList,
+                                           Text::progressHelpKeys, Text::progressHelpList};
+const Text emptyLines[pageKeys + 1] = {Text::progressEmptyByDay, Text::progressEmptyRecent,
+                                       Text::progressEmptyKeys};
 
 // A page without figures: what will appear there, or, in a program without a journal (the
 // browser's), where the journal is kept.
 const char* emptyLine(int16_t page) {
-  return journalKept() ? emptyLines[page]
-                       : "In the browser there is no journal: the desktop program keeps it.";
+  return textOf(journalKept() ? emptyLines[page] : Text::progressNoJournal);
 }
 
 const char* courseNote() {
-  return journalKept() ? "A tick will mark each lesson and passage you finish."
-                       : "No journal in the browser: the desktop program keeps it.";
+  return textOf(journalKept() ? Text::progressCourseNote : Text::progressCourseNoJournal);
 }
 
 int16_t rowHeight(const AppContext& ctx) { return s16(ctx.charHeight * 5 / 4); }
@@ -68,13 +61,13 @@ void formatDay(int32_t day, char out[11]) {
 
 // The title band: the backdrop, "Progress" and the four tabs, the current one inverted.
 int16_t drawFrame(AppContext& ctx, int16_t page) {
-  if (drawTitledBackdrop(ctx, "Progress") < 0) return -1;
+  if (drawTitledBackdrop(ctx, textOf(Text::progressTitle)) < 0) return -1;
   setTextJustify(1, 2);
   for (int16_t i = 0; i < progressPageCount; ++i) {
     const Rect r = progressTabRect(ctx, i);
     drawButton(r, buttonThinRaised);
     moveTo(s16(r.x0 + ctx.charWidth), s16((r.y0 + r.y1) / 2 + pixelsDown(1)));
-    drawTextIn(pageNames[i], kitBlack);
+    drawTextIn(textOf(pageNames[i]), kitBlack);
     if (i == page) toggleHighlight(r);
   }
   return 0;
@@ -87,7 +80,8 @@ void drawHelp(const ProgressData& d, int16_t page) {
   moveTo(uiState.helpX, uiState.helpY);
   KeyFigures weakest;
   const bool drill = page == pageKeys && weakestKeys(d, &weakest, 1) > 0;
-  drawTextIn(helpLines[page == pageKeys && !drill ? int16_t{pageByDay} : page], kitLightGrey);
+  drawTextIn(textOf(helpLines[page == pageKeys && !drill ? int16_t{pageByDay} : page]),
+             kitLightGrey);
 }
 
 void drawEmptyLine(const AppContext& ctx, const char* text) {
@@ -151,17 +145,19 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
   setColour(kitYellow);
   drawLine(lx, ly, s16(lx + 40), ly);
   drawMarker(s16(lx + 20), ly, kitYellow, true);
-  romText("Speed (WPM)", s16(lx + 50), ly, kitWhite);
-  lx = s16(lx + 50 + 14 * cw);
+  const char* label = textOf(Text::progressLegendSpeed);
+  romText(label, s16(lx + 50), ly, kitWhite);
+  lx = s16(lx + 50 + (textColumns(label) + 3) * cw);
   setColour(kitLightCyan);
   drawLine(lx, ly, s16(lx + 40), ly);
   drawMarker(s16(lx + 20), ly, kitLightCyan, false);
-  romText("Accuracy (%)", s16(lx + 50), ly, kitWhite);
-  lx = s16(lx + 50 + 15 * cw);
+  label = textOf(Text::progressLegendAccuracy);
+  romText(label, s16(lx + 50), ly, kitWhite);
+  lx = s16(lx + 50 + (textColumns(label) + 3) * cw);
   setFillStyle(0, kitLightBlue, 0);
   setColour(kitLightBlue);
   drawRect(lx, s16(ly - 8), s16(lx + 16), s16(ly + 8), 3);
-  romText("Minutes practised", s16(lx + 26), ly, kitWhite);
+  romText(textOf(Text::progressLegendMinutes), s16(lx + 26), ly, kitWhite);
 
   // Axes and scales: speed on the left, accuracy on the right, minutes in the strip.
   setColour(kitWhite);
@@ -183,14 +179,15 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
     romText(text, s16(axis.x1 + 14), y, kitWhite);
   }
   setTextJustify(4, 2);
-  romText("WPM", s16(axis.x0 - 14), ly, kitYellow);
+  romText(textOf(Text::progressWpm), s16(axis.x0 - 14), ly, kitYellow);
   setTextJustify(1, 2);
-  romText("%", s16(axis.x1 + 14), ly, kitLightCyan);
+  romText(textOf(Text::progressPercent), s16(axis.x1 + 14), ly, kitLightCyan);
   setTextJustify(4, 2);
   std::snprintf(text, sizeof text, "%ld", static_cast<long>(minutesTop));
   romText(text, s16(axis.x0 - 14), stripTop, kitWhite);
   romText("0", s16(axis.x0 - 14), stripBase, kitWhite);
-  romText("min", s16(axis.x0 - 14), s16((stripTop + stripBase) / 2), kitLightBlue);
+  romText(textOf(Text::progressMinutes), s16(axis.x0 - 14), s16((stripTop + stripBase) / 2),
+          kitLightBlue);
 
   // Minutes as bars, then the two lines over the chart: a line joins two days only when they
   // follow each other, so a day without exercises leaves a gap.
@@ -234,17 +231,19 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
     lastLabel = x;
   }
   setTextJustify(1, 2);
-  std::snprintf(text, sizeof text, "%d day%s", d.dayCount, d.dayCount == 1 ? "" : "s");
+  std::snprintf(text, sizeof text,
+                textOf(d.dayCount == 1 ? Text::progressOneDay : Text::progressDays), d.dayCount);
   char first[11], last[11], line[64];
   formatDay(days[0].day, first);
   formatDay(days[d.dayCount - 1].day, last);
-  std::snprintf(line, sizeof line, "%s of typing, %s to %s", text, first, last);
+  std::snprintf(line, sizeof line, textOf(Text::progressDaySpan), text, first, last);
   romText(line, s16(L + 130), s16(stripBase + 14 + ctx.charHeight * 3 / 2), kitLightGrey);
 }
 
 // ---- the scrolling lists ----------------------------------------------------------------
 const char* kindName(int16_t kind) {
-  return kind == kindLesson ? "Lesson" : (kind == kindPractice ? "Practice" : "Test");
+  return textOf(kind == kindLesson ? Text::kindLesson
+                                   : (kind == kindPractice ? Text::kindPractice : Text::kindTest));
 }
 
 struct ListArea {
@@ -273,7 +272,7 @@ void drawListFrame(const AppContext& ctx, const ListArea& a, const char* header,
   if (note != nullptr) drawListNote(ctx, a, note);
   char text[48];
   const int16_t last = s16(top + a.rows < count ? top + a.rows : count);
-  std::snprintf(text, sizeof text, "%d-%d of %d", count > 0 ? top + 1 : 0, last, count);
+  std::snprintf(text, sizeof text, textOf(Text::listRows), count > 0 ? top + 1 : 0, last, count);
   setTextJustify(4, 2);
   romText(text, s16(a.x1 - 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), kitLightGrey);
   setTextJustify(1, 2);
@@ -285,16 +284,15 @@ int16_t rowY(const ListArea& a, int16_t row) {
 
 void drawRecent(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
-  drawListFrame(ctx, a, "Started           Kind      Title                 Time      WPM Accuracy",
-                top, d.recentCount);
-  drawListNote(ctx, a, "Grey: left before the end");
+  drawListFrame(ctx, a, textOf(Text::recentHeader), top, d.recentCount);
+  drawListNote(ctx, a, textOf(Text::recentNote));
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
   for (int16_t row = 0; row < a.rows && top + row < d.recentCount; ++row) {
     const ProgressExercise& e = d.recent[top + row];
     char time[9], line[96];
     formatDuration(e.seconds, time);
-    std::snprintf(line, sizeof line, "%-16.16s  %-8s  %-20.20s  %s  %3u    %3d%%", e.start,
-                  kindName(e.kind), e.title, time, e.wpm, e.accuracy);
+    std::snprintf(line, sizeof line, textOf(Text::recentRow), e.start, kindName(e.kind), e.title,
+                  time, e.wpm, e.accuracy);
     romText(line, x, rowY(a, row), e.finished ? kitWhite : kitLightGrey);
   }
 }
@@ -312,17 +310,16 @@ const ProgressMember* findMember(const ProgressData& d, const char* name) {
 
 void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
-  drawListFrame(
-      ctx, a, "    No  Title                      Best speed  Best accuracy", top,
-      progressRowCount(d, pageCourse),
-      d.recentCount == 0 ? courseNote() : nullptr);
+  drawListFrame(ctx, a, textOf(Text::courseHeader), top, progressRowCount(d, pageCourse),
+                d.recentCount == 0 ? courseNote() : nullptr);
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
   const int16_t lessons = lessonCount();
   const int16_t total = progressRowCount(d, pageCourse);
   for (int16_t row = 0; row < a.rows && top + row < total; ++row) {
     const int16_t item = s16(top + row), y = rowY(a, row);
     if (item == 0 || item == lessons + 1) {
-      romText(item == 0 ? "Lessons" : "Practice passages", x, y, kitLightCyan);
+      romText(item == 0 ? textOf(Text::courseLessons) : textOf(Text::coursePassages), x, y,
+              kitLightCyan);
       continue;
     }
     const bool lesson = item <= lessons;
@@ -336,10 +333,10 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
     // The best figures are of finished tries only: one only tried shows no figures, in
     // kitWhite (tried) without a tick.
     if (m != nullptr && m->finished) {
-      std::snprintf(line, sizeof line, "    %2d  %-25.25s  %4u WPM    %4d%%", number, title,
-                    m->bestWpm, m->bestAccuracy);
+      std::snprintf(line, sizeof line, textOf(Text::courseRowFinished), number, title, m->bestWpm,
+                    m->bestAccuracy);
     } else {
-      std::snprintf(line, sizeof line, "    %2d  %-25.25s     --          --", number, title);
+      std::snprintf(line, sizeof line, textOf(Text::courseRowTried), number, title);
     }
     romText(line, x, y, m != nullptr ? kitWhite : kitLightGrey);
     if (m != nullptr && m->finished)
@@ -352,12 +349,12 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
 // at a glance. Band 0 (no keystrokes) is the plain kitLightGrey key.
 const KeyFill bandFills[6] = {{0, kitLightGrey}, {0, kitLightGreen}, {1, kitYellow},
                               {3, kitBrown},     {5, kitLightRed},   {6, kitRed}};
-const char* const bandNames[6] = {"no keystrokes", "under 2%",   "2% to 5%",
-                                  "5% to 10%",     "10% to 20%", "20% and up"};
+const Text bandNames[6] = {Text::bandNone,  Text::bandUnder2, Text::band2To5,
+                           Text::band5To10, Text::band10To20, Text::band20Up};
 
 const char* keyName(int16_t key, char out[12]) {
   const KeyboardKey& k = keyboardLayout[key];
-  if (k.kind == keySpace) return "Space";
+  if (k.kind == keySpace) return textOf(Text::spaceName);
   if (k.kind == keyLetter)
     std::snprintf(out, 12, "%c", k.shiftedChar);
   else
@@ -367,7 +364,7 @@ const char* keyName(int16_t key, char out[12]) {
 
 const char* charName(uint8_t ch, char out[8]) {
   if (ch == 0) return "-";
-  if (ch == ' ') return "Space";
+  if (ch == ' ') return textOf(Text::spaceName);
   std::snprintf(out, 8, "%c", ch);
   return out;
 }
@@ -386,7 +383,7 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
   const int16_t legendTop = s16(165 + ctx.charHeight / 2 + 6);
   const int16_t rowH = s16((395 - legendTop) / 6 < 38 ? (395 - legendTop) / 6 : 38);
   setTextJustify(1, 2);
-  romText("Error rate", s16(L + 20), 165, kitYellow);
+  romText(textOf(Text::keysErrorRate), s16(L + 20), 165, kitYellow);
   setBackColour(kitWhite);
   for (int16_t b = 0; b <= 5; ++b) {
     const int16_t y = s16(legendTop + b * rowH);
@@ -394,9 +391,9 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
     drawBevelBox(s16(L + 20), y, s16(L + 60), s16(y + rowH - 8), kitWhite, kitDarkGrey, 2, 0);
     char text[32];
     if (b == 0)
-      std::snprintf(text, sizeof text, "   %s", bandNames[b]);
+      std::snprintf(text, sizeof text, "   %s", textOf(bandNames[b]));
     else
-      std::snprintf(text, sizeof text, "%d  %s", b, bandNames[b]);
+      std::snprintf(text, sizeof text, "%d  %s", b, textOf(bandNames[b]));
     romText(text, s16(L + 70), s16(y + (rowH - 8) / 2), kitWhite);
   }
   setBackColour(kitBlack);
@@ -406,21 +403,20 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
   const int16_t n = weakestKeys(d, weak, 5);
   const int16_t x = s16(L + 40), h = s16(ctx.charHeight * 9 / 8);
   int16_t y = s16(405 + ctx.charHeight / 2);
-  romText("Weakest keys, over the last 1,000 keystrokes of each", x, y, kitYellow);
+  romText(textOf(Text::keysWeakest), x, y, kitYellow);
   if (n == 0) {
     y = s16(y + h);
-    romText(d.dayCount == 0 ? emptyLine(pageKeys) : "No key has an error: well done.", x, y,
-            kitWhite);
+    romText(d.dayCount == 0 ? emptyLine(pageKeys) : textOf(Text::keysNoError), x, y, kitWhite);
     return 0;
   }
   y = s16(y + h);
-  romText("Key      Band  Errors  Error rate  Average ms  Typed instead", x, y, kitLightCyan);
+  romText(textOf(Text::keysHeader), x, y, kitLightCyan);
   for (int16_t i = 0; i < n; ++i) {
     const KeyFigures& f = weak[i];
     y = s16(y + h);
     char name[12], instead[8], line[96];
     const double rate = f.expected > 0 ? 100.0 * f.errors / f.expected : 0.0;
-    std::snprintf(line, sizeof line, "%-7s  %4d  %6lu  %9.1f%%  %10lu  %s", keyName(f.key, name),
+    std::snprintf(line, sizeof line, textOf(Text::keysRow), keyName(f.key, name),
                   errorBand(f.expected, f.errors), static_cast<unsigned long>(f.errors), rate,
                   static_cast<unsigned long>(f.averageMs), charName(f.typedInstead, instead));
     romText(line, x, y, kitWhite);
@@ -428,9 +424,10 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
   y = s16(y + h + h / 2);
   char line[96], a[8], b[8], c[8];
   const int16_t drill = n < 3 ? n : 3;
-  std::snprintf(line, sizeof line, "Press Enter for a Weak keys lesson on %s%s%s%s%s",
-                charName(weak[0].drilled, a), drill > 1 ? (drill > 2 ? ", " : " and ") : "",
-                drill > 1 ? charName(weak[1].drilled, b) : "", drill > 2 ? " and " : "",
+  std::snprintf(line, sizeof line, textOf(Text::keysWeakKeysOffer), charName(weak[0].drilled, a),
+                drill > 1 ? textOf(drill > 2 ? Text::listComma : Text::listAnd) : "",
+                drill > 1 ? charName(weak[1].drilled, b) : "",
+                drill > 2 ? textOf(Text::listAnd) : "",
                 drill > 2 ? charName(weak[2].drilled, c) : "");
   romText(line, x, y, kitWhite);
   (void)cw;
@@ -443,10 +440,10 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
 Rect progressTabRect(const AppContext& ctx, int16_t page) {
   const int16_t cw = ctx.charWidth, h = s16(ctx.charHeight * 3 / 2);
   int16_t x = s16(ctx.world[0] + 260);
-  for (int16_t i = 0; i < page; ++i) x = s16(x + (std::strlen(pageNames[i]) + 3) * cw);
+  for (int16_t i = 0; i < page; ++i) x = s16(x + (textColumns(textOf(pageNames[i])) + 3) * cw);
   const int16_t y0 = s16(ctx.world[1] + 75 - h / 2);
   Rect r;
-  setRect(r, x, y0, s16(x + (std::strlen(pageNames[page]) + 2) * cw), s16(y0 + h));
+  setRect(r, x, y0, s16(x + (textColumns(textOf(pageNames[page])) + 2) * cw), s16(y0 + h));
   return r;
 }
 

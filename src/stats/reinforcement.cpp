@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/texts.h"
 #include "stats/performance.h"
 #include "ui/hint_line.h"
 
@@ -15,13 +16,13 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   setColour(kitWhite);
   setTextJustify(2, 2);
   char line[64];
-  std::snprintf(line, sizeof(line), "You are weak in the alphabet '%c'", 64 + weakestLetter);
+  std::snprintf(line, sizeof(line), textOf(Text::reinforcementWeak), 64 + weakestLetter);
   moveTo(middleX, static_cast<int16_t>(middleY - ctx.charHeight / 2));
   drawRomText(line);
   moveTo(middleX, static_cast<int16_t>(middleY + ctx.charHeight / 2));
-  drawRomText("Attempt special reinforcement lesson (Y/N) ?");
+  drawRomText(textOf(Text::reinforcementQuestion));
   // The page's "any key" would be wrong here: only Y and N answer.
-  if (isGuided(ctx)) showHintLine(ctx, "Press Y for the lesson, N to go on");
+  if (isGuided(ctx)) showHintLine(ctx, textOf(Text::reinforcementHint));
 
   for (;;) {
     // A close ends the question at once, even with an answer typed ahead: the run is ending.

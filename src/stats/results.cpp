@@ -5,6 +5,7 @@
 
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "app/texts.h"
 #include "data/figures.h"
 #include "stats/chart.h"
 #include "stats/figure_lines.h"
@@ -49,7 +50,7 @@ int16_t loadFonts(AppContext& ctx, PageFonts& f) {
 }
 
 int16_t drawTitle(AppContext& ctx, Font* title) {
-  static const char text[] = "Statistics";
+  const char* const text = textOf(Text::statisticsTitle);
   int16_t rc = selectFont(title);
   if (rc == 0) rc = setTextFace(37);
   if (rc == 0) rc = setTextColour(kitLightCyan, kitBlue);
@@ -111,21 +112,21 @@ void formatFigureLines(int16_t pageKind, int16_t accuracy, const UserRecord& rec
   constexpr size_t n = sizeof(out->left[0]);
   if (pageKind == pageOverall) {
     formatDuration(record.totalSeconds, time);
-    std::snprintf(out->left[0], n, "Total Time Practiced : %s", time);
+    std::snprintf(out->left[0], n, textOf(Text::overallTime), time);
     const long keys = record.totalKeys, errors = record.totalErrors;
-    std::snprintf(out->left[1], n, "Total Keys Typed     : %-ld", keys);
-    std::snprintf(out->left[2], n, "No of Errors         : %-ld", errors);
-    std::snprintf(out->right[0], n, "Average Accuracy (%c) : %3d", '%', accuracy);
-    std::snprintf(out->right[1], n, "Average Speed (WPM)  : %3d", record.averageWpm);
-    std::snprintf(out->right[2], n, "Your Aim (WPM)       : %3d", aim);
+    std::snprintf(out->left[1], n, textOf(Text::overallKeys), keys);
+    std::snprintf(out->left[2], n, textOf(Text::overallErrors), errors);
+    std::snprintf(out->right[0], n, textOf(Text::overallAccuracy), '%', accuracy);
+    std::snprintf(out->right[1], n, textOf(Text::overallSpeed), record.averageWpm);
+    std::snprintf(out->right[2], n, textOf(Text::overallAim), aim);
   } else {
     formatDuration(c.elapsed, time);
-    std::snprintf(out->left[0], n, "Time Taken        : %s", time);
-    std::snprintf(out->left[1], n, "No of Keys Typed  : %-ld", static_cast<long>(c.keyCount));
-    std::snprintf(out->left[2], n, "No of Errors      : %-ld", static_cast<long>(c.errorCount));
-    std::snprintf(out->right[0], n, "Accuracy (%c)      : %3d", '%', accuracy);
-    std::snprintf(out->right[1], n, "Speed (WPM)       : %3d", c.speedWpm);
-    std::snprintf(out->right[2], n, "Your Aim (WPM)    : %3d", aim);
+    std::snprintf(out->left[0], n, textOf(Text::exerciseTime), time);
+    std::snprintf(out->left[1], n, textOf(Text::exerciseKeys), static_cast<long>(c.keyCount));
+    std::snprintf(out->left[2], n, textOf(Text::exerciseErrors), static_cast<long>(c.errorCount));
+    std::snprintf(out->right[0], n, textOf(Text::exerciseAccuracy), '%', accuracy);
+    std::snprintf(out->right[1], n, textOf(Text::exerciseSpeed), c.speedWpm);
+    std::snprintf(out->right[2], n, textOf(Text::exerciseAim), aim);
   }
 }
 
@@ -160,7 +161,7 @@ int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
   if (pageKind == pageOverall) accuracy = accuracyPercent(record.totalKeys, record.totalErrors);
   drawFigures(ctx, accuracy, pageKind, record);
   // Guided says how to go on (the specified page waits without a word).
-  if (isGuided(ctx)) showHintLine(ctx, "Press any key to continue");
+  if (isGuided(ctx)) showHintLine(ctx, textOf(Text::hintAnyKey));
 
   waitToLeave(ctx);
   setMouseCursor(0, 15);

@@ -18,16 +18,16 @@ SelectionList testLengthList;
 namespace {
 
 const Text fontItems[11] = {
-    Text::fontAmericanUncial, Text::fontAntiqueOlive, Text::fontArison,  Text::fontBaskerville,
-    Text::fontBrushScript,    Text::fontCourier,      Text::fontFlora,   Text::fontGaramond,
+    Text::fontAmericanUncial, Text::fontAntiqueOlive, Text::fontArison, Text::fontBaskerville,
+    Text::fontBrushScript,    Text::fontCourier,      Text::fontFlora,  Text::fontGaramond,
     Text::fontPalacio,        Text::fontParkAvenue,   Text::fontSystem,
 };
 constexpr int16_t systemFontItem = 10;
 
 // The rows of the Test length list and their minutes; the last row, the whole passage, is the
 // specified Test.
-const Text testLengthItems[4] = {Text::testLengthOne, Text::testLengthThree,
-                                 Text::testLengthFive, Text::testLengthPassage};
+const Text testLengthItems[4] = {Text::testLengthOne, Text::testLengthThree, Text::testLengthFive,
+                                 Text::testLengthPassage};
 constexpr uint8_t testLengthMinutes[4] = {1, 3, 5, 0};
 
 // A list was created when it has its prompt; only such lists are read back.
@@ -94,8 +94,7 @@ int16_t buildPreferenceLists(AppContext& ctx) {
 
   int16_t modes = 0;
   while (modes < 30 && ctx.videoModes[modes].name[0] != '\0') ++modes;
-  rc = makeChoiceList(videoModeList, modes, Text::videoModeListTitle,
-                      Text::videoModeListPrompt);
+  rc = makeChoiceList(videoModeList, modes, Text::videoModeListTitle, Text::videoModeListPrompt);
   if (rc != 0) return rc;
   for (int16_t i = 0; i < modes; ++i) setListItem(videoModeList, i, ctx.videoModes[i].name);
   for (int16_t i = 0; i < 30; ++i) {
