@@ -24,9 +24,6 @@ namespace {
 // Leave and LeaveFailed save both files; LeaveFailed then ends with status 1.
 enum class Ending { Leave, LeaveFailed, Failure };
 
-// The Weak keys lesson the Progress pages made, run like a Lesson (and again on a retry).
-constexpr int16_t choiceWeakKeys = 9;
-
 // Start-up; false after the first failure (already reported), when nothing may be written.
 bool startUp(AppContext& ctx) {
   if (readSettings("keyrix.dat", settings) != 0) return false;
@@ -58,7 +55,7 @@ bool runActivity(AppContext& ctx, int16_t& choice, Ending& ending) {
   for (;;) {
     int16_t outcome = outcomeMenu;
     const bool started =
-        (choice >= menuLesson && choice <= menuProgress) || choice == choiceWeakKeys;
+        (choice >= menuLesson && choice <= menuProgress) || choice == menuWeakKeys;
     if (choice >= menuLesson && choice <= menuTest) {
       const int16_t kind = static_cast<int16_t>(choice - menuLesson + kindLesson);
       outcome = runExercise(exerciseFile, kind, ctx);
@@ -66,18 +63,19 @@ bool runActivity(AppContext& ctx, int16_t& choice, Ending& ending) {
       outcome = showOverallPerformance(ctx) == pageLeft ? outcomeMenu : outcomeFailed;
     } else if (choice == menuProgress) {
       outcome = showProgress(ctx);  // outcomeMenu, outcomeWeakKeys or outcomeFailed
-    } else if (choice == choiceWeakKeys) {
-      outcome = runGeneratedExercise(weakKeysMember, weakKeysLesson.text, weakKeysLesson.size,
-                                     kindLesson, ctx);
+    } else if (choice == menuWeakKeys) {
+      const ExerciseRow& weakKeys = exerciseRows[exerciseWeakKeys];
+      outcome = runGeneratedExercise(weakKeys.member, weakKeysLesson.text, weakKeysLesson.size,
+                                     weakKeys.kind, ctx);
     }
     switch (outcome) {
       case outcomeMenu: break;
       // A retry of the Weak keys lesson types the same text again.
-      case outcomeLessonAgain: if (choice != choiceWeakKeys) choice = menuLesson; break;
+      case outcomeLessonAgain: if (choice != menuWeakKeys) choice = menuLesson; break;
       case outcomeReinforcement: choice = menuLesson; break;
       case outcomePracticeAgain: choice = menuPractice; break;
       case outcomeTestAgain: choice = menuTest; break;
-      case outcomeWeakKeys: choice = choiceWeakKeys; break;
+      case outcomeWeakKeys: choice = menuWeakKeys; break;
       default:
         ending = Ending::Failure;
         return false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/exercise_kinds.h"
 #include "kit/kit.h"
 
 // One resource library: its file name, the kit's record of the open library and the
@@ -52,9 +53,6 @@ inline bool isGuided(const AppContext& ctx) { return ctx.guidance == 1; }
 
 // The one context of the program, zero at load.
 extern AppContext appContext;
-
-// Exercise kinds.
-enum ExerciseKind : int16_t { kindLesson = 1, kindPractice = 2, kindTest = 3 };
 
 // Member name of the next exercise text, set by the menu and the reinforcement offer.
 extern char exerciseFile[13];

@@ -13,16 +13,16 @@ int8_t videoModeCandidates[videoModeChoices + 2] = {
     17, 20, 24, 33, 38, 10, 14, 18, 22, 31, 7,  5,  -1,
 };
 
-const Text videoModeNames[videoModeChoices] = {
-    Text::videoModeVesa105H,   Text::videoModeTsengLab38H, Text::videoModeParadise60H,
-    Text::videoModeVideo76AH,  Text::videoModeAti64H,      Text::videoModeTrident62H,
-    Text::videoModeVesa103H,   Text::videoModeTseng30H,    Text::videoModeParadise5CH,
-    Text::videoModeVideo769H,  Text::videoModeAti63H,      Text::videoModeTrident5EH,
-    Text::videoModeVesa101H,   Text::videoModeTseng2EH,    Text::videoModeParadise5FH,
-    Text::videoModeVideo767H,  Text::videoModeAti62H,      Text::videoModeTrident5DH,
-    Text::videoModeVesa102H,   Text::videoModeTsengLab29H, Text::videoModeParadise58H,
-    Text::videoModeVideo762H,  Text::videoModeAti54H,      Text::videoModeTrident5BH,
-    Text::videoModeVgaMode12H, Text::videoModeEgaMode10H,
+const TextId videoModeNames[videoModeChoices] = {
+    TextId::videoModeVesa105H,   TextId::videoModeTsengLab38H, TextId::videoModeParadise60H,
+    TextId::videoModeVideo76AH,  TextId::videoModeAti64H,      TextId::videoModeTrident62H,
+    TextId::videoModeVesa103H,   TextId::videoModeTseng30H,    TextId::videoModeParadise5CH,
+    TextId::videoModeVideo769H,  TextId::videoModeAti63H,      TextId::videoModeTrident5EH,
+    TextId::videoModeVesa101H,   TextId::videoModeTseng2EH,    TextId::videoModeParadise5FH,
+    TextId::videoModeVideo767H,  TextId::videoModeAti62H,      TextId::videoModeTrident5DH,
+    TextId::videoModeVesa102H,   TextId::videoModeTsengLab29H, TextId::videoModeParadise58H,
+    TextId::videoModeVideo762H,  TextId::videoModeAti54H,      TextId::videoModeTrident5BH,
+    TextId::videoModeVgaMode12H, TextId::videoModeEgaMode10H,
 };
 
 TextMetrics textMetricsFor(int16_t displayType) {

@@ -13,7 +13,7 @@
 constexpr int videoModeChoices = 26;
 extern int8_t videoModeCandidates[videoModeChoices + 2];
 // The name of candidate i + 1, as the preferences list shows it.
-extern const Text videoModeNames[videoModeChoices];
+extern const TextId videoModeNames[videoModeChoices];
 
 // Aspect (percent), ROM font size code and character height in pixels of a display type.
 struct TextMetrics {

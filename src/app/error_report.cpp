@@ -29,7 +29,7 @@ void reportError(const char* sourceFile, int line, int code) {
     module[n] = '\0';
   }
   char message[81];
-  std::snprintf(message, sizeof(message), textOf(Text::errorMessage), code, module, line);
+  std::snprintf(message, sizeof(message), textOf(TextId::errorMessage), code, module, line);
 
   if (isGraphicsMode() != 1) {
     std::printf("%s\n", message);

@@ -15,7 +15,7 @@ const char* const entries[] = {
 
 }  // namespace
 
-const char* textOf(Text name) { return entries[static_cast<uint16_t>(name)]; }
+const char* textOf(TextId name) { return entries[static_cast<uint16_t>(name)]; }
 
 int16_t textColumns(const char* text) { return static_cast<int16_t>(std::strlen(text)); }
 

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string>
 
-enum class Text : uint16_t {
+enum class TextId : uint16_t {
 #define QUILLKEY_TEXT(name, text) name,
 #include "app/texts.def"
 #undef QUILLKEY_TEXT
 };
 
 // The text named `name`.
-const char* textOf(Text name);
+const char* textOf(TextId name);
 
 // The character cells a text takes in a fixed-width font: one per byte (code page 437).
 int16_t textColumns(const char* text);

@@ -11,13 +11,14 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/exercise_kinds.h"
 #include "app/files.h"
 #include "app/texts.h"
 #include "kit/kit.h"
 
 std::vector<std::string> ownTextsSkipped;
 
-const char* const ownTextsTitle = textOf(Text::ownTextsVolume);
+const char* const ownTextsTitle = textOf(TextId::ownTextsVolume);
 
 namespace {
 
@@ -102,7 +103,7 @@ std::string titleOf(const std::string& fileName) {
   bool binary = false;
   std::string title =
       typeableText(reinterpret_cast<const uint8_t*>(stem.data()), stem.size(), &binary);
-  return title.empty() ? textOf(Text::ownTextUntitled) : title;
+  return title.empty() ? textOf(TextId::ownTextUntitled) : title;
 }
 
 }  // namespace
@@ -186,11 +187,11 @@ bool buildOwnTextsLibrary(const std::vector<OwnTextFile>& files, std::vector<uin
     const std::string title = titleOf(f.name);
     for (size_t p = 0; p < parts.size() && members.size() < ownTextsMaxPractices; ++p) {
       std::string t = title;
-      std::string description = formatText(textOf(Text::ownTextDescription), f.name.c_str());
+      std::string description = formatText(textOf(TextId::ownTextDescription), f.name.c_str());
       if (parts.size() > 1) {
-        const std::string n = formatText(textOf(Text::ownTextPartTitle), static_cast<int>(p + 1));
+        const std::string n = formatText(textOf(TextId::ownTextPartTitle), static_cast<int>(p + 1));
         t = title.substr(0, titleWidth - n.size()) + n;
-        description += formatText(textOf(Text::ownTextPartDescription), static_cast<int>(p + 1),
+        description += formatText(textOf(TextId::ownTextPartDescription), static_cast<int>(p + 1),
                                   static_cast<int>(parts.size()));
       }
       bool ignored = false;
@@ -214,7 +215,7 @@ bool buildOwnTextsLibrary(const std::vector<OwnTextFile>& files, std::vector<uin
   dosDateTime(newest, &sources[0].date, &sources[0].time);
   for (size_t i = 0; i < members.size(); ++i) {
     char name[16];
-    std::snprintf(name, sizeof name, "PRAC%03u.TXT", static_cast<unsigned>(i + 1));
+    std::snprintf(name, sizeof name, exerciseRows[exerciseOwnText].member, static_cast<int>(i + 1));
     LibraryMemberSource& s = sources[i + 1];
     libraryStoredName(name, s.stored);
     s.bytes = reinterpret_cast<const uint8_t*>(members[i].data());

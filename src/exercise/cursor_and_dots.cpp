@@ -96,10 +96,11 @@ void drawDots(const uint8_t wanted[10], int16_t kind, AppContext& ctx) {
   if (std::memcmp(wanted, dotShown, sizeof dotShown) == 0) return;
 
   const bool large = ctx.maxY >= 599;
-  const Offset* table = !large ? small : (kind == kindLesson ? largeLesson : largePractice);
+  const bool lesson = kindRow(kind).keyboard;  // the hands beside the keyboard
+  const Offset* table = !large ? small : (lesson ? largeLesson : largePractice);
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2];
   int16_t left;
-  if (kind == kindLesson) {
+  if (lesson) {
     left = static_cast<int16_t>(L + 20);
   } else {
     const int16_t h = static_cast<int16_t>(displayToWorldX(large ? 198 : 129) / 2);

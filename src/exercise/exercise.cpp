@@ -24,11 +24,6 @@ namespace {
 
 constexpr int16_t refusedText = kitErrBadArg;  // the code shown for a text we cannot type
 
-const char* kindName(int16_t kind) {
-  return textOf(kind == kindLesson ? Text::kindLesson
-                                   : (kind == kindPractice ? Text::kindPractice : Text::kindTest));
-}
-
 int16_t setWindowArea(const int16_t w[4]) { return setTextArea(w[0], w[1], w[2], w[3]); }
 
 // What the exercise changes and puts back at its end.
@@ -94,7 +89,7 @@ void drawBox(const AppContext& ctx) {
 // exercise ends at once), -1 after a failure.
 int16_t readMember(Exercise& e) {
   AppContext& ctx = *e.ctx;
-  ResourceLibrary& lib = e.kind == kindLesson ? ctx.libLesson : ctx.libPractice;
+  ResourceLibrary& lib = kindRow(e.kind).fromLessons ? ctx.libLesson : ctx.libPractice;
   if (useLibrary(lib, 1) < 0) return -1;
   LibraryEntry entry{};
   int16_t rc = findLibraryMember(&lib.handle, e.fileName, &entry, 0);
@@ -143,7 +138,8 @@ int16_t readText(Exercise& e) {
   std::snprintf(e.title, sizeof e.title, "%.25s", e.text);
   std::snprintf(e.description, sizeof e.description, "%.80s", e.text + 25);
   std::snprintf(e.picture, sizeof e.picture, "%.12s", e.text + 105);
-  if (e.kind == kindTest) std::snprintf(e.title, sizeof e.title, "%s", textOf(Text::kindTest));
+  const ExerciseRow& row = kindRow(e.kind);
+  if (row.nameAsTitle) std::snprintf(e.title, sizeof e.title, "%s", textOf(row.name));
   return 1;
 }
 
@@ -172,13 +168,14 @@ int16_t loadFonts(Exercise& e) {
 
 int16_t loadPictures(Exercise& e) {
   AppContext& ctx = *e.ctx;
-  if (e.kind != kindTest) {
+  const ExerciseRow& row = kindRow(e.kind);
+  if (row.hands) {
     if (loadPicture(ctx.libDisplay, ctx.maxY >= 599 ? "gx_05.gif" : "gx_04.gif", &e.handsW,
                     &e.handsH, ctx.palette, &e.hands) < 0)
       return -1;
     e.hasHands = true;
   }
-  if (e.kind != kindLesson && e.picture[0] != '\0' && e.picture[0] != ' ') {
+  if (row.photo && e.picture[0] != '\0' && e.picture[0] != ' ') {
     if (loadPicture(ctx.libPhoto, e.picture, &e.photoW, &e.photoH, ctx.palette, &e.photo) < 0) {
       freePictures(e);
       return -1;
@@ -230,20 +227,22 @@ int16_t drawExerciseScreen(Exercise& e) {
     freePictures(e);
     return -1;
   }
-  if (e.kind == kindLesson && showKeyboard(ctx, 0, 0) < 0) {
+  const ExerciseRow& row = kindRow(e.kind);
+  if (row.keyboard && showKeyboard(ctx, 0, 0) < 0) {
     freePictures(e);
     return -1;
   }
-  if (e.kind != kindLesson) {
+  if (!row.keyboard) {
     setColour(kitWhite);
     setTextJustify(1, 1);
-    drawLabel(textOf(Text::panelElapsed), static_cast<int16_t>(L + 40),
+    drawLabel(textOf(TextId::panelElapsed), static_cast<int16_t>(L + 40),
               static_cast<int16_t>(T + 150));
-    drawLabel(textOf(Text::panelKeys), static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 185));
+    drawLabel(textOf(TextId::panelKeys), static_cast<int16_t>(L + 40),
+              static_cast<int16_t>(T + 185));
     setTextJustify(4, 1);
-    drawLabel(textOf(Text::panelSpeed), static_cast<int16_t>(R - 40),
+    drawLabel(textOf(TextId::panelSpeed), static_cast<int16_t>(R - 40),
               static_cast<int16_t>(T + 150));
-    drawLabel(textOf(Text::panelErrors), static_cast<int16_t>(R - 40),
+    drawLabel(textOf(TextId::panelErrors), static_cast<int16_t>(R - 40),
               static_cast<int16_t>(T + 185));
   }
   if (e.hasPhoto && !photoShown(e.photoW, ctx)) {
@@ -257,7 +256,7 @@ int16_t drawExerciseScreen(Exercise& e) {
   if (e.hasHands) {
     const int16_t w = e.handsW, h = e.handsH;
     int16_t rc;
-    if (e.kind == kindLesson) {
+    if (row.keyboard) {
       const int16_t x0 = worldToDisplayX(static_cast<int16_t>(L + 20));
       const int16_t y0 = worldToDisplayY(static_cast<int16_t>(T + 150));
       rc = copyImageToScreen(&e.hands, 0, 0, x0, y0, static_cast<int16_t>(x0 + w),
@@ -322,7 +321,7 @@ void drawPage(const Exercise& e, const PageLayout& page, int16_t rowSpacing) {
 // Guided's timed Test: its minutes have passed on the exercise clock.
 bool timedTestOver(const Exercise& e) {
   const AppContext& ctx = *e.ctx;
-  return e.kind == kindTest && isGuided(ctx) && ctx.testMinutes > 0 &&
+  return kindRow(e.kind).timed && isGuided(ctx) && ctx.testMinutes > 0 &&
          readTimer() >= ctx.testMinutes * 60000u;
 }
 
@@ -416,7 +415,7 @@ void recordInJournal(const Exercise& e, bool finished) {
   j.kind = e.kind;
   j.member = e.fileName;
   j.title = e.title;
-  j.volume = e.kind == kindLesson ? 0 : volumeNumber(ctx);
+  j.volume = kindRow(e.kind).journalVolume ? volumeNumber(ctx) : 0;
   j.typeMode = ctx.typeMode;
   j.typingFont = typesInChosenFont(ctx) ? ctx.typingFont : "";
   j.seconds = k.elapsed;
@@ -444,29 +443,28 @@ int16_t endExercise(Exercise& e) {
   if (exerciseCounters.speedWpm > userRecord.aimWpm && !isCloseRequested()) {
     drawBox(ctx);
     const int16_t h = ctx.charHeight;
-    std::snprintf(text, sizeof text, textOf(Text::aimReached), userRecord.aimWpm);
+    std::snprintf(text, sizeof text, textOf(TextId::aimReached), userRecord.aimWpm);
     moveTo(C, static_cast<int16_t>(M - h / 2));
     drawRomText(text);
     moveTo(C, static_cast<int16_t>(M + h / 2));
-    drawRomText(textOf(Text::aimAdjusted));
+    drawRomText(textOf(TextId::aimAdjusted));
     waitForKey(2500);
     drawRect(static_cast<int16_t>(ctx.world[0] + 150), static_cast<int16_t>(M - 45),
              static_cast<int16_t>(ctx.world[2] - 150), static_cast<int16_t>(M + 45), 2);
   }
   int16_t page = 0;
   if (!isCloseRequested())
-    page = showPerformance(accuracy, e.kind == kindPractice ? pagePractice : pageExercise, ctx,
-                           e.tallies);
+    page = showPerformance(accuracy, kindRow(e.kind).resultsPage, ctx, e.tallies);
   // A results page that failed has said why; the exercise was typed and still counts.
   accumulateExercise(userRecord, e.tallies, exerciseCounters);
   if (isCloseRequested()) return 0;
   if (page == pageReinforcement) return outcomeReinforcement;
   drawBox(ctx);
-  std::snprintf(text, sizeof text, textOf(Text::tryAgainQuestion), kindName(e.kind));
+  std::snprintf(text, sizeof text, textOf(TextId::tryAgainQuestion), textOf(kindRow(e.kind).name));
   moveTo(C, M);
   drawRomText(text);
   // The results page's "any key" would be wrong here: only Y and N answer.
-  if (isGuided(ctx)) showHintLine(ctx, textOf(Text::tryAgainHint));
+  if (isGuided(ctx)) showHintLine(ctx, textOf(TextId::tryAgainHint));
   for (;;) {
     // Keys typed before a close still answer.
     if (isKeyWaiting() != 1) {
@@ -508,7 +506,8 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
   hidePointer(ctx.mousePresent);
   drawBox(ctx);
   char notice[64];
-  std::snprintf(notice, sizeof notice, textOf(Text::customizingNotice), kindName(kind));
+  std::snprintf(notice, sizeof notice, textOf(TextId::customizingNotice),
+                textOf(kindRow(kind).name));
   moveTo(C, M);
   drawRomText(notice);
   if (ctx.mousePresent) {

@@ -68,7 +68,7 @@ bool pauseExercise(AppContext& ctx) {
   Rect r;
   setRect(r, ctx.window[0], ctx.window[1], ctx.window[2], ctx.window[3]);
   Under under;
-  drawNotice(r, textOf(Text::pausedNotice), ctx, under);
+  drawNotice(r, textOf(TextId::pausedNotice), ctx, under);
   showPointer(ctx.mousePresent);
   keyWithClockHeld();
   hidePointer(ctx.mousePresent);
@@ -85,7 +85,7 @@ bool confirmLeave(AppContext& ctx) {
   setRect(r, static_cast<int16_t>(ctx.world[0] + 150), static_cast<int16_t>(M - 45),
           static_cast<int16_t>(ctx.world[2] - 150), static_cast<int16_t>(M + 45));
   Under under;
-  drawNotice(r, textOf(Text::leaveQuestion), ctx, under);
+  drawNotice(r, textOf(TextId::leaveQuestion), ctx, under);
   showPointer(ctx.mousePresent);
   bool leave = true;
   for (;;) {

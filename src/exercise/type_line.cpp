@@ -93,7 +93,7 @@ bool isEditingKey(uint16_t key) {
 // Takes the waiting key, or waits for input: while the clock runs on a screen that shows it,
 // no longer than the clock's next whole second. A pending key is taken without waiting.
 uint16_t nextKey(const Call& c, const Line& l) {
-  if (l.clockRunning && c.kind != kindLesson)
+  if (l.clockRunning && !kindRow(c.kind).keyboard)
     setWakeTime((readTimer() / 1000 + 1) * 1000);
   else
     setWakeTime(readTimer() + 3600000u);  // nothing on the screen follows the clock
@@ -121,15 +121,16 @@ bool exitClicked(const Call& c) {
 int16_t refresh(const Call& c, Line& l) {
   ExerciseCounters& k = exerciseCounters;
   k.elapsed = l.clockRunning ? readTimer() / 1000 : 0;
-  updateStatusPanel(c.kind == kindLesson ? 1 : 0, *c.ctx);
+  const ExerciseRow& row = kindRow(c.kind);
+  updateStatusPanel(row.keyboard ? 1 : 0, *c.ctx);
   const uint8_t next = expectedAt(c, l.cursor);
-  if (c.kind == kindLesson && next != l.lastShown) {
+  if (row.keyboard && next != l.lastShown) {
     if (showKeyboard(*c.ctx, 1, next) != 0) return -1;
     l.lastShown = next;
   }
-  if (c.guided && (c.kind == kindLesson || c.kind == kindPractice)) {
+  if (c.guided && row.hands) {
     showGuidedFingerDots(guidedFingerDigit(next), shiftFingerDigit(next), c.kind, *c.ctx);
-  } else if (c.kind == kindLesson || c.kind == kindPractice) {
+  } else if (row.hands) {
     const char digit = fingerDigit(next);
     showFingerDots(digit != 0 ? digit : ' ', c.kind, *c.ctx);
   }
@@ -155,7 +156,7 @@ void showWrongKey(const Call& c, Line& l, uint16_t key) {
   drawChar(ch, static_cast<int16_t>(c.x + measureRun(l.text, l.length)), c.y);
   setTextColour(kitWhite, kitBlue);
   l.wrongShown = ch;
-  if (c.kind == kindLesson && showKeyboard(*c.ctx, 1, ch) == 0) {
+  if (kindRow(c.kind).keyboard && showKeyboard(*c.ctx, 1, ch) == 0) {
     presentFrame();
     waitMs(120);
     showKeyboard(*c.ctx, 1, l.lastShown);
@@ -300,7 +301,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
   }
   cursor(c, l, 1);
   if (c.guided && linePosition == 1) {
-    showHintLine(ctx, textOf(Text::hintStartTyping));
+    showHintLine(ctx, textOf(TextId::hintStartTyping));
     l.hintShown = true;
   }
   if (refresh(c, l) < 0) return -1;
@@ -317,7 +318,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
       // Normal mode forgives a short line: Enter ends it at any length.
       if (key == kitKeyEnter && !c.drill) return finish(c, l);
       if (key == kitKeyEnter && l.length < lineLength) {
-        showHintLine(ctx, textOf(Text::hintEnterEndsLine));
+        showHintLine(ctx, textOf(TextId::hintEnterEndsLine));
         l.hintShown = true;
       } else if (l.hintShown && (linePosition != 1 || l.clockRunning)) {
         showHintLine(ctx, "");

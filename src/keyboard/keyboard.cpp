@@ -48,17 +48,17 @@ void legend(const char* text, int16_t x, int16_t y, int16_t h, int16_t v) {
 
 const char* keyWord(uint8_t kind) {
   switch (kind) {
-    case keyBackSpace: return textOf(Text::keyBackSpace);
-    case keyTab: return textOf(Text::keyTab);
-    case keyEnter: return textOf(Text::keyEnter);
+    case keyBackSpace: return textOf(TextId::keyBackSpace);
+    case keyTab: return textOf(TextId::keyTab);
+    case keyEnter: return textOf(TextId::keyEnter);
     case keyLeftCtrl:
-    case keyRightCtrl: return textOf(Text::keyCtrl);
+    case keyRightCtrl: return textOf(TextId::keyCtrl);
     case keyLeftShift:
-    case keyRightShift: return textOf(Text::keyShift);
+    case keyRightShift: return textOf(TextId::keyShift);
     case keyLeftAlt:
-    case keyRightAlt: return textOf(Text::keyAlt);
-    case keySpace: return textOf(Text::keySpace);
-    case keyCaps: return textOf(Text::keyCaps);
+    case keyRightAlt: return textOf(TextId::keyAlt);
+    case keySpace: return textOf(TextId::keySpace);
+    case keyCaps: return textOf(TextId::keyCaps);
     default: return nullptr;
   }
 }
@@ -188,7 +188,7 @@ int16_t drawScreenBackdrop(AppContext& ctx) {
   setTextFace(kitFaceTransparent);
   setTextColour(kitLightCyan, kitBlue);
   setTextAlign(2, 4);
-  drawText(textOf(Text::exitButton), worldToDisplayX(static_cast<int16_t>(R - 55)),
+  drawText(textOf(TextId::exitButton), worldToDisplayX(static_cast<int16_t>(R - 55)),
            worldToDisplayY(static_cast<int16_t>(T + 75)));
   showPointer(ctx.mousePresent);
   rc = freeFont(&font);

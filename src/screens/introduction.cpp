@@ -67,12 +67,12 @@ int16_t showIntroduction(AppContext& ctx) {
   setTextColour(kitWhite, kitBlack);
   setTextAlign(1, 8);
   clearDisplay(kitBlack, 0);
-  const char* const company = textOf(Text::introCompany);
+  const char* const company = textOf(TextId::introCompany);
   const int16_t lineHeight = fontHeight();
   const int16_t x = static_cast<int16_t>((X(R - L) - measureText(company)) / 2);
   const int16_t y = static_cast<int16_t>((Y(B - T) - lineHeight) / 2);
-  drawText(textOf(Text::introQuality), x, static_cast<int16_t>(y - lineHeight));
-  drawText(textOf(Text::introProductFrom), x, y);
+  drawText(textOf(TextId::introQuality), x, static_cast<int16_t>(y - lineHeight));
+  drawText(textOf(TextId::introProductFrom), x, y);
   drawText(company, x, static_cast<int16_t>(y + lineHeight));
   if ((rc = freeFont(&font)) < 0) {
     freePicture(&image);
@@ -108,7 +108,7 @@ int16_t showIntroduction(AppContext& ctx) {
     setTextAlign(2, 8);
     const int16_t nx = X((R - L) / 2);
     const int16_t ny = static_cast<int16_t>(Y(B) - 2 * fontHeight());
-    const char* const notice = textOf(Text::introNotice);
+    const char* const notice = textOf(TextId::introNotice);
     drawText(notice, nx, ny);
     waitForKey(5000);
     // Face 0 paints whole cells, so the same line in the background colour erases it.

@@ -98,7 +98,7 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
   drawLine(L + 100, T + 533, L + 100, T + 233);
 
   // The vertical caption runs upwards from its point, centred on the axis.
-  const char* const vertical = textOf(Text::chartVertical);
+  const char* const vertical = textOf(TextId::chartVertical);
   int16_t rc = useFont(fonts.vertical, faceCaption);
   if (rc == 0) {
     rc = drawText(vertical, worldToDisplayX(L + 15),
@@ -110,7 +110,7 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
   }
   if (release(fonts.vertical) < 0) return -1;
 
-  const char* const caption = textOf(Text::chartCaption);
+  const char* const caption = textOf(TextId::chartCaption);
   rc = useFont(fonts.caption, faceCaption);
   if (rc == 0) {
     rc = drawText(caption, static_cast<int16_t>(worldToDisplayX(R / 2) - measureText(caption) / 2),

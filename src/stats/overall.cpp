@@ -47,7 +47,7 @@ int16_t drawTitledBackdrop(AppContext& ctx, const char* text) {
 int16_t showOverallPerformance(AppContext& ctx) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   hidePointer(ctx.mousePresent);
-  if (drawTitledBackdrop(ctx, textOf(Text::overallTitle)) < 0) {
+  if (drawTitledBackdrop(ctx, textOf(TextId::overallTitle)) < 0) {
     // Shown again, so that a run going on after the failure still has its pointer.
     showPointer(ctx.mousePresent);
     return -1;

@@ -50,14 +50,14 @@ bool askResetAim(AppContext& ctx) {
   setTextJustify(2, 2);
   const bool atStart = userRecord.aimWpm <= minimumAim;
   char line[64];
-  std::snprintf(line, sizeof line, textOf(atStart ? Text::aimAtStart : Text::aimIs),
+  std::snprintf(line, sizeof line, textOf(atStart ? TextId::aimAtStart : TextId::aimIs),
                 userRecord.aimWpm);
   moveTo(middleX, s16(middleY - ctx.charHeight / 2));
   drawRomText(line);
   if (atStart)
-    std::snprintf(line, sizeof line, "%s", textOf(Text::hintAnyKey));
+    std::snprintf(line, sizeof line, "%s", textOf(TextId::hintAnyKey));
   else
-    std::snprintf(line, sizeof line, textOf(Text::aimResetQuestion), minimumAim);
+    std::snprintf(line, sizeof line, textOf(TextId::aimResetQuestion), minimumAim);
   moveTo(middleX, s16(middleY + ctx.charHeight / 2));
   drawRomText(line);
   setTextJustify(1, 2);

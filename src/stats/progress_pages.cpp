@@ -17,21 +17,21 @@
 
 namespace {
 
-const Text pageNames[progressPageCount] = {Text::progressByDay, Text::progressRecent,
-                                           Text::progressKeys, Text::progressCourse};
-const Text helpLines[progressPageCount] = {Text::progressHelpByDay, Text::progressHelpList,
-                                           Text::progressHelpKeys, Text::progressHelpList};
-const Text emptyLines[pageKeys + 1] = {Text::progressEmptyByDay, Text::progressEmptyRecent,
-                                       Text::progressEmptyKeys};
+const TextId pageNames[progressPageCount] = {TextId::progressByDay, TextId::progressRecent,
+                                             TextId::progressKeys, TextId::progressCourse};
+const TextId helpLines[progressPageCount] = {TextId::progressHelpByDay, TextId::progressHelpList,
+                                             TextId::progressHelpKeys, TextId::progressHelpList};
+const TextId emptyLines[pageKeys + 1] = {TextId::progressEmptyByDay, TextId::progressEmptyRecent,
+                                         TextId::progressEmptyKeys};
 
 // A page without figures: what will appear there, or, in a program without a journal (the
 // browser's), where the journal is kept.
 const char* emptyLine(int16_t page) {
-  return textOf(journalKept() ? emptyLines[page] : Text::progressNoJournal);
+  return textOf(journalKept() ? emptyLines[page] : TextId::progressNoJournal);
 }
 
 const char* courseNote() {
-  return textOf(journalKept() ? Text::progressCourseNote : Text::progressCourseNoJournal);
+  return textOf(journalKept() ? TextId::progressCourseNote : TextId::progressCourseNoJournal);
 }
 
 int16_t rowHeight(const AppContext& ctx) { return s16(ctx.charHeight * 5 / 4); }
@@ -61,7 +61,7 @@ void formatDay(int32_t day, char out[11]) {
 
 // The title band: the backdrop, "Progress" and the four tabs, the current one inverted.
 int16_t drawFrame(AppContext& ctx, int16_t page) {
-  if (drawTitledBackdrop(ctx, textOf(Text::progressTitle)) < 0) return -1;
+  if (drawTitledBackdrop(ctx, textOf(TextId::progressTitle)) < 0) return -1;
   setTextJustify(1, 2);
   for (int16_t i = 0; i < progressPageCount; ++i) {
     const Rect r = progressTabRect(ctx, i);
@@ -145,19 +145,19 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
   setColour(kitYellow);
   drawLine(lx, ly, s16(lx + 40), ly);
   drawMarker(s16(lx + 20), ly, kitYellow, true);
-  const char* label = textOf(Text::progressLegendSpeed);
+  const char* label = textOf(TextId::progressLegendSpeed);
   romText(label, s16(lx + 50), ly, kitWhite);
   lx = s16(lx + 50 + (textColumns(label) + 3) * cw);
   setColour(kitLightCyan);
   drawLine(lx, ly, s16(lx + 40), ly);
   drawMarker(s16(lx + 20), ly, kitLightCyan, false);
-  label = textOf(Text::progressLegendAccuracy);
+  label = textOf(TextId::progressLegendAccuracy);
   romText(label, s16(lx + 50), ly, kitWhite);
   lx = s16(lx + 50 + (textColumns(label) + 3) * cw);
   setFillStyle(0, kitLightBlue, 0);
   setColour(kitLightBlue);
   drawRect(lx, s16(ly - 8), s16(lx + 16), s16(ly + 8), 3);
-  romText(textOf(Text::progressLegendMinutes), s16(lx + 26), ly, kitWhite);
+  romText(textOf(TextId::progressLegendMinutes), s16(lx + 26), ly, kitWhite);
 
   // Axes and scales: speed on the left, accuracy on the right, minutes in the strip.
   setColour(kitWhite);
@@ -179,14 +179,14 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
     romText(text, s16(axis.x1 + 14), y, kitWhite);
   }
   setTextJustify(4, 2);
-  romText(textOf(Text::progressWpm), s16(axis.x0 - 14), ly, kitYellow);
+  romText(textOf(TextId::progressWpm), s16(axis.x0 - 14), ly, kitYellow);
   setTextJustify(1, 2);
-  romText(textOf(Text::progressPercent), s16(axis.x1 + 14), ly, kitLightCyan);
+  romText(textOf(TextId::progressPercent), s16(axis.x1 + 14), ly, kitLightCyan);
   setTextJustify(4, 2);
   std::snprintf(text, sizeof text, "%ld", static_cast<long>(minutesTop));
   romText(text, s16(axis.x0 - 14), stripTop, kitWhite);
   romText("0", s16(axis.x0 - 14), stripBase, kitWhite);
-  romText(textOf(Text::progressMinutes), s16(axis.x0 - 14), s16((stripTop + stripBase) / 2),
+  romText(textOf(TextId::progressMinutes), s16(axis.x0 - 14), s16((stripTop + stripBase) / 2),
           kitLightBlue);
 
   // Minutes as bars, then the two lines over the chart: a line joins two days only when they
@@ -232,20 +232,16 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
   }
   setTextJustify(1, 2);
   std::snprintf(text, sizeof text,
-                textOf(d.dayCount == 1 ? Text::progressOneDay : Text::progressDays), d.dayCount);
+                textOf(d.dayCount == 1 ? TextId::progressOneDay : TextId::progressDays),
+                d.dayCount);
   char first[11], last[11], line[64];
   formatDay(days[0].day, first);
   formatDay(days[d.dayCount - 1].day, last);
-  std::snprintf(line, sizeof line, textOf(Text::progressDaySpan), text, first, last);
+  std::snprintf(line, sizeof line, textOf(TextId::progressDaySpan), text, first, last);
   romText(line, s16(L + 130), s16(stripBase + 14 + ctx.charHeight * 3 / 2), kitLightGrey);
 }
 
 // ---- the scrolling lists ----------------------------------------------------------------
-const char* kindName(int16_t kind) {
-  return textOf(kind == kindLesson ? Text::kindLesson
-                                   : (kind == kindPractice ? Text::kindPractice : Text::kindTest));
-}
-
 struct ListArea {
   int16_t x0, y0, x1, y1, rowH, rows;
 };
@@ -272,7 +268,7 @@ void drawListFrame(const AppContext& ctx, const ListArea& a, const char* header,
   if (note != nullptr) drawListNote(ctx, a, note);
   char text[48];
   const int16_t last = s16(top + a.rows < count ? top + a.rows : count);
-  std::snprintf(text, sizeof text, textOf(Text::listRows), count > 0 ? top + 1 : 0, last, count);
+  std::snprintf(text, sizeof text, textOf(TextId::listRows), count > 0 ? top + 1 : 0, last, count);
   setTextJustify(4, 2);
   romText(text, s16(a.x1 - 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), kitLightGrey);
   setTextJustify(1, 2);
@@ -284,15 +280,15 @@ int16_t rowY(const ListArea& a, int16_t row) {
 
 void drawRecent(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
-  drawListFrame(ctx, a, textOf(Text::recentHeader), top, d.recentCount);
-  drawListNote(ctx, a, textOf(Text::recentNote));
+  drawListFrame(ctx, a, textOf(TextId::recentHeader), top, d.recentCount);
+  drawListNote(ctx, a, textOf(TextId::recentNote));
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
   for (int16_t row = 0; row < a.rows && top + row < d.recentCount; ++row) {
     const ProgressExercise& e = d.recent[top + row];
     char time[9], line[96];
     formatDuration(e.seconds, time);
-    std::snprintf(line, sizeof line, textOf(Text::recentRow), e.start, kindName(e.kind), e.title,
-                  time, e.wpm, e.accuracy);
+    std::snprintf(line, sizeof line, textOf(TextId::recentRow), e.start,
+                  textOf(kindRow(e.kind).name), e.title, time, e.wpm, e.accuracy);
     romText(line, x, rowY(a, row), e.finished ? kitWhite : kitLightGrey);
   }
 }
@@ -310,7 +306,7 @@ const ProgressMember* findMember(const ProgressData& d, const char* name) {
 
 void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
-  drawListFrame(ctx, a, textOf(Text::courseHeader), top, progressRowCount(d, pageCourse),
+  drawListFrame(ctx, a, textOf(TextId::courseHeader), top, progressRowCount(d, pageCourse),
                 d.recentCount == 0 ? courseNote() : nullptr);
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
   const int16_t lessons = lessonCount();
@@ -318,14 +314,15 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
   for (int16_t row = 0; row < a.rows && top + row < total; ++row) {
     const int16_t item = s16(top + row), y = rowY(a, row);
     if (item == 0 || item == lessons + 1) {
-      romText(item == 0 ? textOf(Text::courseLessons) : textOf(Text::coursePassages), x, y,
+      romText(item == 0 ? textOf(TextId::courseLessons) : textOf(TextId::coursePassages), x, y,
               kitLightCyan);
       continue;
     }
     const bool lesson = item <= lessons;
     const int16_t number = s16(lesson ? item : item - lessons - 1);
     char name[16];
-    std::snprintf(name, sizeof name, lesson ? "les%03d.txt" : "PRAC%03d.TXT", number);
+    std::snprintf(name, sizeof name,
+                  exerciseRows[lesson ? exerciseLesson : exercisePractice].member, number);
     const ProgressMember* m = findMember(d, name);
     const char* title =
         lesson ? lessonTitles.titles[number - 1] : practiceTitles.titles[number - 1];
@@ -333,10 +330,10 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
     // The best figures are of finished tries only: one only tried shows no figures, in
     // kitWhite (tried) without a tick.
     if (m != nullptr && m->finished) {
-      std::snprintf(line, sizeof line, textOf(Text::courseRowFinished), number, title, m->bestWpm,
+      std::snprintf(line, sizeof line, textOf(TextId::courseRowFinished), number, title, m->bestWpm,
                     m->bestAccuracy);
     } else {
-      std::snprintf(line, sizeof line, textOf(Text::courseRowTried), number, title);
+      std::snprintf(line, sizeof line, textOf(TextId::courseRowTried), number, title);
     }
     romText(line, x, y, m != nullptr ? kitWhite : kitLightGrey);
     if (m != nullptr && m->finished)
@@ -349,12 +346,12 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
 // at a glance. Band 0 (no keystrokes) is the plain kitLightGrey key.
 const KeyFill bandFills[6] = {{0, kitLightGrey}, {0, kitLightGreen}, {1, kitYellow},
                               {3, kitBrown},     {5, kitLightRed},   {6, kitRed}};
-const Text bandNames[6] = {Text::bandNone,  Text::bandUnder2, Text::band2To5,
-                           Text::band5To10, Text::band10To20, Text::band20Up};
+const TextId bandNames[6] = {TextId::bandNone,  TextId::bandUnder2, TextId::band2To5,
+                             TextId::band5To10, TextId::band10To20, TextId::band20Up};
 
 const char* keyName(int16_t key, char out[12]) {
   const KeyboardKey& k = keyboardLayout[key];
-  if (k.kind == keySpace) return textOf(Text::spaceName);
+  if (k.kind == keySpace) return textOf(TextId::spaceName);
   if (k.kind == keyLetter)
     std::snprintf(out, 12, "%c", k.shiftedChar);
   else
@@ -364,7 +361,7 @@ const char* keyName(int16_t key, char out[12]) {
 
 const char* charName(uint8_t ch, char out[8]) {
   if (ch == 0) return "-";
-  if (ch == ' ') return textOf(Text::spaceName);
+  if (ch == ' ') return textOf(TextId::spaceName);
   std::snprintf(out, 8, "%c", ch);
   return out;
 }
@@ -383,7 +380,7 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
   const int16_t legendTop = s16(165 + ctx.charHeight / 2 + 6);
   const int16_t rowH = s16((395 - legendTop) / 6 < 38 ? (395 - legendTop) / 6 : 38);
   setTextJustify(1, 2);
-  romText(textOf(Text::keysErrorRate), s16(L + 20), 165, kitYellow);
+  romText(textOf(TextId::keysErrorRate), s16(L + 20), 165, kitYellow);
   setBackColour(kitWhite);
   for (int16_t b = 0; b <= 5; ++b) {
     const int16_t y = s16(legendTop + b * rowH);
@@ -403,20 +400,20 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
   const int16_t n = weakestKeys(d, weak, 5);
   const int16_t x = s16(L + 40), h = s16(ctx.charHeight * 9 / 8);
   int16_t y = s16(405 + ctx.charHeight / 2);
-  romText(textOf(Text::keysWeakest), x, y, kitYellow);
+  romText(textOf(TextId::keysWeakest), x, y, kitYellow);
   if (n == 0) {
     y = s16(y + h);
-    romText(d.dayCount == 0 ? emptyLine(pageKeys) : textOf(Text::keysNoError), x, y, kitWhite);
+    romText(d.dayCount == 0 ? emptyLine(pageKeys) : textOf(TextId::keysNoError), x, y, kitWhite);
     return 0;
   }
   y = s16(y + h);
-  romText(textOf(Text::keysHeader), x, y, kitLightCyan);
+  romText(textOf(TextId::keysHeader), x, y, kitLightCyan);
   for (int16_t i = 0; i < n; ++i) {
     const KeyFigures& f = weak[i];
     y = s16(y + h);
     char name[12], instead[8], line[96];
     const double rate = f.expected > 0 ? 100.0 * f.errors / f.expected : 0.0;
-    std::snprintf(line, sizeof line, textOf(Text::keysRow), keyName(f.key, name),
+    std::snprintf(line, sizeof line, textOf(TextId::keysRow), keyName(f.key, name),
                   errorBand(f.expected, f.errors), static_cast<unsigned long>(f.errors), rate,
                   static_cast<unsigned long>(f.averageMs), charName(f.typedInstead, instead));
     romText(line, x, y, kitWhite);
@@ -424,10 +421,10 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
   y = s16(y + h + h / 2);
   char line[96], a[8], b[8], c[8];
   const int16_t drill = n < 3 ? n : 3;
-  std::snprintf(line, sizeof line, textOf(Text::keysWeakKeysOffer), charName(weak[0].drilled, a),
-                drill > 1 ? textOf(drill > 2 ? Text::listComma : Text::listAnd) : "",
+  std::snprintf(line, sizeof line, textOf(TextId::keysWeakKeysOffer), charName(weak[0].drilled, a),
+                drill > 1 ? textOf(drill > 2 ? TextId::listComma : TextId::listAnd) : "",
                 drill > 1 ? charName(weak[1].drilled, b) : "",
-                drill > 2 ? textOf(Text::listAnd) : "",
+                drill > 2 ? textOf(TextId::listAnd) : "",
                 drill > 2 ? charName(weak[2].drilled, c) : "");
   romText(line, x, y, kitWhite);
   (void)cw;

@@ -16,13 +16,13 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   setColour(kitWhite);
   setTextJustify(2, 2);
   char line[64];
-  std::snprintf(line, sizeof(line), textOf(Text::reinforcementWeak), 64 + weakestLetter);
+  std::snprintf(line, sizeof(line), textOf(TextId::reinforcementWeak), 64 + weakestLetter);
   moveTo(middleX, static_cast<int16_t>(middleY - ctx.charHeight / 2));
   drawRomText(line);
   moveTo(middleX, static_cast<int16_t>(middleY + ctx.charHeight / 2));
-  drawRomText(textOf(Text::reinforcementQuestion));
+  drawRomText(textOf(TextId::reinforcementQuestion));
   // The page's "any key" would be wrong here: only Y and N answer.
-  if (isGuided(ctx)) showHintLine(ctx, textOf(Text::reinforcementHint));
+  if (isGuided(ctx)) showHintLine(ctx, textOf(TextId::reinforcementHint));
 
   for (;;) {
     // A close ends the question at once, even with an answer typed ahead: the run is ending.
@@ -33,7 +33,7 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
     uint8_t ch = static_cast<uint8_t>(key & 0xFF);
     if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
     if (ch == 'Y') {
-      std::snprintf(exerciseFile, sizeof(exerciseFile), "CLES%-3.3d.TXT",
+      std::snprintf(exerciseFile, sizeof(exerciseFile), exerciseRows[exerciseReinforcement].member,
                     static_cast<uint8_t>(weakestLetter));
       return pageReinforcement;
     }

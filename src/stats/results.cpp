@@ -50,7 +50,7 @@ int16_t loadFonts(AppContext& ctx, PageFonts& f) {
 }
 
 int16_t drawTitle(AppContext& ctx, Font* title) {
-  const char* const text = textOf(Text::statisticsTitle);
+  const char* const text = textOf(TextId::statisticsTitle);
   int16_t rc = selectFont(title);
   if (rc == 0) rc = setTextFace(37);
   if (rc == 0) rc = setTextColour(kitLightCyan, kitBlue);
@@ -112,21 +112,21 @@ void formatFigureLines(int16_t pageKind, int16_t accuracy, const UserRecord& rec
   constexpr size_t n = sizeof(out->left[0]);
   if (pageKind == pageOverall) {
     formatDuration(record.totalSeconds, time);
-    std::snprintf(out->left[0], n, textOf(Text::overallTime), time);
+    std::snprintf(out->left[0], n, textOf(TextId::overallTime), time);
     const long keys = record.totalKeys, errors = record.totalErrors;
-    std::snprintf(out->left[1], n, textOf(Text::overallKeys), keys);
-    std::snprintf(out->left[2], n, textOf(Text::overallErrors), errors);
-    std::snprintf(out->right[0], n, textOf(Text::overallAccuracy), '%', accuracy);
-    std::snprintf(out->right[1], n, textOf(Text::overallSpeed), record.averageWpm);
-    std::snprintf(out->right[2], n, textOf(Text::overallAim), aim);
+    std::snprintf(out->left[1], n, textOf(TextId::overallKeys), keys);
+    std::snprintf(out->left[2], n, textOf(TextId::overallErrors), errors);
+    std::snprintf(out->right[0], n, textOf(TextId::overallAccuracy), '%', accuracy);
+    std::snprintf(out->right[1], n, textOf(TextId::overallSpeed), record.averageWpm);
+    std::snprintf(out->right[2], n, textOf(TextId::overallAim), aim);
   } else {
     formatDuration(c.elapsed, time);
-    std::snprintf(out->left[0], n, textOf(Text::exerciseTime), time);
-    std::snprintf(out->left[1], n, textOf(Text::exerciseKeys), static_cast<long>(c.keyCount));
-    std::snprintf(out->left[2], n, textOf(Text::exerciseErrors), static_cast<long>(c.errorCount));
-    std::snprintf(out->right[0], n, textOf(Text::exerciseAccuracy), '%', accuracy);
-    std::snprintf(out->right[1], n, textOf(Text::exerciseSpeed), c.speedWpm);
-    std::snprintf(out->right[2], n, textOf(Text::exerciseAim), aim);
+    std::snprintf(out->left[0], n, textOf(TextId::exerciseTime), time);
+    std::snprintf(out->left[1], n, textOf(TextId::exerciseKeys), static_cast<long>(c.keyCount));
+    std::snprintf(out->left[2], n, textOf(TextId::exerciseErrors), static_cast<long>(c.errorCount));
+    std::snprintf(out->right[0], n, textOf(TextId::exerciseAccuracy), '%', accuracy);
+    std::snprintf(out->right[1], n, textOf(TextId::exerciseSpeed), c.speedWpm);
+    std::snprintf(out->right[2], n, textOf(TextId::exerciseAim), aim);
   }
 }
 
@@ -161,7 +161,7 @@ int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
   if (pageKind == pageOverall) accuracy = accuracyPercent(record.totalKeys, record.totalErrors);
   drawFigures(ctx, accuracy, pageKind, record);
   // Guided says how to go on (the specified page waits without a word).
-  if (isGuided(ctx)) showHintLine(ctx, textOf(Text::hintAnyKey));
+  if (isGuided(ctx)) showHintLine(ctx, textOf(TextId::hintAnyKey));
 
   waitToLeave(ctx);
   setMouseCursor(0, 15);

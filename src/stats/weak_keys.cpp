@@ -157,7 +157,7 @@ void token(uint8_t ch, const Pool& own, const Pool& any, Random& r, char out[2 *
 }
 
 const char* describe(uint8_t ch, char out[8]) {
-  if (ch == ' ') return textOf(Text::spaceName);
+  if (ch == ' ') return textOf(TextId::spaceName);
   std::snprintf(out, 8, "%c", ch);
   return out;
 }
@@ -175,13 +175,14 @@ void makeWeakKeysLesson(const uint8_t* chars, int16_t count, const WordSource& w
   fillPools(words, chars, count, pools, any, r);
 
   std::memset(out.text, 0, headerSize);
-  const char* const title = textOf(Text::weakKeysTitle);
+  const char* const title = textOf(TextId::weakKeysTitle);
   std::memcpy(out.text, title, std::strlen(title) < 25 ? std::strlen(title) : 25);
   char description[96];
-  std::snprintf(description, sizeof description, "%s", textOf(Text::weakKeysDescription));
+  std::snprintf(description, sizeof description, "%s", textOf(TextId::weakKeysDescription));
   for (int16_t k = 0; k < count; ++k) {
     char name[8];
-    const char* between = k == 0 ? " " : textOf(k + 1 == count ? Text::listAnd : Text::listComma);
+    const char* between =
+        k == 0 ? " " : textOf(k + 1 == count ? TextId::listAnd : TextId::listComma);
     std::snprintf(description + std::strlen(description),
                   sizeof description - std::strlen(description), "%s%s", between,
                   describe(chars[k], name));

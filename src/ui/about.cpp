@@ -10,24 +10,24 @@
 namespace {
 
 struct AboutLine {
-  Text text;
+  TextId text;
   int16_t colour;  // kitWhite: drawn with a dark grey shadow
 };
 // The notice is the widest line, so the shadows of the white lines stay inside the box.
 const AboutLine aboutLines[] = {
-    {Text::aboutBlank, kitBlack},
-    {Text::aboutName, kitLightRed},
-    {Text::aboutVersion, kitLightRed},
-    {Text::aboutBlank, kitBlack},
-    {Text::aboutTeamHeading, kitWhite},
-    {Text::aboutTeam, kitWhite},
-    {Text::aboutBlank, kitBlack},
-    {Text::aboutAddressHeading, kitBlack},
-    {Text::aboutAddress, kitBlack},
-    {Text::aboutBlank, kitBlack},
-    {Text::aboutSlogan, kitWhite},
-    {Text::aboutNotice, kitBlack},
-    {Text::aboutBlank, kitBlack},
+    {TextId::aboutBlank, kitBlack},
+    {TextId::aboutName, kitLightRed},
+    {TextId::aboutVersion, kitLightRed},
+    {TextId::aboutBlank, kitBlack},
+    {TextId::aboutTeamHeading, kitWhite},
+    {TextId::aboutTeam, kitWhite},
+    {TextId::aboutBlank, kitBlack},
+    {TextId::aboutAddressHeading, kitBlack},
+    {TextId::aboutAddress, kitBlack},
+    {TextId::aboutBlank, kitBlack},
+    {TextId::aboutSlogan, kitWhite},
+    {TextId::aboutNotice, kitBlack},
+    {TextId::aboutBlank, kitBlack},
 };
 constexpr int16_t aboutLineCount = sizeof aboutLines / sizeof aboutLines[0];
 
@@ -65,7 +65,7 @@ void showAboutBox() {
   setTextJustify(1, 2);
 
   moveTo(ui.helpX, ui.helpY);
-  drawTextIn(textOf(Text::pressAnyKeyDots), kitLightGrey);
+  drawTextIn(textOf(TextId::pressAnyKeyDots), kitLightGrey);
   waitForKey(-1);  // a click does not close the box; a close request does
   popSaveUnder();
 }

@@ -12,16 +12,16 @@
 namespace {
 
 struct HelpPage {
-  Text title;
-  Text body;  // lines, each but the last ended by a '\n'
+  TextId title;
+  TextId body;  // lines, each but the last ended by a '\n'
 };
 
 const HelpPage pages[helpPageCount] = {
-    {Text::helpSittingTitle, Text::helpSittingBody},
-    {Text::helpModesTitle, Text::helpModesBody},
-    {Text::helpResultsTitle, Text::helpResultsBody},
-    {Text::helpAimTitle, Text::helpAimBody},
-    {Text::helpKeysTitle, Text::helpKeysBody},
+    {TextId::helpSittingTitle, TextId::helpSittingBody},
+    {TextId::helpModesTitle, TextId::helpModesBody},
+    {TextId::helpResultsTitle, TextId::helpResultsBody},
+    {TextId::helpAimTitle, TextId::helpAimBody},
+    {TextId::helpKeysTitle, TextId::helpKeysBody},
 };
 
 void drawPage(const Rect& box, int16_t page) {
@@ -49,14 +49,14 @@ void drawPage(const Rect& box, int16_t page) {
     line = end != nullptr ? end + 1 : nullptr;
   }
   char footer[48];
-  std::snprintf(footer, sizeof footer, textOf(Text::helpPageOf), page + 1, helpPageCount);
+  std::snprintf(footer, sizeof footer, textOf(TextId::helpPageOf), page + 1, helpPageCount);
   setTextJustify(2, 1);
   moveTo(mid, static_cast<int16_t>(box.y1 - 20 - ui.charHeight));
   drawTextIn(footer, kitDarkGrey);
   clearHelpBand();
   setTextJustify(1, 2);
   moveTo(ui.helpX, ui.helpY);
-  drawTextIn(textOf(Text::helpPagesHelp), kitLightGrey);
+  drawTextIn(textOf(TextId::helpPagesHelp), kitLightGrey);
 }
 
 }  // namespace

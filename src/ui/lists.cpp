@@ -261,7 +261,7 @@ int16_t drawListDialog(SelectionList& l, int16_t saveUnder) {
   moveTo(s16(l.x + w / 2 - stringWidth(title) / 2), s16(l.y + (h + 2) / 2 + px1));
   drawTextIn(title, kitWhite);
   const Rect* buttons[2] = {&l.okButton, &l.cancelButton};
-  const char* labels[2] = {textOf(Text::listOk), textOf(Text::listCancel)};
+  const char* labels[2] = {textOf(TextId::listOk), textOf(TextId::listCancel)};
   for (int i = 0; i < 2; ++i) {
     moveTo(s16(buttons[i]->x0 + uiState.halfButtonWidth / 2 - stringWidth(labels[i]) / 2),
            s16(buttons[i]->y0 + h / 2 + px1));

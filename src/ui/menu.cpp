@@ -32,26 +32,26 @@ enum MainItem : int16_t { itemOption, itemLesson, itemPractice, itemTest, itemSt
                           itemProgress, itemAbout, itemExit, mainItemCount };
 
 struct MenuText {
-  Text label;
-  Text help;
+  TextId label;
+  TextId help;
 };
 const MenuText mainItems[mainItemCount] = {
-    {Text::menuOption, Text::menuOptionHelp},
-    {Text::menuLesson, Text::menuLessonHelp},
-    {Text::menuPractice, Text::menuPracticeHelp},
-    {Text::menuTest, Text::menuTestHelp},
-    {Text::menuStatistic, Text::menuStatisticHelp},
-    {Text::menuProgress, Text::menuProgressHelp},
-    {Text::menuAbout, Text::menuAboutHelp},
-    {Text::menuExit, Text::menuExitHelp},
+    {TextId::menuOption, TextId::menuOptionHelp},
+    {TextId::menuLesson, TextId::menuLessonHelp},
+    {TextId::menuPractice, TextId::menuPracticeHelp},
+    {TextId::menuTest, TextId::menuTestHelp},
+    {TextId::menuStatistic, TextId::menuStatisticHelp},
+    {TextId::menuProgress, TextId::menuProgressHelp},
+    {TextId::menuAbout, TextId::menuAboutHelp},
+    {TextId::menuExit, TextId::menuExitHelp},
 };
 constexpr int16_t optionCount = 5;
 const MenuText optionItems[optionCount] = {
-    {Text::optionStartUp, Text::optionStartUpHelp},
-    {Text::optionVideoMode, Text::optionVideoModeHelp},
-    {Text::optionTypeMode, Text::optionTypeModeHelp},
-    {Text::optionFont, Text::optionFontHelp},
-    {Text::optionGuidance, Text::optionGuidanceHelp},
+    {TextId::optionStartUp, TextId::optionStartUpHelp},
+    {TextId::optionVideoMode, TextId::optionVideoModeHelp},
+    {TextId::optionTypeMode, TextId::optionTypeModeHelp},
+    {TextId::optionFont, TextId::optionFontHelp},
+    {TextId::optionGuidance, TextId::optionGuidanceHelp},
 };
 
 // The main menu's item that started the last exercise or page of the run.
@@ -108,13 +108,13 @@ int16_t drawTestPractice() {
 void showSkippedTexts() {
   if (ownTextsSkipped.empty()) return;
   const UiState& ui = uiState;
-  std::vector<std::string> lines = {textOf(Text::ownTextsSkippedFirst),
-                                    textOf(Text::ownTextsSkippedSecond), ""};
+  std::vector<std::string> lines = {textOf(TextId::ownTextsSkippedFirst),
+                                    textOf(TextId::ownTextsSkippedSecond), ""};
   for (size_t i = 0; i < ownTextsSkipped.size() && i < 6; ++i)
     lines.push_back(ownTextsSkipped[i].substr(0, 50));
   if (ownTextsSkipped.size() > 6) {
     char more[48];
-    std::snprintf(more, sizeof more, textOf(Text::ownTextsSkippedMore),
+    std::snprintf(more, sizeof more, textOf(TextId::ownTextsSkippedMore),
                   static_cast<int>(ownTextsSkipped.size() - 6));
     lines.push_back(more);
   }
@@ -134,7 +134,7 @@ void showSkippedTexts() {
   setTextJustify(1, 2);
   clearHelpBand();
   moveTo(ui.helpX, ui.helpY);
-  drawTextIn(textOf(Text::pressAnyKeyDots), kitLightGrey);
+  drawTextIn(textOf(TextId::pressAnyKeyDots), kitLightGrey);
   waitForKey(-1);  // a close request ends it too
   popSaveUnder();
 }
@@ -436,8 +436,8 @@ int16_t runMainMenu(AppContext& ctx) {
           if (list.count <= 0) break;
           placeListBeside(m, list);
           if (runListDialog(list) == 1) {
-            setExerciseFile(index == itemLesson ? "les%-3.3d.txt" : "PRAC%-3.3d.TXT",
-                            list.current + 1);
+            const ExerciseId chosen = index == itemLesson ? exerciseLesson : exercisePractice;
+            setExerciseFile(exerciseRows[chosen].member, list.current + 1);
             code = index == itemLesson ? menuLesson : menuPractice;
             finished = true;
           }
@@ -452,7 +452,7 @@ int16_t runMainMenu(AppContext& ctx) {
             if (runListDialog(testLengthList) != 1) break;
           }
           popSaveUnder();
-          setExerciseFile("PRAC%-3.3d.txt", practice);
+          setExerciseFile(exerciseRows[exerciseTest].member, practice);
           code = menuTest;
           finished = true;
           break;
@@ -496,8 +496,8 @@ int16_t runMainMenu(AppContext& ctx) {
 int16_t buildTitleLists(AppContext& ctx) {
   int16_t rc = createList(countTitles(lessonTitles), 10, lessonList);
   if (rc != 0) return rc;
-  std::strcpy(lessonList.title, textOf(Text::lessonListTitle));
-  setListPrompt(lessonList, textOf(Text::lessonListPrompt));
+  std::strcpy(lessonList.title, textOf(TextId::lessonListTitle));
+  setListPrompt(lessonList, textOf(TextId::lessonListPrompt));
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
   if (isGuided(ctx)) markFinishedLessons(lessonList);
@@ -511,7 +511,7 @@ int16_t buildTitleLists(AppContext& ctx) {
                                : "";
   std::strncpy(practiceList.title, volumeName, 80);
   practiceList.title[80] = '\0';
-  setListPrompt(practiceList, textOf(Text::practiceListPrompt));
+  setListPrompt(practiceList, textOf(TextId::practiceListPrompt));
   for (int16_t i = 0; i < practiceList.count; ++i)
     setListItem(practiceList, i, practiceTitles.titles[i]);
   practiceList.showsChoice = 0;

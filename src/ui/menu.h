@@ -24,6 +24,8 @@ enum MenuChoice : int16_t {
   menuTest = 6,
   menuStatistic = 7,
   menuProgress = 8,  // the Progress pages
+  menuWeakKeys = 9,  // not on the menu: the Weak keys lesson the Progress pages made, run like
+                     // a Lesson (and again on a retry)
 };
 // A MenuChoice.
 int16_t chooseActivity(AppContext& ctx, int16_t pass);

@@ -17,23 +17,24 @@ SelectionList testLengthList;
 
 namespace {
 
-const Text fontItems[11] = {
-    Text::fontAmericanUncial, Text::fontAntiqueOlive, Text::fontArison, Text::fontBaskerville,
-    Text::fontBrushScript,    Text::fontCourier,      Text::fontFlora,  Text::fontGaramond,
-    Text::fontPalacio,        Text::fontParkAvenue,   Text::fontSystem,
+const TextId fontItems[11] = {
+    TextId::fontAmericanUncial, TextId::fontAntiqueOlive, TextId::fontArison,
+    TextId::fontBaskerville,    TextId::fontBrushScript,  TextId::fontCourier,
+    TextId::fontFlora,          TextId::fontGaramond,     TextId::fontPalacio,
+    TextId::fontParkAvenue,     TextId::fontSystem,
 };
 constexpr int16_t systemFontItem = 10;
 
 // The rows of the Test length list and their minutes; the last row, the whole passage, is the
 // specified Test.
-const Text testLengthItems[4] = {Text::testLengthOne, Text::testLengthThree, Text::testLengthFive,
-                                 Text::testLengthPassage};
+const TextId testLengthItems[4] = {TextId::testLengthOne, TextId::testLengthThree,
+                                   TextId::testLengthFive, TextId::testLengthPassage};
 constexpr uint8_t testLengthMinutes[4] = {1, 3, 5, 0};
 
 // A list was created when it has its prompt; only such lists are read back.
 bool built(const SelectionList& l) { return l.prompt != nullptr; }
 
-int16_t makeChoiceList(SelectionList& l, int16_t n, Text title, Text prompt) {
+int16_t makeChoiceList(SelectionList& l, int16_t n, TextId title, TextId prompt) {
   const int16_t rc = createList(n, 10, l);
   if (rc != 0) return rc;
   std::strcpy(l.title, textOf(title));
@@ -43,8 +44,8 @@ int16_t makeChoiceList(SelectionList& l, int16_t n, Text title, Text prompt) {
 }
 
 // A list of two rows for a 0-or-1 preference, its value ticked.
-int16_t makeYesNoList(SelectionList& l, Text title, Text off, Text on, uint8_t value) {
-  const int16_t rc = makeChoiceList(l, 2, title, Text::listTogglePrompt);
+int16_t makeYesNoList(SelectionList& l, TextId title, TextId off, TextId on, uint8_t value) {
+  const int16_t rc = makeChoiceList(l, 2, title, TextId::listTogglePrompt);
   if (rc != 0) return rc;
   setListItem(l, 0, textOf(off));
   setListItem(l, 1, textOf(on));
@@ -81,20 +82,21 @@ int16_t numberInName(const char* name) {
 
 int16_t buildPreferenceLists(AppContext& ctx) {
   const int16_t volumeCount = countVolumes(volumes);
-  int16_t rc = makeChoiceList(volumeList, volumeCount, Text::volumeListTitle,
-                              Text::volumeListPrompt);
+  int16_t rc = makeChoiceList(volumeList, volumeCount, TextId::volumeListTitle,
+                              TextId::volumeListPrompt);
   if (rc != 0) return rc;
   for (int16_t i = 0; i < volumeList.count; ++i) setListItem(volumeList, i, volumes[i].title);
   volumeList.chosen = numberInName(ctx.libPractice.fileName);
   fitListWidth(volumeList);
 
-  rc = makeYesNoList(introList, Text::introListTitle, Text::introListOff, Text::introListOn,
+  rc = makeYesNoList(introList, TextId::introListTitle, TextId::introListOff, TextId::introListOn,
                      ctx.showIntro);
   if (rc != 0) return rc;
 
   int16_t modes = 0;
   while (modes < 30 && ctx.videoModes[modes].name[0] != '\0') ++modes;
-  rc = makeChoiceList(videoModeList, modes, Text::videoModeListTitle, Text::videoModeListPrompt);
+  rc = makeChoiceList(videoModeList, modes, TextId::videoModeListTitle,
+                      TextId::videoModeListPrompt);
   if (rc != 0) return rc;
   for (int16_t i = 0; i < modes; ++i) setListItem(videoModeList, i, ctx.videoModes[i].name);
   for (int16_t i = 0; i < 30; ++i) {
@@ -105,15 +107,15 @@ int16_t buildPreferenceLists(AppContext& ctx) {
   }
   fitListWidth(videoModeList);
 
-  rc = makeYesNoList(typeModeList, Text::typeModeListTitle, Text::typeModeNormal,
-                     Text::typeModeDrill, ctx.typeMode);
+  rc = makeYesNoList(typeModeList, TextId::typeModeListTitle, TextId::typeModeNormal,
+                     TextId::typeModeDrill, ctx.typeMode);
   if (rc != 0) return rc;
 
-  rc = makeYesNoList(guidanceList, Text::guidanceListTitle, Text::guidanceClassic,
-                     Text::guidanceGuided, ctx.guidance);
+  rc = makeYesNoList(guidanceList, TextId::guidanceListTitle, TextId::guidanceClassic,
+                     TextId::guidanceGuided, ctx.guidance);
   if (rc != 0) return rc;
 
-  rc = makeChoiceList(testLengthList, 4, Text::testLengthListTitle, Text::listTogglePrompt);
+  rc = makeChoiceList(testLengthList, 4, TextId::testLengthListTitle, TextId::listTogglePrompt);
   if (rc != 0) return rc;
   testLengthList.chosen = 3;
   for (int16_t i = 0; i < 4; ++i) {
@@ -122,7 +124,7 @@ int16_t buildPreferenceLists(AppContext& ctx) {
   }
   fitListWidth(testLengthList);
 
-  rc = makeChoiceList(fontList, 11, Text::fontListTitle, Text::listTogglePrompt);
+  rc = makeChoiceList(fontList, 11, TextId::fontListTitle, TextId::listTogglePrompt);
   if (rc != 0) return rc;
   for (int16_t i = 0; i < 11; ++i) setListItem(fontList, i, textOf(fontItems[i]));
   if (ctx.typingFont[0] == '\0' || ctx.typingFont[0] == ' ')
