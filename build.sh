@@ -16,7 +16,7 @@ case "${1:-run}" in
     scripts/build-web.sh "$build" build-web
     if [[ "${2:-}" == serve ]]; then
       echo "Quillkey in a browser: http://127.0.0.1:8000/"
-      exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web
+      exec python3 scripts/serve-web.py build-web 8000
     fi ;;
   *)    echo "usage: $0 run|test|web [serve]" >&2; exit 2 ;;
 esac

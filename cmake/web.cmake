@@ -3,10 +3,9 @@
 # quillkey.data (the content libraries, preloaded) beside the page, web/index.html.
 #
 # The libraries are made by quillkey-pack, a program of the build machine, so they come from a
-# desktop build (QUILLKEY_CONTENT_DIR). giflib, which the kit decodes pictures with, exists on
-# the system only as a desktop library: its Debian source package is fetched and compiled.
-# The journal is not built into the browser program (it stays on the desktop): the browser has
-# no SQLite of the system's, and data/journal_off.cpp answers as a journal without exercises.
+# desktop build (QUILLKEY_CONTENT_DIR). giflib, which the kit decodes pictures with, and SQLite,
+# which the journal is kept with, exist on the system only as desktop libraries: their Debian
+# source packages are fetched and compiled.
 set(QUILLKEY_CONTENT_DIR "${PROJECT_SOURCE_DIR}/build" CACHE PATH
     "A desktop build folder holding the content libraries")
 set(QUILLKEY_WEB_SOURCES "${CMAKE_BINARY_DIR}/_sources" CACHE PATH
@@ -15,7 +14,7 @@ set(QUILLKEY_WEB_SOURCES "${CMAKE_BINARY_DIR}/_sources" CACHE PATH
 execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-web-sources.sh ${QUILLKEY_WEB_SOURCES}
                 RESULT_VARIABLE fetched)
 if(NOT fetched EQUAL 0)
-  message(FATAL_ERROR "The giflib sources could not be fetched into ${QUILLKEY_WEB_SOURCES}")
+  message(FATAL_ERROR "The giflib and SQLite sources could not be fetched into ${QUILLKEY_WEB_SOURCES}")
 endif()
 set(giflib ${QUILLKEY_WEB_SOURCES}/giflib)
 add_library(qk_giflib STATIC ${giflib}/dgif_lib.c ${giflib}/gif_err.c ${giflib}/gifalloc.c
@@ -24,7 +23,18 @@ target_include_directories(qk_giflib SYSTEM PUBLIC ${giflib})
 target_compile_options(qk_giflib PRIVATE -w)  # not our code
 add_library(GIF::GIF ALIAS qk_giflib)
 
-set(QUILLKEY_JOURNAL OFF)
+# The page's storage keeps whole files: without a write-ahead log (which would need shared
+# memory here, and whose -wal file holds committed exercises until a checkpoint) every commit
+# leaves JOURNAL.DB complete, and the rollback journal is only the running program's.
+set(sqlite ${QUILLKEY_WEB_SOURCES}/sqlite)
+add_library(qk_sqlite STATIC ${sqlite}/sqlite3.c)
+target_include_directories(qk_sqlite SYSTEM PUBLIC ${sqlite})
+target_compile_definitions(qk_sqlite PRIVATE SQLITE_OMIT_WAL SQLITE_THREADSAFE=0
+  SQLITE_OMIT_LOAD_EXTENSION SQLITE_OMIT_DEPRECATED SQLITE_OMIT_SHARED_CACHE
+  SQLITE_OMIT_PROGRESS_CALLBACK SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_MAX_EXPR_DEPTH=0)
+target_compile_options(qk_sqlite PRIVATE -w -Os)  # not our code; small beats fast here
+add_library(PkgConfig::SQLITE3 ALIAS qk_sqlite)
+
 add_subdirectory(src)
 
 # The libraries the program reads, copied into the folder that is preloaded as /quillkey.
@@ -52,4 +62,8 @@ target_link_options(quillkey PRIVATE
   --js-library=${web_library} "SHELL:--preload-file ${content_dir}@/quillkey")
 set_property(TARGET quillkey APPEND PROPERTY LINK_DEPENDS ${web_library} ${content_stamp})
 set_target_properties(quillkey PROPERTIES SUFFIX ".js")
-configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+# The page, its service worker and manifest, and the program's files under versioned names.
+# (Made at every build: a few copies, quick.)
+add_custom_target(quillkey-web-files ALL
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-files.sh ${CMAKE_BINARY_DIR} VERBATIM)
+add_dependencies(quillkey-web-files quillkey)

@@ -19,6 +19,28 @@
 #include "stats/progress.h"
 #include "ui/menu.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page's "Export my journal" and "Import" (web/quillkey-web.js), called between the
+// program's waits: the journal's two CSV files in the folder `dir`. "" when done, else why not.
+namespace {
+std::string webJournalMessage;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qk_web_export_journal(const char* dir) {
+  webJournalMessage.clear();
+  if (exportProgramJournal(dir, webJournalMessage) != 0 && webJournalMessage.empty())
+    webJournalMessage = "the journal could not be exported";
+  return webJournalMessage.c_str();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qk_web_import_journal(const char* dir, int* added) {
+  webJournalMessage.clear();
+  if (importIntoProgramJournal(dir, *added, webJournalMessage) != 0 && webJournalMessage.empty())
+    webJournalMessage = "the files could not be imported";
+  return webJournalMessage.c_str();
+}
+#endif
+
 namespace {
 
 // Leave and LeaveFailed save both files; LeaveFailed then ends with status 1.
@@ -125,7 +147,7 @@ int runProgram() {
     failed = true;
     if (!learnerFolderReadOnly && userRecordReadable) writeUserRecord("USER.DAT");
   }
-  closeJournal(journal);
+  closeProgramJournal();
   unlockInstance();
   const int16_t shutdown = shutDownDisplay(ctx);
   // The window or its display went away (closed as for a close, and saved): said once, in

@@ -109,9 +109,13 @@ TEST(DataJournal, RecordedExercisesAnswerTheProgressQueries) {
   ASSERT_EQ(recordExercise(j, exercise("2026-03-01T09:30:00.000Z", "les001.txt", 1, false, 30, 100, 20, 10), &t), 0);
   ASSERT_EQ(recordExercise(j, exercise("2026-03-01T09:40:00.000Z", "les001.txt", 1, true, 60, 300, 10, 25), &t), 0);
   ASSERT_EQ(recordExercise(j, exercise("2026-03-02T10:00:00.000Z", "PRAC001.TXT", 2, false, 120, 500, 10, 40), nullptr), 0);
-  ASSERT_EQ(recordExercise(j, exercise("2026-03-02T11:00:00.000Z", "TEST01.TXT", 3, true, 60, 400, 0, 60), nullptr), 0);
-  // The same start and member again is the same exercise: kept once.
-  ASSERT_EQ(recordExercise(j, exercise("2026-03-02T11:00:00.000Z", "TEST01.TXT", 3, true, 1, 1, 1, 1), nullptr), 0);
+  JournalExercise test = exercise("2026-03-02T11:00:00.000Z", "TEST01.TXT", 3, true, 60, 400, 0, 60);
+  test.identity = "an imported test";
+  ASSERT_EQ(recordExercise(j, test, nullptr), 0);
+  // The same identity again is the same exercise: kept once.
+  JournalExercise again = exercise("2026-03-02T11:00:00.000Z", "TEST01.TXT", 3, true, 1, 1, 1, 1);
+  again.identity = test.identity;
+  ASSERT_EQ(recordExercise(j, again, nullptr), 0);
   EXPECT_EQ(count(j, "SELECT COUNT(*) FROM exercise"), 4);
 
   std::vector<JournalDay> days;
@@ -335,10 +339,10 @@ TEST(DataJournal, ExportImportExportGivesTheSameFiles) {
   const std::string exercises = slurp(first.file("exercises.csv"));
   EXPECT_EQ(exercises.substr(0, exercises.find("\r\n")),
             "started,ended,kind,member,title,volume,type_mode,typing_font,seconds,keys,errors,"
-            "speed_wpm,accuracy,aim_before,aim_after,finished");
+            "speed_wpm,accuracy,aim_before,aim_after,finished,identity");
   EXPECT_NE(exercises.find(",\" Quotes \"\"and\"\", commas\",3,0,FONT012.GFT,90,49,6,22,"), std::string::npos)
       << exercises;
-  EXPECT_NE(slurp(first.file("keys.csv")).find("\r\n2026-03-01T09:30:00.000Z,PRAC002.TXT,\",\",44,12,3,1800,9,46:3\r\n"),
+  EXPECT_NE(slurp(first.file("keys.csv")).find("\r\n2026-03-01T09:30:00.000Z,PRAC002.TXT,\",\",44,12,3,1800,9,46:3,"),
             std::string::npos)
       << slurp(first.file("keys.csv"));
 
@@ -355,7 +359,7 @@ TEST(DataJournal, ExportImportExportGivesTheSameFiles) {
 
   // A bad row names its file and line, and nothing of the import is kept.
   fixtures::writeFile(first.file("keys.csv"),
-                      fixtures::bytesOf(slurp(first.file("keys.csv")) + "2026-03-02T09:30:00.000Z,les001.txt,x,7,1,0,0,0,\r\n"));
+                      fixtures::bytesOf(slurp(first.file("keys.csv")) + "2026-03-02T09:30:00.000Z,les001.txt,x,7,1,0,0,0,,one\r\n"));
   OpenJournal c;
   EXPECT_EQ(importJournalCsv(c.j, first.path, added, message), journalError);
   EXPECT_NE(message.find("keys.csv:8: the code"), std::string::npos) << message;

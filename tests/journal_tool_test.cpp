@@ -72,7 +72,7 @@ TEST(ToolsJournal, ExportImportExportIsTheSameAndImportTwiceAddsNothing) {
     EXPECT_EQ(shell::readText(out2.path + "/" + name), first) << name;
     EXPECT_NE(first.find("\r\n"), std::string::npos);
   }
-  EXPECT_NE(shell::readText(out1.path + "/keys.csv").find("les002.txt,a,97,2,1,180,1,59:1\r\n"),
+  EXPECT_NE(shell::readText(out1.path + "/keys.csv").find("les002.txt,a,97,2,1,180,1,59:1,"),
             std::string::npos);
 
   r = tool(learner.path, "summary");

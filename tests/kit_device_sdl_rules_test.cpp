@@ -157,6 +157,31 @@ TEST(SdlLetterbox, BoxIsCentredAtFourToThree) {
   }
 }
 
+// Whole factors where they fill most of the box; elsewhere a smooth fill from a whole-factor
+// copy one up (1.6 and 2.25 would give uneven strokes).
+TEST(SdlLetterbox, SharpScaleTakesWholeFactorsThatFillTheBox) {
+  struct Case {
+    Box box;
+    int modeW, modeH;
+    Box shown;
+    int copyX, copyY;
+  };
+  const Case cases[] = {
+      {{240, 0, 1440, 1080}, 640, 480, {320, 60, 1280, 960}, 0, 0},  // 2.25: 2 fills 89 %
+      {{0, 0, 1280, 960}, 640, 480, {0, 0, 1280, 960}, 0, 0},         // exactly 2
+      {{0, 0, 1024, 768}, 640, 480, {0, 0, 1024, 768}, 2, 2},         // 1.6: 1 fills 63 %
+      {{0, 0, 1100, 825}, 640, 350, {0, 0, 1100, 825}, 2, 3},         // 1.72 by 2.36
+      {{0, 0, 1920, 1440}, 640, 350, {0, 20, 1920, 1400}, 0, 0},      // 3 by 4
+      {{0, 0, 600, 450}, 640, 480, {0, 0, 600, 450}, 1, 1},           // smaller than the frame
+  };
+  for (const Case& c : cases) {
+    const Scaled s = sharpScale(c.box, c.modeW, c.modeH);
+    EXPECT_EQ((std::vector<int>{s.box.x, s.box.y, s.box.w, s.box.h, s.copyX, s.copyY}),
+              (std::vector<int>{c.shown.x, c.shown.y, c.shown.w, c.shown.h, c.copyX, c.copyY}))
+        << c.box.w << "x" << c.box.h << " for " << c.modeW << "x" << c.modeH;
+  }
+}
+
 // The runs of window columns that show each frame column tile the box exactly, and the pointer
 // put on a frame pixel reads back as that pixel; also when the window is smaller than the frame.
 TEST(SdlLetterbox, ScaleMapsTileTheBoxAndRoundTrip) {

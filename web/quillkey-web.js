@@ -1,6 +1,7 @@
 // The browser device's JavaScript half (linked with --js-library): the canvas, waiting through
-// Asyncify, the Web Audio tone, the pointer's shape, and the learner's folder, which is IDBFS
-// mounted at /learner, loaded before main runs and stored after every save.
+// Asyncify, the Web Audio tone, the pointer's shape, the learner's folder (IDBFS mounted at
+// /learner, loaded before main runs and stored after every save and every file sync), and the
+// page's journal buttons.
 mergeInto(LibraryManager.library, {
   $QK: {
     canvas: null,
@@ -18,14 +19,48 @@ mergeInto(LibraryManager.library, {
     hz: 0,
     suspendTimer: 0,
     learner: '/learner',
-    stored: {},        // paths in the browser's storage
+    kept: true,        // the folder reaches the browser's storage (false: there is none)
+    stored: {},        // path -> the file's node and time stamp as last stored
+    dirty: {},         // paths written in place since (the journal's commits)
+    saves: 0,          // stores committed, for the tests
+    copy: null,        // the whole-factor copy the page shows smoothly (null: sharp)
+    copyX: 0,
+    copyY: 0,
     stage: function() { return document.getElementById('stage') || document.body; },
+    copyCanvas: function() {
+      if (!QK.copy) {
+        var e = QK.copy = document.createElement('canvas');
+        e.id = 'smooth';
+        e.setAttribute('aria-hidden', 'true');
+        e.style.position = 'absolute';
+        e.style.pointerEvents = 'none';
+        QK.canvas.parentNode.appendChild(e);
+        QK.copyCtx = e.getContext('2d', { alpha: false });
+      }
+      return QK.copy;
+    },
     message: function(text, kind) {
       var box = document.getElementById('message');
       if (!box) return;
       box.textContent = text;
       box.className = kind || '';
       box.hidden = false;
+    },
+    // A fault the learner can type on with: said in the box until the first key, and kept as
+    // a line on the page.
+    note: function(text) {
+      console.error('Quillkey: ' + text);
+      QK.message(text, 'error note');
+      var line = document.getElementById('note');
+      if (line) {
+        line.textContent = text;
+        line.hidden = false;
+      }
+    },
+    // The first key takes a note's box away (the line below stays).
+    keyPressed: function() {
+      var box = document.getElementById('message');
+      if (box && / note$/.test(box.className)) box.hidden = true;
     },
     // The first key or click allows the audio; the context is made then and suspended while
     // silent, so an idle page runs no audio thread.
@@ -63,78 +98,216 @@ mergeInto(LibraryManager.library, {
           QK.suspendTimer = setTimeout(function() { QK.suspendTimer = 0; if (!QK.hz) a.suspend(); }, 3000);
       }
     },
+    lastFault: 'quillkey.unsaved',  // localStorage: a failed store as the page went away
     mountLearner: function() {
       FS.mkdir(QK.learner);
-      FS.mount(IDBFS, {}, QK.learner);
-      FS.chdir(QK.learner);
       // The libraries are preloaded into /quillkey, the program's own folder, where the
       // program looks beside its executable.
       try { FS.symlink('/quillkey/quillkey', '/proc/self/exe'); } catch (e) {}
+      var before = null;
+      try {
+        before = localStorage.getItem(QK.lastFault);
+        localStorage.removeItem(QK.lastFault);
+      } catch (e) {}
+      if (before) QK.note('Your last session could not be saved: ' + before);
+      var idb = null;
+      try { idb = window.indexedDB; } catch (e) {}
+      if (!idb) {
+        QK.kept = false;
+        FS.mount(MEMFS, {}, QK.learner);
+        FS.chdir(QK.learner);
+        QK.note('This browser gives the page no storage (IndexedDB), so Quillkey runs without ' +
+                'saving: your preferences, statistics and journal go when the tab closes.');
+        return;
+      }
+      FS.mount(IDBFS, {}, QK.learner);
+      FS.chdir(QK.learner);
       addRunDependency('learner');
       FS.syncfs(true, function(err) {
         if (err) {
-          QK.message('Quillkey cannot read its files in this browser\'s storage (' + err +
-                     '). Without it nothing can be kept; it starts all the same.', 'error');
-          console.error('Quillkey: the browser\'s storage cannot be read: ' + err);
+          QK.note('Quillkey cannot read its files in this browser\'s storage (' + err +
+                  '). It starts all the same, and tries again with each save.');
         }
         FS.readdir(QK.learner).forEach(function(n) {
-          if (n !== '.' && n !== '..') QK.stored[QK.learner + '/' + n] = true;
+          if (n !== '.' && n !== '..') QK.remember(QK.learner + '/' + n);
         });
+        QK.watch();
         removeRunDependency('learner');
       });
     },
-    // The learner's files into IndexedDB in one transaction, committed at once: a save made
-    // while the page is going away still reaches the disk.
-    store: function() {
-      var db = IDBFS.dbs[QK.learner];
-      if (!db) return;
-      function failed(e) {
-        var text = 'Quillkey could not keep your files in this browser\'s storage: ' + e;
-        console.error(text);
-        QK.message(text, 'error');
-      }
+    remember: function(path) {
       try {
-        var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        var node = FS.lookupPath(path).node;
+        QK.stored[path] = { node: node, at: node.timestamp };
+      } catch (e) {}
+    },
+    // Clearing the site's data closes the connection: the next store opens the storage again
+    // and writes every file.
+    watch: function() {
+      var db = IDBFS.dbs[QK.learner];
+      if (db) db.onclose = function() { QK.forget(); };
+    },
+    forget: function() {
+      delete IDBFS.dbs[QK.learner];
+      QK.stored = {};
+    },
+    // Whether a name is kept: temporary files, the instance lock and SQLite's rollback journal
+    // belong to the running program only (a store never runs inside a commit).
+    keeps: function(name) {
+      return name[0] !== '.' && name.toUpperCase() !== 'QUILLKEY.LCK' && !/-journal$/i.test(name);
+    },
+    // The learner's changed files into IndexedDB in one transaction, committed at once: a
+    // save made while the page is going away still reaches the disk. A store that fails opens
+    // the storage again and writes everything once more.
+    store: function(again) {
+      if (!QK.kept) return;
+      var db = IDBFS.dbs[QK.learner];
+      if (!db) {
+        QK.reopen(again);
+        return;
+      }
+      var before = QK.stored, after = {};
+      try {
+        var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite', { durability: 'strict' });
         var files = tx.objectStore(IDBFS.DB_STORE_NAME);
-        var present = {};
         FS.readdir(QK.learner).forEach(function(n) {
-          // Temporary files and the instance lock belong to the running program only.
-          if (n[0] === '.' || n.toUpperCase() === 'QUILLKEY.LCK') return;
-          var path = QK.learner + '/' + n, st = FS.stat(path);
-          if (!FS.isFile(st.mode)) return;
-          present[path] = true;
-          files.put({ timestamp: st.mtime, mode: st.mode, contents: FS.readFile(path) }, path);
+          if (!QK.keeps(n)) return;
+          var path = QK.learner + '/' + n, node = FS.lookupPath(path).node;
+          if (!FS.isFile(node.mode)) return;
+          after[path] = { node: node, at: node.timestamp };
+          var was = before[path];
+          if (was && was.node === node && was.at === node.timestamp && !QK.dirty[path]) return;
+          files.put({ timestamp: new Date(node.timestamp), mode: node.mode,
+                      contents: FS.readFile(path) }, path);
         });
-        Object.keys(QK.stored).forEach(function(path) {
-          if (!present[path]) files.delete(path);
+        Object.keys(before).forEach(function(path) {
+          if (!after[path]) files.delete(path);
         });
-        QK.stored = present;
-        tx.onabort = function() { failed(tx.error); };
+        QK.stored = after;
+        QK.dirty = {};
+        tx.oncomplete = function() {
+          QK.saves++;
+          if (QK.closed) try { localStorage.removeItem(QK.lastFault); } catch (e) {}
+        };
+        tx.onabort = function() { QK.failed(tx.error, again); };
         if (tx.commit) tx.commit();
       } catch (e) {
-        failed(e);
+        QK.failed(e, again);
+      }
+    },
+    failed: function(e, again) {
+      var text = String(e && e.message || e);
+      // The page may be going away before the second try is done: the next load says so
+      // unless that try succeeds.
+      if (QK.closed) try { localStorage.setItem(QK.lastFault, text); } catch (x) {}
+      if (!again) {
+        QK.forget();
+        QK.store(true);
+        return;
+      }
+      QK.note('Quillkey could not keep your files in this browser\'s storage: ' + text);
+    },
+    reopen: function(again) {
+      IDBFS.getDB(QK.learner, function(err) {
+        if (err) {
+          QK.failed(err, true);
+          return;
+        }
+        QK.watch();
+        QK.store(again);
+      });
+    },
+    // The page's "Export my journal": the journal's two CSV files, downloaded.
+    exportJournal: function() {
+      var dir = '/tmp/journal-export';
+      try { FS.mkdirTree(dir); } catch (e) {}
+      var why = QK.call('_qk_web_export_journal', dir);
+      if (why) return 'The journal could not be exported: ' + why;
+      ['exercises.csv', 'keys.csv'].forEach(function(name) {
+        var url = URL.createObjectURL(new Blob([FS.readFile(dir + '/' + name)], { type: 'text/csv' }));
+        var a = document.createElement('a');
+        a.href = url;
+        a.download = name;
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
+      });
+      return '';
+    },
+    // The page's "Import": exercises.csv and keys.csv chosen by the learner, merged into the
+    // journal. Resolves to the page's line about it.
+    importJournal: function(chosen) {
+      var dir = '/tmp/journal-import';
+      try { FS.mkdirTree(dir); } catch (e) {}
+      var named = {};
+      Array.prototype.forEach.call(chosen, function(f) { named[f.name.toLowerCase()] = f; });
+      if (!named['exercises.csv'] || !named['keys.csv'])
+        return Promise.resolve('Choose both files an export gives: exercises.csv and keys.csv.');
+      return Promise.all(['exercises.csv', 'keys.csv'].map(function(name) {
+        return named[name].arrayBuffer().then(function(b) {
+          FS.writeFile(dir + '/' + name, new Uint8Array(b));
+        });
+      })).then(function() {
+        var added = _malloc(4);
+        var why = QK.call('_qk_web_import_journal', dir, added);
+        var count = HEAP32[added >> 2];
+        _free(added);
+        QK.store();
+        return why ? 'Nothing was imported: ' + why
+                   : count + (count === 1 ? ' exercise' : ' exercises') + ' added to the journal.';
+      });
+    },
+    // A C function of the program's, called between its waits, with a string (the folder)
+    // and any further arguments: the string it returns.
+    call: function(name, text) {
+      if (!runtimeInitialized || ABORT || !Module[name]) return 'Quillkey is not running';
+      var arg = allocateUTF8(text);
+      try {
+        return UTF8ToString(Module[name].apply(null, [arg].concat([].slice.call(arguments, 2))));
+      } finally {
+        _free(arg);
       }
     },
   },
   $QK__postset: 'addOnPreRun(function() { QK.mountLearner(); });' +
     "['keydown', 'mousedown', 'touchstart'].forEach(function(t) {" +
     "  window.addEventListener(t, function() { QK.gesture(); }, true); });" +
+    // The page's own controls (buttons, the file chooser) have the keys while one has the
+    // focus; Escape hands them back to the program. Registered before the program's handler.
+    "window.addEventListener('keydown', function(e) {" +
+    "  var t = e.target;" +
+    "  if (t && t.closest && t.closest('#bar')) {" +
+    "    e.stopImmediatePropagation();" +
+    "    if (e.key === 'Escape') t.blur();" +
+    "  } else QK.keyPressed(); }, true);" +
+    "Module['quillkeyJournal'] = { exportFiles: function() { return QK.exportJournal(); }," +
+    "  importFiles: function(files) { return QK.importJournal(files); } };" +
     // Closing or reloading the tab is the window's close: the program saves and ends inside
     // this event, before the page goes.
     "['beforeunload', 'pagehide'].forEach(function(t) { window.addEventListener(t, function() {" +
     "  if (runtimeInitialized && !ABORT && !QK.closed && Module['_qk_web_close_request']) {" +
     "    QK.closed = true; Module['_qk_web_close_request'](); } }); });" +
     "Module['quillkeyState'] = function() { return { resting: QK.resting, presents: QK.presents," +
-    "  wakes: QK.wakes, tones: QK.tones, lastHz: QK.lastHz, audio: QK.audio ? QK.audio.state : 'none' }; };",
+    "  wakes: QK.wakes, tones: QK.tones, lastHz: QK.lastHz, audio: QK.audio ? QK.audio.state : 'none'," +
+    "  saves: QK.saves }; };",
 
-  // fsync: the files of the learner's folder reach the browser's storage through qk_web_store
-  // after each save, in one committed transaction, so a sync has nothing to wait for. (The
-  // library's own fsync syncs the whole IndexedDB mount asynchronously: the program would return
-  // to the page in the middle of its save, which never resumes while the page is going away.)
+  // fsync: a file of the learner's folder synced (the journal's commit) goes to the browser's
+  // storage at once, as does every save (qk_web_store), in one committed transaction that
+  // nothing waits for. (The library's own fsync syncs the whole IndexedDB mount
+  // asynchronously: the program would return to the page in the middle of its save, which
+  // never resumes while the page is going away.)
   fd_sync: function(fd) {
-    return SYSCALLS.getStreamFromFD(fd) ? 0 : {{{ cDefine('EBADF') }}};
+    var stream = SYSCALLS.getStreamFromFD(fd);
+    if (!stream) return {{{ cDefine('EBADF') }}};
+    var path = stream.path || '';
+    if (path.indexOf(QK.learner + '/') === 0 && QK.keeps(path.slice(QK.learner.length + 1))) {
+      QK.dirty[path] = true;
+      QK.store();
+    }
+    return 0;
   },
-  fd_sync__deps: ['$SYSCALLS'],
+  fd_sync__deps: ['$SYSCALLS', '$QK'],
 
   qk_web_open__deps: ['$QK'],
   qk_web_open: function(width, height) {
@@ -143,24 +316,46 @@ mergeInto(LibraryManager.library, {
     if (c.height !== height) c.height = height;
     QK.ctx = c.getContext('2d', { alpha: false });
     c.hidden = false;
+    if (QK.copy) QK.copy.hidden = !QK.copyX;
   },
   qk_web_close__deps: ['$QK'],
   qk_web_close: function() {
     if (QK.canvas) QK.canvas.hidden = true;
+    if (QK.copy) QK.copy.hidden = true;
   },
   qk_web_put__deps: ['$QK'],
   qk_web_put: function(rgba, x, y, width, height) {
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     QK.ctx.putImageData(new ImageData(bytes, width, height), x, y);
+    if (!QK.presents) {  // the first frame: the loading box goes
+      var box = document.getElementById('message');
+      if (box && box.className === 'loading') box.hidden = true;
+    }
+    if (QK.copyX) QK.copyCtx.drawImage(QK.canvas, x, y, width, height, x * QK.copyX, y * QK.copyY,
+                                        width * QK.copyX, height * QK.copyY);
     QK.presents++;
   },
+  // The canvas at (x, y, width, height) of the page, its pixels shown sharp; or, with copy
+  // factors, invisible (it still takes the pointer) under a copy at those whole factors that
+  // the browser scales smoothly to the box, so every stroke keeps one width.
   qk_web_layout__deps: ['$QK'],
-  qk_web_layout: function(x, y, width, height) {
-    var s = QK.canvas.style;
-    s.left = x + 'px';
-    s.top = y + 'px';
-    s.width = width + 'px';
-    s.height = height + 'px';
+  qk_web_layout: function(x, y, width, height, copyX, copyY) {
+    var c = QK.canvas;
+    [c].concat(copyX ? [QK.copyCanvas()] : []).forEach(function(e) {
+      e.style.left = x + 'px';
+      e.style.top = y + 'px';
+      e.style.width = width + 'px';
+      e.style.height = height + 'px';
+    });
+    QK.copyX = copyX, QK.copyY = copyY;
+    c.style.opacity = copyX ? 0 : '';
+    if (QK.copy) QK.copy.hidden = !copyX || c.hidden;
+    if (!copyX) return;
+    var w = c.width * copyX, h = c.height * copyY;
+    if (QK.copy.width !== w) QK.copy.width = w;
+    if (QK.copy.height !== h) QK.copy.height = h;
+    QK.copyCtx.imageSmoothingEnabled = false;
+    QK.copyCtx.drawImage(c, 0, 0, w, h);
   },
   qk_web_page_width__deps: ['$QK'],
   qk_web_page_width: function() { return QK.stage().clientWidth; },

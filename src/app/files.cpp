@@ -174,12 +174,14 @@ bool dataDirectoryFellBack() {
   return fellBack;
 }
 
-int writeFileAtomic(const std::string& dir, const char* name, const void* bytes, size_t size) {
+int AtomicFile::begin(const std::string& dir, const char* name) {
+  abandon();
+  rc = 0;
   // The file the readers take is the one replaced, in the spelling it has on disk; a
   // symbolic link is followed, so the file it leads to is replaced and the link stays (one
   // that leads nowhere is replaced itself: no file is made outside the folder).
   const std::string old = findFileAnyCase(dir, name);
-  std::string target = old.empty() ? joinPath(dir, name) : old;
+  target = old.empty() ? joinPath(dir, name) : old;
   struct stat st;
   if (!old.empty() && ::lstat(old.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     if (char* real = ::realpath(old.c_str(), nullptr)) {
@@ -187,7 +189,7 @@ int writeFileAtomic(const std::string& dir, const char* name, const void* bytes,
       std::free(real);
     }
   }
-  const std::string folder = folderOf(target.c_str());
+  folder = folderOf(target.c_str());
   const std::string base = baseNameOf(target.c_str());
   removeStaleTemporaries(folder, base.c_str());
 
@@ -197,28 +199,54 @@ int writeFileAtomic(const std::string& dir, const char* name, const void* bytes,
 
   // A hidden name of our own in the same folder, so the rename cannot cross file systems;
   // O_EXCL refuses a name that is already taken, and the next one is tried.
-  std::string temp;
-  int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = joinPath(folder, ("." + base + "." + std::to_string(::getpid()) + "." +
                              std::to_string(temporaryCounter++) + ".tmp")
                                 .c_str());
     fd = fileOps.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) return -errno;
+    if (fd < 0 && errno != EEXIST) return rc = -errno;
   }
-  if (fd < 0) return -EEXIST;
+  if (fd < 0) return rc = -EEXIST;
+  return 0;
+}
 
-  int rc = writeAll(fd, static_cast<const uint8_t*>(bytes), size);
+int AtomicFile::append(const void* bytes, size_t size) {
+  if (rc == 0 && fd < 0) rc = -EBADF;
+  if (rc == 0) rc = writeAll(fd, static_cast<const uint8_t*>(bytes), size);
+  return rc;
+}
+
+int AtomicFile::commit() {
+  if (fd < 0) return rc != 0 ? rc : -EBADF;
   if (rc == 0 && fileOps.fsync(fd) != 0) rc = -errno;
   // close reports the last delayed write errors of some file systems: its failure counts.
   if (fileOps.close(fd) != 0 && rc == 0) rc = -errno;
+  fd = -1;
   if (rc == 0 && fileOps.rename(temp.c_str(), target.c_str()) != 0) rc = -errno;
   if (rc != 0) {
     fileOps.unlink(temp.c_str());
+    temp.clear();
     return rc;
   }
+  temp.clear();
   // Other spellings of the name stay: the program never read them, so they are not its own.
   const int synced = fileOps.fsyncDir(folder.c_str()) != 0 ? -errno : 0;
   deviceFilesSaved();  // the new file is in place either way
   return synced;
+}
+
+void AtomicFile::abandon() {
+  if (fd >= 0) {
+    fileOps.close(fd);
+    fd = -1;
+  }
+  if (!temp.empty()) fileOps.unlink(temp.c_str());
+  temp.clear();
+}
+
+int writeFileAtomic(const std::string& dir, const char* name, const void* bytes, size_t size) {
+  AtomicFile file;
+  if (const int rc = file.begin(dir, name); rc != 0) return rc;
+  file.append(bytes, size);
+  return file.commit();
 }

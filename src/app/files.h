@@ -39,6 +39,25 @@ std::string dataFolderOf(const char* fileName);
 // of the folder's fsync comes after the rename, so the new file is then already in place.
 int writeFileAtomic(const std::string& dir, const char* name, const void* bytes, size_t size);
 
+// The same written in pieces, for a file too large to hold in memory: begin, append as often as
+// needed, then commit (each 0 or a negative errno; the first failure sticks and commit returns
+// it). A file not committed is abandoned: its temporary file goes and the old file stays.
+struct AtomicFile {
+  AtomicFile() = default;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile() { abandon(); }
+  int begin(const std::string& dir, const char* name);
+  int append(const void* bytes, size_t size);
+  int commit();
+  void abandon();
+
+ private:
+  int fd = -1;
+  int rc = 0;
+  std::string temp, target, folder;
+};
+
 // The system calls of writeFileAtomic, replaceable so that tests can make each step fail.
 // Each returns what the system call returns (-1 with errno set on failure).
 struct FileOps {

@@ -14,9 +14,9 @@ void formatDuration(uint32_t seconds, char out[9]) {
                 static_cast<unsigned>(minutes), static_cast<unsigned>(secs));
 }
 
-int16_t accuracyPercent(uint32_t keys, uint32_t errors) {
+int16_t accuracyPercent(uint64_t keys, uint64_t errors) {
   if (keys == 0 || keys <= errors) return 0;
-  const double value = 100.0 - 100.0 * errors / (keys - errors);
+  const double value = 100.0 - 100.0 * static_cast<double>(errors) / static_cast<double>(keys - errors);
   // More errors than correct keys is no accuracy at all: 0, never the size of the shortfall.
   if (value <= 0.0) return 0;
   const int32_t whole = static_cast<int32_t>(value);  // truncated toward zero
@@ -27,8 +27,9 @@ uint32_t typedWords(uint32_t keys, uint32_t errors) {
   return keys >= errors ? (keys - errors) / 5 : 0;
 }
 
-uint16_t wordsPerMinute(uint32_t keys, uint32_t errors, uint32_t seconds) {
+uint16_t wordsPerMinute(uint64_t keys, uint64_t errors, uint64_t seconds) {
   if (seconds == 0) return 0;
-  const uint64_t wpm = static_cast<uint64_t>(typedWords(keys, errors)) * 60 / seconds;
+  const uint64_t words = keys >= errors ? (keys - errors) / 5 : 0;
+  const uint64_t wpm = words * 60 / seconds;
   return static_cast<uint16_t>(wpm > 65535 ? 65535 : wpm);
 }

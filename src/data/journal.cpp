@@ -8,7 +8,12 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include "app/error_report.h"
 #include "app/files.h"
@@ -48,6 +53,23 @@ const char* const migrations[journalSchemaVersion] = {
     "CREATE INDEX exercise_by_start ON exercise (started);"
     "CREATE INDEX key_stat_newest ON key_stat"
     " (ch, started DESC, expected, errors, ms_total, ms_count, exercise);",
+
+    // Two exercises may share a start and a member (two runs of one script in one folder):
+    // each gets an identity of its own, and the rows kept so far take their start and member
+    // as theirs, so a file exported before still imports nothing twice.
+    "CREATE TABLE exercise_3 ("
+    " id INTEGER PRIMARY KEY, identity TEXT NOT NULL UNIQUE, started TEXT NOT NULL,"
+    " ended TEXT NOT NULL, kind INTEGER NOT NULL, member TEXT NOT NULL, title TEXT NOT NULL,"
+    " volume INTEGER NOT NULL, type_mode INTEGER NOT NULL, seconds INTEGER NOT NULL,"
+    " keys INTEGER NOT NULL, errors INTEGER NOT NULL, wpm INTEGER NOT NULL,"
+    " accuracy INTEGER NOT NULL, aim_before INTEGER NOT NULL, aim_after INTEGER NOT NULL,"
+    " finished INTEGER NOT NULL, typing_font TEXT NOT NULL DEFAULT '');"
+    "INSERT INTO exercise_3 SELECT id, started || ' ' || member, started, ended, kind, member,"
+    " title, volume, type_mode, seconds, keys, errors, wpm, accuracy, aim_before, aim_after,"
+    " finished, typing_font FROM exercise;"
+    "DROP TABLE exercise;"
+    "ALTER TABLE exercise_3 RENAME TO exercise;"
+    "CREATE INDEX exercise_by_start ON exercise (started);",
 };
 
 int userVersion(sqlite3* db) {
@@ -111,6 +133,7 @@ int16_t openJournalAs(Journal& j, const std::string& path, JournalAccess access)
   closeJournal(j);
   j.readOnly = false;
   j.fileVersion = 0;
+  j.frozen = access == JournalAccess::frozen;
   const bool readOnly = access != JournalAccess::readWrite;
   const bool frozen = access == JournalAccess::frozen;
   const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
@@ -157,22 +180,72 @@ int16_t openJournalAs(Journal& j, const std::string& path, JournalAccess access)
   return 0;
 }
 
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The log and its index outlive a connection that could not checkpoint (a read-only one, or
+// one whose disk was full). Opened again for writing and closed, SQLite removes both when no
+// other connection has the file open and the log's frames are in the file: it only allows
+// what loses nothing.
+void tidySideFiles(const std::string& path) {
+  if (path.empty() || (!exists(path + "-wal") && !exists(path + "-shm"))) return;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+      SQLITE_OK)
+    userVersion(db);  // the first read opens the log
+  sqlite3_close(db);
+}
+
+}  // namespace
+
 void closeJournal(Journal& j) {
-  if (j.db != nullptr) sqlite3_close(j.db);
+  if (j.db == nullptr) return;
+  const char* name = sqlite3_db_filename(j.db, "main");
+  const std::string path = name != nullptr ? name : "";
+  sqlite3_close(j.db);
   j.db = nullptr;
+  if (!j.frozen) tidySideFiles(path);
 }
 
 std::string defaultJournalPath() {
   const std::string found = findFileAnyCase(dataDirectory(), journalFileName);
-  return found.empty() ? joinPath(dataDirectory(), journalFileName) : found;
+  if (found.empty()) return joinPath(dataDirectory(), journalFileName);
+  // The folder's rule for links: one to a file is followed; one that leads nowhere is not
+  // (the journal would be made outside the folder), and the journal takes its place.
+  struct stat st {};
+  if (::lstat(found.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(found.c_str(), nullptr)) {
+      const std::string target = real;
+      std::free(real);
+      return target;
+    }
+  }
+  return found;
 }
 
 bool journalKept() { return true; }
 
-int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tally) {
+namespace {
+
+bool isBusy(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xFF;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+}  // namespace
+
+int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tally, bool* busy) {
+  if (busy != nullptr) *busy = false;
   if (j.db == nullptr || j.readOnly || j.failed) return journalError;
   sqlite3* db = j.db;
-  if (!journalExec(db, "BEGIN IMMEDIATE")) return journalError;
+  if (!journalExec(db, "BEGIN IMMEDIATE")) {
+    if (busy != nullptr) *busy = isBusy(db);
+    return journalError;
+  }
   int64_t id = 0;
   bool ok = journalInsertExercise(db, e, &id);
   JournalKeyWriter writer(db);
@@ -189,6 +262,7 @@ int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tal
     ok = writer.write(id, e.started, row);
   }
   if (ok && journalExec(db, "COMMIT")) return 0;
+  if (busy != nullptr) *busy = isBusy(db);
   journalExec(db, "ROLLBACK");
   return journalError;
 }
@@ -204,18 +278,59 @@ void reportOnce(int line, int16_t code) {
 
 }  // namespace
 
+namespace {
+
+// An exercise the journal could not take yet (another program held the file), kept for the
+// next exercise's end or the exit.
+struct Waiting {
+  JournalExercise exercise;
+  std::unique_ptr<KeyTally> tally;
+};
+std::vector<Waiting> waiting;
+
+// How long an exercise's end waits for another writer: too short to be seen. The exit waits
+// longer, as nothing follows it.
+constexpr int busyWaitMs = 50, busyWaitAtExitMs = 2000;
+
+// A journal this run made whose first write failed holds nothing: it goes, with its side files,
+// so that the space it took is the learner's again (a nearly full disk).
+void removeMadeJournal(const std::string& path) {
+  for (const char* side : {"", "-wal", "-shm", "-journal"}) ::unlink((path + side).c_str());
+}
+
+// Writes what waits, oldest first, until the journal is busy; false after a failure (said once,
+// and nothing more is tried in the run).
+bool recordWaiting() {
+  while (!waiting.empty()) {
+    bool busy = false;
+    if (recordExercise(journal, waiting.front().exercise, waiting.front().tally.get(), &busy) == 0) {
+      waiting.erase(waiting.begin());
+      continue;
+    }
+    if (busy) return true;
+    waiting.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void openProgramJournal() {
   const std::string path = findFileAnyCase(dataDirectory(), journalFileName);
   // In a read-only folder the start has said once that nothing is saved: the journal there is
   // only read, and nothing is recorded.
   const bool frozen = learnerFolderReadOnly;
-  if (path.empty()) {
+  // A link that leads nowhere is no journal yet (the first exercise makes one in its place).
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) {
     journal.readOnly = frozen;
     return;
   }
-  const int16_t rc =
-      openJournalAs(journal, path, frozen ? JournalAccess::frozen : JournalAccess::readWrite);
+  const int16_t rc = openJournalAs(journal, defaultJournalPath(),
+                                   frozen ? JournalAccess::frozen : JournalAccess::readWrite);
   journal.readOnly = journal.readOnly || frozen;
+  if (journal.db != nullptr) sqlite3_busy_timeout(journal.db, busyWaitMs);
   if (rc == 0) return;
   journal.failed = rc != journalNewerError;
   journal.pending = rc;
@@ -228,18 +343,69 @@ void reportJournalProblem() {
   journal.pending = 0;
 }
 
+namespace {
+
+// The program's journal opened for writing, made if need be; false with the reason.
+bool programJournalWritable(std::string& message) {
+  if (journal.readOnly || journal.failed) {
+    message = journal.failed ? "the journal cannot be used (damaged, or not a journal)"
+                             : "the journal is only read here (written by a newer Quillkey, or "
+                               "in a folder that cannot be written)";
+    return false;
+  }
+  if (journal.db != nullptr) return true;
+  if (openJournal(journal, defaultJournalPath()) == 0) return true;
+  closeJournal(journal);
+  message = "the journal cannot be opened or written";
+  return false;
+}
+
+}  // namespace
+
+int16_t exportProgramJournal(const std::string& dir, std::string& message) {
+  if (journal.db == nullptr && !programJournalWritable(message)) return journalError;
+  return exportJournalCsv(journal, dir, message);
+}
+
+int16_t importIntoProgramJournal(const std::string& dir, int& added, std::string& message) {
+  added = 0;
+  if (!programJournalWritable(message)) return journalError;
+  return importJournalCsv(journal, dir, added, message);
+}
+
 void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally) {
   if (journal.readOnly || journal.failed) return;
+  bool made = false;
+  std::string path;
   if (journal.db == nullptr) {
-    const int16_t rc = openJournal(journal, defaultJournalPath());
+    path = defaultJournalPath();
+    // A dangling link at the name is replaced by the journal itself.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(path.c_str());
+    made = !exists(path);
+    const int16_t rc = openJournal(journal, path);
     if (rc != 0) {
       journal.failed = rc != journalNewerError;
+      if (made) removeMadeJournal(path);
       reportOnce(__LINE__, rc);
       return;
     }
+    sqlite3_busy_timeout(journal.db, busyWaitMs);
   }
-  if (recordExercise(journal, e, tally) != 0) {
-    journal.failed = true;
-    reportOnce(__LINE__, journalError);
+  Waiting w{e, tally != nullptr ? std::make_unique<KeyTally>(*tally) : nullptr};
+  waiting.push_back(std::move(w));
+  if (recordWaiting()) return;
+  journal.failed = true;
+  closeJournal(journal);
+  if (made) removeMadeJournal(path);
+  reportOnce(__LINE__, journalError);
+}
+
+void closeProgramJournal() {
+  if (!waiting.empty() && journal.db != nullptr && !journal.failed) {
+    sqlite3_busy_timeout(journal.db, busyWaitAtExitMs);
+    if (!recordWaiting() || !waiting.empty()) reportOnce(__LINE__, journalError);
+    waiting.clear();
   }
+  closeJournal(journal);
 }

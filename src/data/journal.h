@@ -22,8 +22,9 @@ constexpr int16_t journalError = -6030;
 constexpr int16_t journalNewerError = -6031;
 
 // The schema this program writes. 1: exercises and per-character counts and pairs; 2 adds the
-// typing font of each exercise and each character's typing time.
-constexpr int journalSchemaVersion = 2;
+// typing font of each exercise and each character's typing time; 3 gives each exercise an
+// identity of its own (two may share a start and a member).
+constexpr int journalSchemaVersion = 3;
 // The file's name, in the learner's folder (the folder of "USER.DAT").
 constexpr const char* journalFileName = "JOURNAL.DB";
 
@@ -31,6 +32,7 @@ constexpr const char* journalFileName = "JOURNAL.DB";
 struct Journal {
   sqlite3* db = nullptr;
   bool readOnly = false;   // newer schema, or opened for reading only
+  bool frozen = false;     // opened as JournalAccess::frozen (no side file is made)
   int fileVersion = 0;     // user_version found on opening (0 for a new file)
   // Kept by the program's journal across opening: set by its first failure, after which
   // nothing more is tried or reported in the run.
@@ -58,8 +60,10 @@ int16_t openJournal(Journal& j, const std::string& path, bool readOnly = false);
 // a journal in a folder nobody may write (nothing can change it while it is open).
 enum class JournalAccess { readWrite, readOnly, frozen };
 int16_t openJournalAs(Journal& j, const std::string& path, JournalAccess access);
+// Closes; the side files (-wal, -shm) go with it wherever SQLite can remove them.
 void closeJournal(Journal& j);
-// The path of "JOURNAL.DB" in the learner's folder, as the program finds that folder.
+// The path of "JOURNAL.DB" in the learner's folder, as the program finds that folder (where a
+// link there leads, when it leads to something).
 std::string defaultJournalPath();
 
 // ---- what is collected while typing --------------------------------------------------------
@@ -101,6 +105,7 @@ inline void timeKey(KeyTally& t, uint8_t ch, uint32_t ms) {
 // Exercise kinds as the program numbers them: 1 Lesson, 2 Practice, 3 Test.
 struct JournalExercise {
   int64_t id = 0;          // row id once read back; ignored when recording
+  std::string identity;    // unique in the journal; "" when recording gives it a new one
   std::string started;     // UTC, ISO 8601 with milliseconds: "2026-03-01T09:30:00.000Z"
   std::string ended;
   int kind = 0;
@@ -122,10 +127,13 @@ struct JournalExercise {
 // Milliseconds since the Unix epoch as "YYYY-MM-DDTHH:MM:SS.mmmZ" (UTC).
 std::string isoUtc(int64_t epochMs);
 
-// Writes the exercise and its per-character rows in one transaction (an exercise with the same
-// start and member already in the journal is left as it is). 0, or journalError (nothing of the
-// exercise is kept). `tally` may be null.
-int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tally);
+// Writes the exercise and its per-character rows in one transaction (an exercise whose identity
+// is already in the journal is left as it is; one without an identity gets a new one, so a
+// live exercise is always kept). 0, or journalError (nothing of the exercise is kept; `busy`,
+// when given, is set when only another writer holding the file stood in the way). `tally` may
+// be null.
+int16_t recordExercise(Journal& j, const JournalExercise& e, const KeyTally* tally,
+                       bool* busy = nullptr);
 
 // The program's way, at start-up: opens "JOURNAL.DB" of the learner's folder when it exists
 // (frozen when the folder is read-only: the start has said that nothing is saved, so nothing
@@ -136,8 +144,19 @@ void openProgramJournal();
 // Shows what openProgramJournal found wrong, once a run (main calls it over its main screen).
 void reportJournalProblem();
 // Records into `journal`, making the file when there is none yet. The first failure is
-// reported once, after which the journal is left alone for the run. Never touches "USER.DAT".
+// reported once, after which the journal is left alone for the run (a journal this run made
+// is then removed, side files and all). An exercise the journal cannot take at once (another
+// program is writing it) is kept, and written with the next one or by closeProgramJournal:
+// the exercise's end never waits for it. Never touches "USER.DAT".
 void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally);
+// At exit: writes what still waits (waiting up to 2 s for the other writer; said once when it
+// cannot), then closes the journal.
+void closeProgramJournal();
+// The page's Export and Import: exportJournalCsv and importJournalCsv on the program's own
+// journal, made when there is none yet (an export of none gives the two files with their
+// headers only). 0 or a negative code with `message` saying why.
+int16_t exportProgramJournal(const std::string& dir, std::string& message);
+int16_t importIntoProgramJournal(const std::string& dir, int& added, std::string& message);
 
 // Whether this program keeps a journal at all: the browser's has none (the desktop program
 // keeps it), and its Progress pages say so in place of the promise of figures to come.
@@ -203,14 +222,21 @@ int journalFirstUnfinishedLesson(Journal& j, const std::vector<std::string>& les
 // Writes exercises.csv and keys.csv into `dir` (RFC 4180, UTF-8, a header line). 0 or a
 // negative code; `message` says what failed.
 int16_t exportJournalCsv(Journal& j, const std::string& dir, std::string& message);
-// Merges such files into the journal in one transaction; an exercise with the same start time
-// and member as one already there is skipped with its key rows. added gets the number of
-// exercises added. 0 or a negative code; `message` says what failed (file and line).
+// Both files are read a row at a time; each is taken only when it is a regular file of at most
+// journalCsvMaxBytes. The folder is made when it is not there (its parent must be).
+//
+// Merges such files into the journal: both are checked whole first (a bad row adds nothing),
+// then the exercises go in with their key rows in transactions of a few hundred, so that the
+// program can record between them. An exercise whose identity is already there is skipped with
+// its key rows (files without the identity column give each exercise its start and member as
+// one). added gets the number of exercises added. 0 or a negative code; `message` says what
+// failed (file and line).
 int16_t importJournalCsv(Journal& j, const std::string& dir, int& added, std::string& message);
+constexpr long long journalCsvMaxBytes = 1LL << 32;  // 4 GiB: about three million exercises
 
 struct JournalTotals {
   int exercises = 0, finished = 0;
-  uint32_t seconds = 0, keys = 0, errors = 0;
+  uint64_t seconds = 0, keys = 0, errors = 0;  // a journal's totals pass 2^32 keys
 };
 // Every exercise in all (total) and per local day of the last `days` calendar days up to the
 // day of nowMs (milliseconds since the epoch), oldest first (a day without exercises has zero

@@ -15,6 +15,8 @@ void recordInProgramJournal(const JournalExercise&, const KeyTally*) {}
 
 void closeJournal(Journal& j) { j.db = nullptr; }
 
+void closeProgramJournal() {}
+
 int16_t journalFinishedLessons(Journal&, std::vector<std::string>& members) {
   members.clear();
   return 0;

@@ -238,9 +238,9 @@ int16_t journalTotals(Journal& j, int64_t nowMs, int days, JournalTotals& total,
   auto read = [](JournalStatement& st, JournalTotals& t) {
     t.exercises = static_cast<int>(st.integer(0));
     t.finished = static_cast<int>(st.integer(1));
-    t.seconds = static_cast<uint32_t>(st.integer(2));
-    t.keys = static_cast<uint32_t>(st.integer(3));
-    t.errors = static_cast<uint32_t>(st.integer(4));
+    t.seconds = static_cast<uint64_t>(st.real(2));
+    t.keys = static_cast<uint64_t>(st.real(3));
+    t.errors = static_cast<uint64_t>(st.real(4));
   };
   JournalStatement all(j.db,
       "SELECT COUNT(*), TOTAL(finished), TOTAL(seconds), TOTAL(keys), TOTAL(errors) FROM exercise");

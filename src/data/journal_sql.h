@@ -19,8 +19,12 @@ struct JournalKeyRow {
 
 // Runs statements without parameters (schema, transactions); true on success.
 bool journalExec(sqlite3* db, const char* sql);
-// Inserts the exercise; *id is its new row id, or 0 when one with the same start and member
-// is already there (nothing is inserted then). False on a failure.
+// A new identity for an exercise (32 hex digits), and the one of an exercise known only by its
+// start and member (the rows of schema 2 and files exported by it).
+std::string newExerciseIdentity();
+std::string exerciseIdentityOf(const std::string& started, const std::string& member);
+// Inserts the exercise; *id is its new row id, or 0 when one with its identity is already
+// there (nothing is inserted then). An empty identity gets a new one. False on a failure.
 bool journalInsertExercise(sqlite3* db, const JournalExercise& e, int64_t* id);
 
 // A prepared statement that finalizes itself.

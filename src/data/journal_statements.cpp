@@ -1,6 +1,9 @@
 // The journal's prepared statements and its two inserts.
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <random>
+
 #include "data/journal_sql.h"
 
 JournalStatement::JournalStatement(sqlite3* db, const char* sql) {
@@ -26,12 +29,27 @@ std::string JournalStatement::text(int column) {
   return t == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(t));
 }
 
+std::string newExerciseIdentity() {
+  // 128 random bits: two runs never draw the same, whatever their start and member.
+  static std::random_device source;
+  char out[40];
+  std::snprintf(out, sizeof out, "%08x%08x%08x%08x", source(), source(), source(), source());
+  return out;
+}
+
+std::string exerciseIdentityOf(const std::string& started, const std::string& member) {
+  return started + " " + member;
+}
+
 bool journalInsertExercise(sqlite3* db, const JournalExercise& e, int64_t* id) {
+  // A live exercise has a new identity and is always kept; an imported one whose identity is
+  // already there is the same exercise, and is left out.
   JournalStatement st(db,
       "INSERT INTO exercise (started, ended, kind, member, title, volume, type_mode,"
-      " typing_font, seconds, keys, errors, wpm, accuracy, aim_before, aim_after, finished)"
-      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"
-      " ON CONFLICT (started, member) DO NOTHING");
+      " typing_font, seconds, keys, errors, wpm, accuracy, aim_before, aim_after, finished,"
+      " identity)"
+      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)"
+      " ON CONFLICT (identity) DO NOTHING");
   if (!st.ok()) return false;
   st.bind(1, e.started);
   st.bind(2, e.ended);
@@ -49,6 +67,7 @@ bool journalInsertExercise(sqlite3* db, const JournalExercise& e, int64_t* id) {
   st.bind(14, e.aimBefore);
   st.bind(15, e.aimAfter);
   st.bind(16, e.finished ? 1 : 0);
+  st.bind(17, e.identity.empty() ? newExerciseIdentity() : e.identity);
   if (st.step() != SQLITE_DONE) return false;
   *id = sqlite3_changes(db) == 1 ? sqlite3_last_insert_rowid(db) : 0;
   return true;

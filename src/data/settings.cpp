@@ -171,12 +171,12 @@ int16_t readSettings(const char* fileName, Settings& record) {
   return 0;
 }
 
-int16_t writeSettings(const char* fileName, const Settings& record) {
+int16_t writeSettings(const char* fileName, const Settings& record, bool report) {
   uint8_t bytes[sizeof(Settings)];
   encodeSettings(record, bytes);
   const std::string dir = dataFolderOf(fileName);
   if (writeFileAtomic(dir, baseNameOf(fileName), bytes, sizeof(bytes)) != 0) {
-    reportError(moduleData, __LINE__, -6002);
+    if (report) reportError(moduleData, __LINE__, -6002);
     return -1;
   }
   return 0;

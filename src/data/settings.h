@@ -34,11 +34,11 @@ extern const uint8_t nameShift;
 // without a folder is looked up in dataDirectory(), whatever its case on disk; the file is
 // only read.
 int16_t readSettings(const char* fileName, Settings& record);
-// 0, or -1 after a reported failure (-6002, module tp20). Writes an encoded copy: the record
+// 0, or -1 after a failure (reported as -6002, module tp20, unless `report` is false). Writes an encoded copy: the record
 // itself is left as it was, so a second save writes the same bytes. The file is replaced
 // atomically (a failure leaves the old one whole) under the name given, in dataDirectory()
 // when the name has no folder.
-int16_t writeSettings(const char* fileName, const Settings& record);
+int16_t writeSettings(const char* fileName, const Settings& record, bool report = true);
 // Add / subtract nameShift to / from the first `count` bytes of `field`, in place.
 void encodeName(char* field, int16_t count);
 void decodeName(char* field, int16_t count);

@@ -86,14 +86,19 @@ int16_t readUserRecord(const char* fileName) {
 
 int16_t writeUserRecord(const char* fileName) {
   std::memcpy(userRecord.tag, "USR", 4);
-  uint8_t bytes[userRecordFileSize];
-  encodeUserRecord(userRecord, bytes);
-  const std::string dir = dataFolderOf(fileName);
-  if (writeFileAtomic(dir, baseNameOf(fileName), bytes, sizeof(bytes)) != 0) {
+  if (writeUserRecordQuietly(fileName, userRecord) != 0) {
     reportError(moduleData, __LINE__, -6003);
     return -1;
   }
   return 0;
+}
+
+int writeUserRecordQuietly(const char* fileName, const UserRecord& record) {
+  UserRecord tagged = record;
+  std::memcpy(tagged.tag, "USR", 4);
+  uint8_t bytes[userRecordFileSize];
+  encodeUserRecord(tagged, bytes);
+  return writeFileAtomic(dataFolderOf(fileName), baseNameOf(fileName), bytes, sizeof(bytes));
 }
 
 void accumulateExercise(UserRecord& record, const UserRecord& tallies,

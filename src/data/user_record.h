@@ -38,6 +38,8 @@ int16_t readUserRecord(const char* fileName);
 // 0, or -1 after a reported failure (-6003, module tp20). Sets the tag, then replaces the
 // file atomically (a failure leaves the old one whole) under the name given.
 int16_t writeUserRecord(const char* fileName);
+// The same for `record`, saying nothing: 0 or a negative errno.
+int writeUserRecordQuietly(const char* fileName, const UserRecord& record);
 // Adds one finished exercise (its letter tallies and counters) to `record`.
 void accumulateExercise(UserRecord& record, const UserRecord& tallies,
                         const ExerciseCounters& counters);

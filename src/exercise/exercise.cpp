@@ -12,6 +12,7 @@
 #include "app/texts.h"
 #include "data/figures.h"
 #include "data/journal.h"
+#include "data/learner_saves.h"
 #include "data/user_record.h"
 #include "exercise/exercise_internal.h"
 #include "keyboard/keyboard.h"
@@ -404,8 +405,8 @@ int volumeNumber(const AppContext& ctx) {
 
 // Into the journal the moment the typing ends, before the results page waits for the learner:
 // a crash or a power cut later in the run keeps it. An exercise left before its first key
-// leaves nothing to record.
-void recordInJournal(const Exercise& e, bool finished) {
+// leaves nothing to record. `counted` is the record once this exercise is added.
+void recordInJournal(const Exercise& e, bool finished, const UserRecord& counted) {
   const ExerciseCounters& k = exerciseCounters;
   if (k.keyCount == 0) return;
   AppContext& ctx = *e.ctx;
@@ -424,12 +425,21 @@ void recordInJournal(const Exercise& e, bool finished) {
   j.speedWpm = k.speedWpm;
   j.accuracy = accuracyPercent(k.keyCount, k.errorCount);
   j.aimBefore = userRecord.aimWpm;
-  // The aim as the record will have it once this exercise is counted (a left one is not).
-  UserRecord after = userRecord;
-  if (finished) accumulateExercise(after, e.tallies, k);
-  j.aimAfter = after.aimWpm;
+  j.aimAfter = counted.aimWpm;
   j.finished = finished;
   recordInProgramJournal(j, &exerciseKeys.tally);
+}
+
+// The moment the typing ends. A finished exercise counts: the learner's files are saved with
+// it at once, then the journal records it (left or finished). userRecord itself gains it after
+// the results page, which shows the aim it had.
+void countExercise(const Exercise& e, bool finished) {
+  UserRecord counted = userRecord;
+  if (finished) {
+    accumulateExercise(counted, e.tallies, exerciseCounters);
+    saveAfterExercise(counted);
+  }
+  recordInJournal(e, finished, counted);
 }
 
 // The end of a typed exercise: congratulation, results page, the learner's totals and the
@@ -534,7 +544,7 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
     k.elapsed = readTimer() / 1000;
     updateStatusPanel(1, ctx);
   }
-  recordInJournal(e, typed == 0);
+  countExercise(e, typed == 0);
   const int16_t rc = freeFont(&e.typingFont);
   if (rc < 0) {
     reportError(moduleExercise, __LINE__, rc);

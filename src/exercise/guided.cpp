@@ -70,7 +70,9 @@ bool pauseExercise(AppContext& ctx) {
   Under under;
   drawNotice(r, textOf(TextId::pausedNotice), ctx, under);
   showPointer(ctx.mousePresent);
+  const uint16_t pauseKey = setTypingExercise(1, 0);  // a return to the page leaves it paused
   keyWithClockHeld();
+  setTypingExercise(1, pauseKey);
   hidePointer(ctx.mousePresent);
   putBack(under);
   showPointer(ctx.mousePresent);

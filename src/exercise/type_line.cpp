@@ -293,6 +293,11 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
                ctx.typeMode == typeDrill, isGuided(ctx)};
   ExerciseCounters& k = exerciseCounters;
   KeyCollection& keys = exerciseKeys;
+  // Leaving the program without a close (another tab) pauses Guided as its own key does.
+  struct Typing {
+    explicit Typing(bool guided) { setTypingExercise(1, guided ? keyPause : 0); }
+    ~Typing() { setTypingExercise(0, 0); }
+  } typing(c.guided);
   l.clockRunning = linePosition != 1;
   if (linePosition == 1) {
     k = ExerciseCounters{};

@@ -87,3 +87,16 @@ uint16_t readKeyEcho() {
 int16_t isCloseRequested() { return keys.closeRequested ? 1 : 0; }
 
 int16_t isDisplayLost() { return keys.displayLost ? 1 : 0; }
+
+namespace {
+KitTyping typing;
+}
+
+uint16_t setTypingExercise(int16_t running, uint16_t pauseKey) {
+  const uint16_t before = typing.pauseKey;
+  typing.running = running != 0;
+  typing.pauseKey = running != 0 ? pauseKey : 0;
+  return before;
+}
+
+KitTyping kitTyping() { return typing; }

@@ -264,6 +264,11 @@ uint16_t peekKey();
 // out before the rest of the pass is drawn. Always 0.
 int16_t presentFrame();
 int16_t isCloseRequested();                // 1 after the window was closed or a signal came
+// While the learner types an exercise (running 1): the keystroke that pauses it, 0 where none
+// does. A device whose program can be left without a close (a page in a hidden tab) posts it
+// when the learner comes back, and keeps its host's shortcuts from the keys meanwhile.
+// Returns the pause key set before.
+uint16_t setTypingExercise(int16_t running, uint16_t pauseKey);
 int16_t isDisplayLost();                   // 1 after the window or its display went away
 
 // ---- mouse (display pixels) ------------------------------------------------------------

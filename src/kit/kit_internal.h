@@ -114,6 +114,12 @@ void kitPostClose();
 // program reports as a failure once it has saved.
 void kitPostDisplayLost();
 int kitPendingKeys();                          // keystrokes waiting in the queue
+// The exercise being typed (setTypingExercise): whether one runs and the key that pauses it.
+struct KitTyping {
+  bool running = false;
+  uint16_t pauseKey = 0;
+};
+KitTyping kitTyping();
 // The US-layout key that types ch: its PC scan code and whether Shift is held. False when
 // no single key types it (scripts describe keys by the character they give).
 bool kitUsLayoutKey(uint8_t ch, uint8_t* pcScan, bool* shift);

@@ -65,6 +65,11 @@ const browser = await h.launch();
 try {
   const page = await h.openPage(browser);
   await page.evaluateOnNewDocument(probe);
+  // The page's own download: the service worker's copy for a start without a network (the
+  // same files once more, at the first visit only) is left out.
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, 'serviceWorker', { get: () => undefined });
+  });
   const sentBefore = server.sent.bytes;
   await page.goto(server.url);
   await h.resting(page);

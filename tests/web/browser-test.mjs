@@ -3,16 +3,24 @@
 // - the canvas of the main menu and of lesson 1 before its first key equals the replay's
 //   snapshot byte for byte; lesson 1 typed through gives the replay's results page (keys,
 //   errors, chart) apart from the figures that depend on the real clock;
-// - a reload keeps the statistics (the Statistic page and the stored "USER.DAT");
+// - a reload keeps the statistics (the Statistic page and the stored "USER.DAT") and the
+//   journal (the Progress pages), as does a browser killed and started again; the page's
+//   "Export my journal" gives the CSV files of quillkey-journal's export of the stored
+//   journal, and its "Import" takes them;
+// - 20 s in another tab in the middle of a lesson add at most 1 s to its time;
+// - with the network off after one visit a reload starts the program; a slow link shows the
+//   loading box with its progress;
+// - clearing the site's data mid-session keeps the lesson finished after it; a failed save at
+//   a tab close is said at the next load; without IndexedDB the page says it runs unsaved;
+// - at 1920x1080 the 640x480 mode shows each frame pixel as 2x2 page pixels;
 // - a tab closed in the middle of a lesson counts nothing, one closed in the congratulation
 //   counts the lesson;
 // - a second tab shows the one-tab message and starts only once the first has gone;
 // - the mouse wheel moves down a list as the replay's wheel does;
-// - the Progress pages say that the journal is kept by the desktop program;
 // - screenshots of a Practice and a Test in a 16-colour and a 256-colour mode (OUT/*.png).
 // The groups of steps run side by side, each in a headless Chromium of its own.
 //
-// node browser-test.mjs --web BUILD-WEB --replay QUILLKEY-REPLAY --source REPO --out DIR
+// node browser-test.mjs --web BUILD-WEB --replay QUILLKEY-REPLAY --source REPO --out DIR [--only TEXT]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -25,6 +33,8 @@ const arg = (name) => {
   return path.resolve(process.argv[i + 1]);
 };
 const web = arg('web'), replay = arg('replay'), source = arg('source'), out = arg('out');
+// quillkey-journal sits beside the replay in the desktop build.
+const journalTool = path.join(path.dirname(replay), 'quillkey-journal');
 fs.mkdirSync(out, { recursive: true });
 
 let passed = 0, failed = 0, stuck = 0;
@@ -44,6 +54,12 @@ const toMenu = 'wait 10000\nkey Enter\nwait 1000\n';  // the introduction, the v
 const toLesson = 'key Down\nkey Enter\nwait 500\nkey Enter\nwait 500\n';
 const typeLesson = `type ${lessonText}\nkey Enter\nwait 1000\n`;
 const toStatistic = 'key Down x4\nkey Enter\nwait 1000\n';
+// Option, Guidance, Guided, back to the main menu: as the replay's and the browser's keys.
+const toGuided = { replay: 'key Enter\nkey Down x4\nkey Enter\nwait 500\nkey Down\nkey Space\nkey Enter\nwait 500\nkey Esc\nwait 500\n',
+                   keys: [['Enter'], ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'],
+                          ['ArrowDown', 'Space', 'Enter'], ['Escape']] };
+// The pause cover of Guided typing (640x480 frame pixels).
+const pauseCover = [{ x0: 40, y0: 300, x1: 600, y1: 450 }];
 
 // Runs the replay on `script` in a fresh folder; the snapshots as RGB frames by name.
 function runReplay(script, snaps) {
@@ -135,30 +151,92 @@ async function step(page, keys) {
   }
 }
 
-// The totals of "USER.DAT" in the browser's storage: keys typed and seconds, or null.
-async function storedTotals(page) {
-  return page.evaluate(() => new Promise((resolve) => {
+// A file of the learner's folder as the browser's storage holds it, or null.
+async function storedFile(page, name) {
+  const base64 = await page.evaluate((name) => new Promise((resolve) => {
     const req = indexedDB.open('/learner');
     req.onerror = () => resolve(null);
     req.onsuccess = () => {
       const db = req.result;
       if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
-      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/learner/USER.DAT');
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(`/learner/${name}`);
       get.onsuccess = () => {
         const c = get.result && get.result.contents;
-        if (!c || c.length < 124) return resolve(null);
-        const v = new DataView(c.buffer, c.byteOffset, c.length);
-        resolve({ keys: v.getUint32(116, true), seconds: v.getUint32(112, true) });
+        if (!c) return resolve(null);
+        let text = '';
+        for (let i = 0; i < c.length; ++i) text += String.fromCharCode(c[i]);
+        resolve(btoa(text));
       };
       get.onerror = () => resolve(null);
     };
-  }));
+  }), name);
+  return base64 === null ? null : Buffer.from(base64, 'base64');
+}
+
+// The totals of "USER.DAT" in the browser's storage: keys typed and seconds, or null.
+async function storedTotals(page) {
+  const c = await storedFile(page, 'USER.DAT');
+  if (!c || c.length < 124) return null;
+  return { keys: c.readUInt32LE(116), seconds: c.readUInt32LE(112) };
+}
+
+// quillkey-journal's export of the stored "JOURNAL.DB": { exercises, keys } (CSV texts).
+async function storedJournalCsv(page) {
+  const db = await storedFile(page, 'JOURNAL.DB');
+  if (!db) return null;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillkey-journal-'));
+  fs.writeFileSync(path.join(dir, 'JOURNAL.DB'), db);
+  execFileSync(journalTool, ['--journal', path.join(dir, 'JOURNAL.DB'), 'export', '--csv', dir]);
+  const csv = { exercises: fs.readFileSync(path.join(dir, 'exercises.csv'), 'utf8'),
+                keys: fs.readFileSync(path.join(dir, 'keys.csv'), 'utf8') };
+  fs.rmSync(dir, { recursive: true, force: true });
+  return csv;
+}
+
+// The page's "Export my journal" clicked: the two downloaded files' texts.
+async function exportedCsv(browser, page) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillkey-download-'));
+  const cdp = await browser.target().createCDPSession();
+  const context = page.browserContext();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir,
+    ...(context.id ? { browserContextId: context.id } : {}) });
+  await page.click('#export');
+  const names = ['exercises.csv', 'keys.csv'];
+  const end = Date.now() + 10000;
+  while (!names.every((n) => fs.existsSync(path.join(dir, n))) && Date.now() < end)
+    await new Promise((r) => setTimeout(r, 50));
+  const csv = {};
+  for (const n of names) {
+    const file = path.join(dir, n);
+    csv[n.replace('.csv', '')] = fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : null;
+  }
+  csv.dir = dir;
+  return csv;
+}
+
+// The exercises of an exported exercises.csv as records by column name.
+function exerciseRows(text) {
+  const [head, ...rows] = text.trim().split('\r\n').map((l) => l.split(','));
+  return rows.map((r) => Object.fromEntries(head.map((n, i) => [n, r[i]])));
 }
 
 async function load(browser, url) {
   const page = await h.openPage(browser);
   await page.goto(url);
   return page;
+}
+
+// The main menu's Progress item: its first page (By day).
+async function openProgress(page) {
+  await step(page, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']);
+}
+
+// Whether the Progress page shows exercises: it is not the page of an empty journal (its
+// figures and chart stand where the empty page has only its line).
+async function progressShowsLesson(page, empty, what) {
+  const frame = await h.canvasRgb(page);
+  const d = h.differingBox(frame, empty);
+  check(d !== null && d.count > 500, what, JSON.stringify(d));
 }
 
 // A page at the main menu: the introduction, then the volume dialog's Enter.
@@ -210,6 +288,9 @@ async function main() {
   const desktopProgress = runReplay(`${toMenu}key Down x5\nkey Enter\nwait 1000\nsnap byday.png\n` +
                                     'key Left\nwait 500\nsnap course.png\n', ['byday', 'course']);
   const fresh = runReplay(`${toMenu}${toStatistic}snap statistic.png\n`, ['statistic']);
+  // Guided typing (Option, Guidance) paused with its own key after a few keys of lesson 1.
+  expected.paused = runReplay(`${toMenu}${toGuided.replay}${toLesson}type fff jjj\nwait 300\nkey F2\nwait 500\n` +
+                              'snap paused.png\n', ['paused']).paused;
 
   const server = await h.serve(web, { '/blank.html': '<!doctype html><title>blank</title>' });
   // The groups of steps, each in a browser of its own (its own storage), side by side.
@@ -242,7 +323,109 @@ async function main() {
               { except: clockFigures.statistic });
       check(h.differingBox(stats, fresh.statistic) !== null, 'Statistic page after the reload is not a fresh learner\'s');
       await page.screenshot({ path: path.join(out, 'statistic-after-reload.png') });
+
+      // The journal: the Progress pages after a reload, and its export.
+      await page.reload();
+      await toMainMenu(page);
+      await openProgress(page);
+      await progressShowsLesson(page, desktopProgress.byday, 'after a reload the Progress page shows the lesson');
+      await page.screenshot({ path: path.join(out, 'progress-after-reload.png') });
+      const stored = await storedJournalCsv(page);
+      const exported = await exportedCsv(browser, page);
+      check(stored && exerciseRows(stored.exercises).length === 1 && exported.exercises === stored.exercises &&
+            exported.keys === stored.keys, '"Export my journal" gives quillkey-journal\'s export of the stored journal',
+            stored ? `${exported.exercises}` : 'no journal stored');
+      await page.screenshot({ path: path.join(out, 'exported.png') });
       await page.close();
+
+      // "Import" in a browser storage of its own: the same exercise comes out of its export.
+      const other = await browser.createBrowserContext();
+      const fresh2 = await h.openPage(other);
+      await fresh2.goto(server.url);
+      await toMainMenu(fresh2);
+      const chooser = await fresh2.$('#import');
+      await chooser.uploadFile(path.join(exported.dir, 'exercises.csv'), path.join(exported.dir, 'keys.csv'));
+      await fresh2.waitForFunction(() => /added/.test(document.getElementById('said').textContent), { timeout: 10000 });
+      const said = await fresh2.$eval('#said', (e) => e.textContent);
+      const again = await exportedCsv(browser, fresh2);
+      check(said === '1 exercise added to the journal.' && again.exercises === exported.exercises &&
+            again.keys === exported.keys, '"Import" takes the exported files in, and they export the same', said);
+      await openProgress(fresh2);
+      await progressShowsLesson(fresh2, desktopProgress.byday, 'the imported lesson is on the Progress page');
+      await other.close();
+    },
+
+    // A browser killed (no close, no page hide) and started again with its profile: the
+    // lesson finished before is on the Progress pages.
+    'a killed browser': async () => {
+      const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillkey-kept-'));
+      try {
+        let kept = await h.launch({ profile });
+        let page = await load(kept, server.url);
+        await toMainMenu(page);
+        await startLesson(page);
+        const saves = (await page.evaluate(() => Module.quillkeyState())).saves;
+        await typeThrough(page);
+        await h.resting(page, { timeout: 30000 });
+        await page.waitForFunction((n) => Module.quillkeyState().saves > n, { timeout: 10000 }, saves);
+        kept.process().kill('SIGKILL');
+        await new Promise((r) => kept.process().once('exit', r));
+        kept = await h.launch({ profile });
+        try {
+          page = await load(kept, server.url);
+          await toMainMenu(page);
+          await openProgress(page);
+          await progressShowsLesson(page, desktopProgress.byday,
+                                    'after the browser was killed the Progress page shows the lesson');
+          await page.screenshot({ path: path.join(out, 'progress-after-kill.png') });
+        } finally {
+          await kept.close();
+        }
+      } finally {
+        fs.rmSync(profile, { recursive: true, force: true });
+      }
+    },
+
+    // 20 s in another tab in the middle of lesson 1: its time leaves them out.
+    'a hidden tab holds the clock': async (browser) => {
+      const page = await load(browser, server.url);
+      await toMainMenu(page);
+      await startLesson(page);
+      const half = Math.floor(lessonText.length / 2);
+      const t0 = Date.now();
+      await page.keyboard.type(lessonText.slice(0, half), { delay: 4 });
+      const away = await browser.newPage();
+      await away.bringToFront();
+      const hiddenAt = Date.now();
+      check(await page.evaluate(() => document.visibilityState) === 'hidden', 'the lesson\'s tab is hidden');
+      await new Promise((r) => setTimeout(r, 20000));
+      await page.bringToFront();
+      const hiddenMs = Date.now() - hiddenAt;
+      await page.keyboard.type(lessonText.slice(half), { delay: 4 });
+      await page.keyboard.press('Enter');
+      const visible = (Date.now() - t0 - hiddenMs) / 1000;
+      await h.resting(page, { timeout: 30000 });
+      await page.waitForFunction(() => Module.quillkeyState().saves > 0, { timeout: 10000 });
+      const csv = await storedJournalCsv(page);
+      const rows = csv ? exerciseRows(csv.exercises) : [];
+      const seconds = rows.length ? Number(rows[0].seconds) : NaN;
+      check(rows.length === 1 && seconds <= visible + 1,
+            '20 s in another tab add at most 1 s to the lesson\'s time',
+            `${seconds} s counted, ${visible.toFixed(1)} s typed, ${(hiddenMs / 1000).toFixed(1)} s hidden`);
+
+      // Guided: back from the other tab, the lesson is paused under its cover.
+      await step(page, ['Escape']);
+      await step(page, ['n']);
+      for (const keys of toGuided.keys) await step(page, keys);
+      await startLesson(page);
+      await page.keyboard.type('fff jjj', { delay: 20 });
+      await away.bringToFront();
+      await new Promise((r) => setTimeout(r, 1000));
+      await page.bringToFront();
+      await reaches(page, expected.paused, 'Guided: back from another tab the lesson is under its pause cover',
+                    { within: pauseCover });
+      await page.screenshot({ path: path.join(out, 'guided-back-from-another-tab.png') });
+      await away.close();
     },
 
     // Closing the tab mid-lesson counts nothing; in the congratulation it counts the lesson.
@@ -300,21 +483,127 @@ async function main() {
       // The list's dialog and the help line (the wall behind is cut at random).
       await reaches(page, expected.wheel, 'the mouse wheel moves down a list as the replay\'s wheel does',
                     { within: [{ x0: 140, y0: 10, x1: 497, y1: 353 }, { x0: 4, y0: 448, x1: 639, y1: 479 }] });
+
+      // Sharp pixels: at 1920x1080 the 640x480 frame at twice its size, each pixel 2x2.
+      await page.setViewport({ width: 1920, height: 1080 });
+      await new Promise((r) => setTimeout(r, 300));
+      const frame = await h.canvasRgb(page);
+      const r = await page.evaluate(() => {
+        const b = document.getElementById('screen').getBoundingClientRect();
+        return { x: b.left, y: b.top, width: b.width, height: b.height };
+      });
+      const shot = h.pngRgb(Buffer.from(await page.screenshot({ clip: r, type: 'png' })));
+      let wrong = 0;
+      for (let y = 0; y < shot.h && r.width === 1280; ++y) {
+        for (let x = 0; x < shot.w; ++x) {
+          const i = (y * shot.w + x) * 3, j = ((y >> 1) * frame.w + (x >> 1)) * 3;
+          if (shot.rgb[i] !== frame.rgb[j] || shot.rgb[i + 1] !== frame.rgb[j + 1] ||
+              shot.rgb[i + 2] !== frame.rgb[j + 2]) ++wrong;
+        }
+      }
+      check(r.width === 1280 && r.height === 960 && wrong === 0,
+            'at 1920x1080 each frame pixel of 640x480 is 2x2 page pixels', `${JSON.stringify(r)}, ${wrong} pixels differ`);
+      await page.screenshot({ path: path.join(out, 'sharp-1920x1080.png') });
     },
 
-    // No journal in the browser: its Progress pages say so where the desktop's promise
-    // figures to come.
-    'the Progress pages without a journal': async (browser) => {
-      const page = await load(browser, server.url);
+    // With the network off after one visit, a reload starts the program from the service
+    // worker's files; on a slow link the loading box shows the download's progress.
+    'offline; a slow link': async (browser) => {
+      const own = await h.serve(web);
+      const page = await load(browser, own.url);
       await toMainMenu(page);
-      for (const [keys, name] of [[['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'], 'byday'],
-                                  [['ArrowLeft'], 'course']]) {
-        await step(page, keys);
-        const frame = await h.canvasRgb(page);
-        const d = h.differingBox(frame, desktopProgress[name]);
-        check(d !== null && d.y0 > 130, `Progress, ${name}: the journal is said to be the desktop's`, JSON.stringify(d));
-        await page.screenshot({ path: path.join(out, `progress-${name}.png`) });
-      }
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await own.close();
+      await page.setOfflineMode(true);
+      await page.reload();
+      await toMainMenu(page);
+      compare(page, await h.canvasRgb(page), expected.menu, 'offline, a reload starts the program', { within: mainMenuParts });
+      await page.close();
+
+      const slowServer = await h.serve(web, {}, { bytesPerSecond: 400000 / 8 });
+      const slow = await browser.createBrowserContext();
+      const loading = await slow.newPage();
+      const t0 = Date.now();
+      loading.goto(slowServer.url).catch(() => {});
+      await loading.waitForFunction(() => {
+        const box = document.getElementById('message'), bar = document.getElementById('loaded');
+        return box && !box.hidden && box.className === 'loading' && bar && bar.value > 0;
+      }, { timeout: 20000, polling: 20 });
+      const shownMs = Date.now() - t0;
+      const canvasHidden = await loading.$eval('#screen', (c) => c.hidden);
+      check(canvasHidden, 'on a 400 kbit/s link the loading box shows the progress before the first frame',
+            `after ${shownMs} ms`);
+      await loading.screenshot({ path: path.join(out, 'loading-slow-link.png') });
+      await slow.close();
+      await slowServer.close();
+    },
+
+    // Faults of the browser's storage.
+    'storage faults': async (browser) => {
+      // The site's data cleared while the page is open: a lesson finished afterwards is kept.
+      let page = await load(browser, server.url);
+      await toMainMenu(page);
+      const cdp = await page.createCDPSession();
+      await cdp.send('Storage.clearDataForOrigin', { origin: server.url.replace(/\/$/, ''), storageTypes: 'all' });
+      await startLesson(page);
+      await typeThrough(page);
+      await h.resting(page, { timeout: 30000 });
+      await step(page, ['Escape']);
+      await step(page, ['n']);
+      await page.reload();
+      await toMainMenu(page);
+      const totals = await storedTotals(page);
+      const csv = await storedJournalCsv(page);
+      check(totals && totals.keys === lessonText.length && csv && exerciseRows(csv.exercises).length === 1,
+            'the site\'s data cleared mid-session: the lesson finished after it is kept', JSON.stringify(totals));
+
+      // A save that fails as the tab closes is said at the next load.
+      await page.evaluate(() => {
+        IDBObjectStore.prototype.put = function() { throw new DOMException('the disk is full', 'QuotaExceededError'); };
+      });
+      await page.reload();
+      await page.waitForFunction(() => /^Your last session could not be saved: the disk is full/.test(
+        document.getElementById('message').textContent), { timeout: 20000 });
+      check(true, 'a failed save at a tab close is said at the next load');
+      await h.resting(page);
+      await page.screenshot({ path: path.join(out, 'unsaved-last-session.png') });
+      await key(page, 'Enter');
+      const after = await page.evaluate(() => ({ box: document.getElementById('message').hidden,
+                                                 line: document.getElementById('note').textContent }));
+      check(after.box && /could not be saved/.test(after.line),
+            'the first key takes the box away, the page keeps the line', JSON.stringify(after));
+      await page.close();
+
+      // No IndexedDB at all: said, and the program runs.
+      const bare = await browser.createBrowserContext();
+      page = await h.openPage(bare);
+      await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, 'indexedDB', { get: () => undefined });
+      });
+      await page.goto(server.url);
+      await toMainMenu(page);
+      const said = await page.$eval('#note', (e) => e.textContent);
+      check(/runs without saving/.test(said), 'without IndexedDB the page says Quillkey runs unsaved, and it runs', said);
+      await page.screenshot({ path: path.join(out, 'no-indexeddb.png') });
+      await bare.close();
+    },
+
+    // A phone: a touch screen only. The page says at once that keys are needed, and its bar
+    // stays below the canvas, clear of the program's Exit button (top right).
+    'a phone': async (browser) => {
+      const page = await h.openPage(browser);
+      await page.emulate({ viewport: { width: 390, height: 844, isMobile: true, hasTouch: true },
+                           userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+      await page.goto(server.url);
+      await h.resting(page);
+      const seen = await page.evaluate(() => {
+        const note = document.getElementById('note'), bar = document.getElementById('bar').getBoundingClientRect();
+        const canvas = document.getElementById('screen').getBoundingClientRect();
+        return { note: note.hidden ? '' : note.textContent, barTop: bar.top, canvasBottom: canvas.bottom };
+      });
+      check(/typed on a keyboard/.test(seen.note) && seen.barTop >= seen.canvasBottom,
+            'on a phone the page says a keyboard is needed, its bar below the canvas', JSON.stringify(seen));
+      await page.screenshot({ path: path.join(out, 'phone.png') });
     },
 
     // A damaged settings file in the browser's storage: the line the desktop prints before
@@ -392,7 +681,10 @@ async function main() {
     },
   };
   try {
-    const ran = await Promise.allSettled(Object.entries(groups).map(async ([name, steps]) => {
+    // --only TEXT runs the groups whose name holds TEXT (while working on one).
+    const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : '';
+    const chosen = Object.entries(groups).filter(([name]) => name.includes(only));
+    const ran = await Promise.allSettled(chosen.map(async ([name, steps]) => {
       const browser = await h.launch();
       try {
         await steps(browser);

@@ -10,12 +10,14 @@ import puppeteer from 'puppeteer-core';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml', '.png': 'image/png',
 };
 
 // Serves `dir` on 127.0.0.1 at a free port, gzip-compressed when the browser asks (as a real
-// server would, so the download size is the compressed one). Resolves to { url, close, sent }.
-export function serve(dir, extra = {}) {
+// server would, so the download size is the compressed one); with `bytesPerSecond`, at that
+// pace (a slow link). Resolves to { url, close, sent }.
+export function serve(dir, extra = {}, { bytesPerSecond = 0 } = {}) {
   const sent = { bytes: 0 };
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -37,14 +39,29 @@ export function serve(dir, extra = {}) {
       body = zlib.gzipSync(body, { level: 9 });
       headers['Content-Encoding'] = 'gzip';
     }
+    headers['Content-Length'] = body.length;  // the download's progress has its total
     sent.bytes += body.length;
     res.writeHead(200, headers);
-    res.end(body);
+    if (!bytesPerSecond) {
+      res.end(body);
+      return;
+    }
+    const chunk = Math.max(1, Math.round(bytesPerSecond / 20));  // 20 pieces a second
+    const next = (at) => {
+      if (res.destroyed) return;
+      if (at + chunk >= body.length) return res.end(body.subarray(at));
+      res.write(body.subarray(at, at + chunk));
+      setTimeout(() => next(at + chunk), 50);
+    };
+    next(0);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
       resolve({ url: `http://127.0.0.1:${server.address().port}/`, sent,
-                close: () => new Promise((r) => server.close(r)) });
+                close: () => new Promise((r) => {
+                  server.close(r);
+                  server.closeAllConnections();  // the network is off at once
+                }) });
     });
   });
 }
@@ -57,9 +74,10 @@ export function chromiumPath() {
   throw new Error('no Chromium found (set CHROMIUM)');
 }
 
-// A headless Chromium with a profile of its own, offline apart from our server.
-export async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillkey-chromium-'));
+// A headless Chromium with a profile of its own, offline apart from our server. With
+// `profile` (a folder) the profile is that one and stays: a browser killed and started again.
+export async function launch({ profile: kept = null } = {}) {
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), 'quillkey-chromium-'));
   const args = ['--headless=new', '--disable-gpu', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--autoplay-policy=no-user-gesture-required', '--mute-audio',
@@ -70,7 +88,7 @@ export async function launch() {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
 }
@@ -121,9 +139,10 @@ export async function canvasRgb(page) {
   return { w, h, rgb: Buffer.from(data, 'base64') };
 }
 
-// An 8-bit paletted or RGB PNG (as the replay's snapshots are written) as RGB bytes.
+// An 8-bit paletted, RGB or RGBA PNG (the replay's snapshots, the browser's screenshots) as
+// RGB bytes.
 export function pngRgb(file) {
-  const b = fs.readFileSync(file);
+  const b = Buffer.isBuffer(file) ? file : fs.readFileSync(file);
   let pos = 8, w = 0, h = 0, depth = 0, type = 0, palette = null;
   const idat = [];
   while (pos < b.length) {
@@ -136,8 +155,8 @@ export function pngRgb(file) {
     else if (kind === 'IDAT') idat.push(body);
     pos += 12 + len;
   }
-  if (depth !== 8 || (type !== 3 && type !== 2)) throw new Error(`${file}: type ${type}/${depth}`);
-  const bpp = type === 3 ? 1 : 3, stride = w * bpp;
+  if (depth !== 8 || ![2, 3, 6].includes(type)) throw new Error(`${file}: type ${type}/${depth}`);
+  const bpp = { 2: 3, 3: 1, 6: 4 }[type], stride = w * bpp;
   const raw = zlib.inflateSync(Buffer.concat(idat));
   const rows = Buffer.alloc(stride * h);
   for (let y = 0; y < h; ++y) {
@@ -157,6 +176,11 @@ export function pngRgb(file) {
     }
   }
   if (type === 2) return { w, h, rgb: rows };
+  if (type === 6) {
+    const rgb = Buffer.alloc(w * h * 3);
+    for (let i = 0; i < w * h; ++i) rows.copy(rgb, i * 3, i * 4, i * 4 + 3);
+    return { w, h, rgb };
+  }
   const rgb = Buffer.alloc(w * h * 3);
   for (let i = 0; i < w * h; ++i) palette.copy(rgb, i * 3, rows[i] * 3, rows[i] * 3 + 3);
   return { w, h, rgb };

@@ -1,6 +1,6 @@
 // quillkey-journal: the learner's journal outside the program. `export --csv DIR` writes
 // exercises.csv and keys.csv, `import DIR` merges such files in (an exercise already there,
-// same start and member, is skipped), `summary` prints the totals and the last 7 days.
+// same identity, is skipped), `summary` prints the totals and the last 7 days.
 // `--journal FILE` names the journal; by default it is "JOURNAL.DB" in the learner's folder,
 // found as the program finds it.
 #include <sys/stat.h>
@@ -51,10 +51,14 @@ bool openExisting(Journal& j, const std::string& path) {
 }
 
 void printTotals(const char* label, const JournalTotals& t) {
-  char time[9];
-  formatDuration(t.seconds, time);
-  std::printf("%-12s %5d exercises (%d finished)  %s  %7u keys  %6u errors  %3d %%  %3u WPM\n",
-              label, t.exercises, t.finished, time, t.keys, t.errors,
+  // Hours beyond the clock's two digits are shown whole: the totals of years of typing.
+  char time[32];
+  std::snprintf(time, sizeof time, "%02llu:%02u:%02u",
+                static_cast<unsigned long long>(t.seconds / 3600),
+                static_cast<unsigned>(t.seconds % 3600 / 60), static_cast<unsigned>(t.seconds % 60));
+  std::printf("%-12s %5d exercises (%d finished)  %s  %7llu keys  %6llu errors  %3d %%  %3u WPM\n",
+              label, t.exercises, t.finished, time, static_cast<unsigned long long>(t.keys),
+              static_cast<unsigned long long>(t.errors),
               accuracyPercent(t.keys, t.errors), wordsPerMinute(t.keys, t.errors, t.seconds));
 }
 

@@ -162,6 +162,15 @@ Box fitBox(int winW, int winH) {
   return b;
 }
 
+Scaled sharpScale(Box box, int modeW, int modeH) {
+  if (modeW <= 0 || modeH <= 0) return Scaled{box, 0, 0};
+  const int kx = box.w / modeW, ky = box.h / modeH;
+  const int w = kx * modeW, h = ky * modeH;
+  if (kx >= 1 && ky >= 1 && w * 20 >= box.w * 17 && h * 20 >= box.h * 17)
+    return Scaled{Box{box.x + (box.w - w) / 2, box.y + (box.h - h) / 2, w, h}, 0, 0};
+  return Scaled{box, kx + 1, ky + 1};
+}
+
 // Framebuffer column (or row) of `src` shown at box column d of `dst`: nearest, sampled at
 // the centre of the window pixel. Unclamped outside the box.
 int sourceOf(int d, int dst, int src) {

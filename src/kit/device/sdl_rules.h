@@ -58,6 +58,15 @@ struct Box {
   int x, y, w, h;
 };
 Box fitBox(int winW, int winH);
+// The frame in that box with even strokes (the page's rule): on each axis the largest whole
+// factor of the mode's pixels, when both fill at least 85 % of the box (the frame then shows at
+// that size, centred in the box); else the whole box, filled smoothly from a copy of the frame
+// at whole factors one up (copyX, copyY; 0 when sharp), so every stroke is as wide as the next.
+struct Scaled {
+  Box box;
+  int copyX, copyY;
+};
+Scaled sharpScale(Box box, int modeW, int modeH);
 // Framebuffer column (or row) of `src` shown at box column d of `dst`: nearest, sampled at
 // the centre of the window pixel. Unclamped outside the box.
 int sourceOf(int d, int dst, int src);

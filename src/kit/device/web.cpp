@@ -9,6 +9,8 @@
 //   centred 4:3 box (the window device's rule) with sharp pixels.
 // Waiting: a wait with nothing pending returns to the browser (Asyncify) until an event or its
 //   timeout, so the page runs nothing between events; there is no animation-frame loop.
+// Time: the clock stands still while the page is hidden (another tab): the learner is away,
+//   as in a pause, and Guided shows its pause cover on the return.
 // Limitations: the pointer cannot be moved by the program (browsers forbid it); the tone
 //   sounds only after the learner's first key or click; the window's close is the page's
 //   pagehide (closing or reloading the tab).
@@ -43,7 +45,8 @@ void qk_web_message(const char* text);
 void qk_web_fullscreen();
 void qk_web_ended();
 void qk_web_canvas_box(double* box);  // left, top, width, height in CSS pixels
-void qk_web_layout(int x, int y, int width, int height);  // the canvas in the page
+// The canvas in the page; copyX, copyY > 0: shown smoothly from a copy at those factors.
+void qk_web_layout(int x, int y, int width, int height, int copyX, int copyY);
 int qk_web_page_width();
 int qk_web_page_height();
 }
@@ -64,6 +67,8 @@ struct WebDevice {
   sdlrules::KeyPairing keys;
   int shownShape = -1, shownVisible = -1;
   double wheelPixels = 0;   // turned but not yet a whole step (touchpads send small deltas)
+  double hiddenSince = -1;  // the page was hidden then (-1: it is visible)
+  double hiddenMs = 0;      // the time the page has been hidden, which the clock leaves out
 };
 WebDevice dev;
 
@@ -75,7 +80,25 @@ void arrived() {
   qk_web_wake();
 }
 
+// Cmd (Meta) with a key is the system's or the browser's shortcut, never a keystroke.
+bool isSystemShortcut(const EmscriptenKeyboardEvent* e) { return e->metaKey; }
+
+// While an exercise is typed, the browser's find (Ctrl+F), address bar (Ctrl+L) and bookmark
+// (Ctrl+D) would take the learner out of it: the press stays the program's.
+bool keptFromBrowserWhileTyping(const EmscriptenKeyboardEvent* e) {
+  if (!kitTyping().running || !e->ctrlKey || e->altKey) return false;
+  return std::strcmp(e->code, "KeyF") == 0 || std::strcmp(e->code, "KeyL") == 0 ||
+         std::strcmp(e->code, "KeyD") == 0;
+}
+
+// Tab moves between the page's buttons while no exercise is typed (no screen of the program
+// reads it; an exercise refuses it with its beep).
+bool tabIsThePage(const EmscriptenKeyboardEvent* e) {
+  return !kitTyping().running && std::strcmp(e->code, "Tab") == 0;
+}
+
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+  if (isSystemShortcut(e) || tabIsThePage(e)) return EM_FALSE;
   const bool altEnter = e->altKey && (std::strcmp(e->code, "Enter") == 0 ||
                                       std::strcmp(e->code, "NumpadEnter") == 0);
   if (std::strcmp(e->code, "F11") == 0 || altEnter) {  // the page's own keys
@@ -87,7 +110,9 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
                                  e->altKey, out);
   for (int i = 0; i < n; ++i) kitPostKey(out[i].scan, out[i].mods, out[i].ch);
   if (n > 0) arrived();
-  return webkeys::preventsDefault(e->code, e->ctrlKey, e->metaKey) ? EM_TRUE : EM_FALSE;
+  return keptFromBrowserWhileTyping(e) || webkeys::preventsDefault(e->code, e->ctrlKey, e->metaKey)
+             ? EM_TRUE
+             : EM_FALSE;
 }
 
 // Page coordinates to frame pixels through the letterbox the canvas is drawn in.
@@ -130,15 +155,32 @@ EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
   return EM_TRUE;
 }
 
-// The canvas in the centred 4:3 box of the page, as the window device fills its window.
+// The canvas in the centred 4:3 box of the page, as the window device fills its window, at a
+// whole scale factor where one nearly fills it.
 void layout() {
   const sdlrules::Box b = sdlrules::fitBox(qk_web_page_width(), qk_web_page_height());
-  qk_web_layout(b.x, b.y, b.w, b.h);
+  const sdlrules::Scaled s = sdlrules::sharpScale(b, dev.modeW, dev.modeH);
+  qk_web_layout(s.box.x, s.box.y, s.box.w, s.box.h, s.copyX, s.copyY);
 }
 
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
   layout();
   arrived();
+  return EM_FALSE;
+}
+
+// Hidden: the clock stops. Back: Guided's exercise is paused as by its own key, so the learner
+// finds the cover and starts again when ready.
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  const double now = emscripten_get_now();
+  if (e->hidden && dev.hiddenSince < 0) {
+    dev.hiddenSince = now;
+  } else if (!e->hidden && dev.hiddenSince >= 0) {
+    dev.hiddenMs += now - dev.hiddenSince;
+    dev.hiddenSince = -1;
+    if (const uint16_t pause = kitTyping().pauseKey) kitPostKeystroke(pause);
+    arrived();
+  }
   return EM_FALSE;
 }
 
@@ -167,12 +209,16 @@ int deviceInit(int, char**) {
   emscripten_set_mousemove_callback(window, nullptr, EM_TRUE, onMouse);
   emscripten_set_wheel_callback("#screen", nullptr, EM_TRUE, onWheel);
   emscripten_set_resize_callback(window, nullptr, EM_FALSE, onResize);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
   emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
                                            [](int, const EmscriptenFullscreenChangeEvent*,
                                               void*) -> EM_BOOL {
                                              layout();
                                              return EM_FALSE;
                                            });
+  EmscriptenVisibilityChangeEvent shown{};
+  if (emscripten_get_visibility_status(&shown) == EMSCRIPTEN_RESULT_SUCCESS && shown.hidden)
+    dev.hiddenSince = emscripten_get_now();  // opened in a tab behind
   dev.lastYield = emscripten_get_now();
   return 0;
 }
@@ -256,7 +302,11 @@ int64_t deviceCalendarMs() {
   return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-uint32_t deviceTicks() { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now())); }
+uint32_t deviceTicks() {
+  const double now = emscripten_get_now();
+  const double away = dev.hiddenMs + (dev.hiddenSince >= 0 ? now - dev.hiddenSince : 0);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now - away));
+}
 
 void deviceTone(uint16_t hertz) { qk_web_tone(hertz); }
 
