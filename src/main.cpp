@@ -7,6 +7,7 @@
 #include "app/display.h"
 #include "app/error_report.h"
 #include "app/instance_lock.h"
+#include "app/texts.h"
 #include "data/journal.h"
 #include "data/settings.h"
 #include "data/user_record.h"
@@ -30,13 +31,13 @@ std::string webJournalMessage;
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qk_web_export_journal(const char* dir) {
   webJournalMessage.clear();
   if (exportProgramJournal(dir, webJournalMessage) != 0 && webJournalMessage.empty())
-    webJournalMessage = "the journal could not be exported";
+    webJournalMessage = textOf(Text::webJournalNotExported);
   return webJournalMessage.c_str();
 }
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qk_web_import_journal(const char* dir, int* added) {
   webJournalMessage.clear();
   if (importIntoProgramJournal(dir, *added, webJournalMessage) != 0 && webJournalMessage.empty())
-    webJournalMessage = "the files could not be imported";
+    webJournalMessage = textOf(Text::webJournalNotImported);
   return webJournalMessage.c_str();
 }
 #endif
