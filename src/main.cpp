@@ -31,13 +31,13 @@ std::string webJournalMessage;
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qk_web_export_journal(const char* dir) {
   webJournalMessage.clear();
   if (exportProgramJournal(dir, webJournalMessage) != 0 && webJournalMessage.empty())
-    webJournalMessage = textOf(Text::webJournalNotExported);
+    webJournalMessage = textOf(TextId::webJournalNotExported);
   return webJournalMessage.c_str();
 }
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qk_web_import_journal(const char* dir, int* added) {
   webJournalMessage.clear();
   if (importIntoProgramJournal(dir, *added, webJournalMessage) != 0 && webJournalMessage.empty())
-    webJournalMessage = textOf(Text::webJournalNotImported);
+    webJournalMessage = textOf(TextId::webJournalNotImported);
   return webJournalMessage.c_str();
 }
 #endif
