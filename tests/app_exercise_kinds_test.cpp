@@ -19,12 +19,14 @@ TEST(AppExerciseKinds, EveryExerciseIsShownAndRecordedAsItsKind) {
     EXPECT_EQ(row.name, kind.name);
     EXPECT_EQ(row.resultsPage, kind.resultsPage);
     EXPECT_EQ(row.journalVolume, kind.journalVolume);
+    EXPECT_EQ(row.journalNamesPassage, kind.journalNamesPassage);
     EXPECT_EQ(row.keyboard, kind.keyboard);
     EXPECT_EQ(row.hands, kind.hands);
     EXPECT_EQ(row.photo, kind.photo);
     EXPECT_EQ(row.nameAsTitle, kind.nameAsTitle);
     EXPECT_EQ(row.timed, kind.timed);
     EXPECT_EQ(row.fromLessons, kind.fromLessons);
+    EXPECT_EQ(row.randomPassage, kind.randomPassage);
   }
   // The Progress pages read any other number in the journal's kind column as a Test.
   EXPECT_EQ(&kindRow(0), &exerciseRows[exerciseTest]);

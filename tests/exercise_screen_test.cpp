@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "data/figures.h"
 #include "data/journal.h"
 #include "data/user_record.h"
 #include "exercise/exercise.h"
@@ -22,6 +23,7 @@
 #include "kit/kit.h"
 #include "support/child.h"
 #include "support/fixtures.h"
+#include "support/shell_replay.h"
 
 namespace {
 
@@ -501,7 +503,10 @@ TEST(ExerciseGuided, LookAtTheScreens) {
 // the page's "any key"; Classic keeps the foot of the screen as it was.
 TEST(ExerciseGuided, TheQuestionsAfterTheResultsSayTheirKeys) {
   TempDir dir;
-  ownLibraries(dir, {}, {{"PRAC001.TXT", fixtures::bytesOf(member("Queue", "", "aqa qa"))}});
+  // Guided offers a letter typed at least 20 times: q, here 23 times.
+  const char* qs = " qqqq qqqq qqqq qqqq qqqq";
+  ownLibraries(dir, {},
+               {{"PRAC001.TXT", fixtures::bytesOf(member("Queue", "", std::string("aqa qa") + qs))}});
   for (uint8_t guidance : {uint8_t{1}, uint8_t{0}}) {
     ExerciseRun run;
     run.ownLibraries = true;
@@ -510,7 +515,7 @@ TEST(ExerciseGuided, TheQuestionsAfterTheResultsSayTheirKeys) {
     run.typeMode = 1;
     run.guidance = guidance;
     const std::string g = std::to_string(guidance);
-    Result r = runInChild(dir, run, "wait 500\ngap 200\ntype axqa xqa\nkey Enter\nwait 3000\nsnap " +
+    Result r = runInChild(dir, run, "wait 500\ngap 200\ntype axqa xqa" + std::string(qs) + "\nkey Enter\nwait 3000\nsnap " +
                                         dir.file("page" + g + ".png") + "\nkey Enter\nsnap " +
                                         dir.file("weak" + g + ".png") + "\nkey n\nsnap " +
                                         dir.file("again" + g + ".png") + "\nkey n\nwait 300\n");
@@ -532,9 +537,11 @@ TEST(ExerciseGuided, TheQuestionsAfterTheResultsSayTheirKeys) {
   }
 }
 
-// A timed Test ends after the line in which its time ran out, with the figures of what was
-// typed; the whole-passage Test (and a timed one in Classic) goes on to the next line.
-TEST(ExerciseGuided, ATimedTestEndsAfterTheLineWhenTimeIsUp) {
+// A timed Test stops the moment its time runs out, mid-line, with the figures of what was
+// typed: typed on at 15 WPM past its end, it records one Test of 60 s and its results page
+// stays up through the letters, blanks and the "y" that follow. The whole-passage Test (and
+// a timed one in Classic) goes on.
+TEST(ExerciseGuided, ATimedTestStopsAtItsTime) {
   TempDir dir;
   std::string body;
   for (int i = 0; i < 100; ++i) body += "fj dk ";
@@ -542,19 +549,197 @@ TEST(ExerciseGuided, ATimedTestEndsAfterTheLineWhenTimeIsUp) {
   ExerciseRun run = guidedOwnLesson();
   run.kind = kindTest;
   run.file = "PRAC001.TXT";
+  run.typeMode = 1;
   run.testMinutes = 1;
-  const std::string script = std::string("wait 500\ntype fj\nwait 61000\nkey Enter\n") + finishTail;
-  Result r = runInChild(dir, run, script);
+  // A key every 800 ms is 15 WPM: 76 keys reach the 60th second, 44 more come after it.
+  const std::string typing = "wait 500\ngap 800\ntype " + body.substr(0, 120) + "\n";
+  Result r = runInChild(dir, run, typing + "wait 2000\nsnap " + dir.file("page.png") +
+                                      "\ntype y yes\nsnap " + dir.file("later.png") + "\n");
   EXPECT_EQ(r.outcome, 0);
-  EXPECT_EQ(r.closed, 0);
+  EXPECT_EQ(r.closed, 1) << "closed on the results page";
+  EXPECT_GE(r.keys, 75u);
+  EXPECT_LE(r.keys, 76u);
+  EXPECT_EQ(r.seconds, 60u);
+  EXPECT_EQ(r.errors, 0u) << "the rest of the line, not reached, costs nothing";
+  EXPECT_TRUE(samePixels(snapshot(dir, "page.png"), snapshot(dir, "later.png")));
+  Journal j;
+  ASSERT_EQ(openJournal(j, dir.file("JOURNAL.DB"), true), 0);
+  std::vector<JournalExercise> rows;
+  int total = 0;
+  ASSERT_EQ(journalRecent(j, 0, 10, rows, &total), 0);
+  closeJournal(j);
+  ASSERT_EQ(total, 1);
+  EXPECT_EQ(rows[0].kind, kindTest);
+  EXPECT_TRUE(rows[0].finished);
+  EXPECT_EQ(rows[0].seconds, 60u);
+
+  // A close while "Time is up" holds the screen: the Test is counted and the run ends there.
+  r = runInChild(dir, run, "wait 500\ntype fj\nwait 60400\nclose\n");
+  EXPECT_EQ(r.closed, 1);
   EXPECT_EQ(r.keys, 2u);
-  EXPECT_EQ(r.seconds, 61u);
-  EXPECT_GT(r.errors, 0u);  // the rest of the first line, not typed
+  EXPECT_EQ(r.seconds, 60u);
+
+  // Normal mode: the line cut by the clock counts only what was typed of it.
+  run.typeMode = 0;
+  r = runInChild(dir, run, "wait 500\ntype fj dx\nwait 61000\nkey Enter\n" + std::string(finishTail));
+  EXPECT_EQ(r.keys, 5u);
+  EXPECT_EQ(r.errors, 1u);
+  EXPECT_EQ(r.seconds, 60u);
   for (uint8_t minutes : {uint8_t{0}, uint8_t{1}}) {
     run.testMinutes = minutes;
     run.guidance = minutes == 0 ? 1 : 0;
-    r = runInChild(dir, run, script);
+    r = runInChild(dir, run, "wait 500\ntype fj\nwait 61000\nkey Enter\n" + std::string(finishTail));
     EXPECT_EQ(r.keys, 0u) << "still typing at the close: nothing counted";
     EXPECT_EQ(r.closed, 1);
+  }
+}
+
+namespace {
+
+// A one-row lesson of 100 characters, many letters and none of them 10 times: its mistakes
+// stand out on no key, so a failed try is taken again rather than sent to the Weak keys lesson.
+const std::string pangrams =
+    "the quick brown fox jumps over the lazy dog the quick brown fox jumps over the lazy dog pack my box.";
+
+// The lesson typed in Drill with a neighbour's key before the expected one at each position.
+std::string typedWithSlips(const std::vector<std::pair<size_t, char>>& slips) {
+  std::string typed;
+  for (size_t i = 0; i < pangrams.size(); ++i) {
+    for (const auto& [at, key] : slips)
+      if (at == i) typed += key;
+    typed += pangrams[i];
+  }
+  return typed;
+}
+
+ExerciseRun guidedDrillLessons(const TempDir& dir) {
+  ownLibraries(dir, {{"les001.txt", fixtures::bytesOf(member("Pangrams", "", pangrams))},
+                     {"les002.txt", fixtures::bytesOf(member("More", "", "fj"))}});
+  ExerciseRun run = guidedOwnLesson();
+  run.typeMode = 1;
+  run.type = 40;
+  return run;
+}
+
+// Past the end of the typing (late by the slips' beeps and flashes), the congratulation and the
+// results page: the retry question.
+constexpr const char* toQuestion = "\nkey Enter\nwait 5000\nkey Enter\nwait 500\n";
+
+std::string questionLine(const IndexedPng& p, int top) {
+  return shell::readRomLine(p, 160, top, 864, top + 24, 15);
+}
+
+}  // namespace
+
+// Guided names the next step and Enter takes it: at 89 % this lesson again, at 97 % and above
+// the aim the next lesson.
+TEST(ExerciseGuided, TheNextStepIsTheQuestionsDefault) {
+  TempDir dir;
+  ExerciseRun run = guidedDrillLessons(dir);
+  const struct {
+    std::vector<std::pair<size_t, char>> slips;
+    int accuracy;
+    const char* next;
+    const char* line;
+  } cases[] = {
+      {{{4, 'w'}, {5, 'y'}, {6, 'o'}, {7, 'x'}, {8, 'l'}, {10, 'v'}, {11, 'e'}, {13, 'e'},
+        {14, 'm'}, {16, 'd'}, {18, 'z'}},
+       89, "-", "Next: this Lesson again (95 percent and your aim pass)"},
+            // (The title follows the number when the lesson index has been read; here it is not.)
+      {{{4, 'w'}, {5, 'y'}, {6, 'o'}}, 97, "les002.txt", "Next: Lesson 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.next);
+    const std::string script = "wait 500\ntype " + typedWithSlips(c.slips) + toQuestion +
+                               "snap " + dir.file("question.png") + "\nkey Enter\nwait 300\n";
+    Result r = runInChild(dir, run, script);
+    EXPECT_EQ(accuracyPercent(r.keys, r.errors), c.accuracy);
+    EXPECT_GE(r.speed, 15u);
+    EXPECT_EQ(r.outcome, kindLesson);
+    EXPECT_EQ(r.nextFile, c.next);
+    EXPECT_EQ(questionLine(snapshot(dir, "question.png"), 364), c.line);
+  }
+}
+
+// The second page of the results: the text with the three slips in light red at their places
+// and what was typed in yellow under each; Left goes back, and a close there ends the run.
+TEST(ExerciseGuided, TheSecondPageShowsWhatWasTyped) {
+  TempDir dir;
+  ExerciseRun run = guidedDrillLessons(dir);
+  const std::string script = "wait 500\ntype " + typedWithSlips({{4, 'w'}, {20, 'e'}, {41, 'f'}}) +
+                             "\nkey Enter\nwait 5000\nkey x\nsnap " + dir.file("page.png") +
+                             "\nkey y\nkey Space\nkey Right\nsnap " +
+                             dir.file("typed.png") + "\nkey Left\nsnap " + dir.file("back.png") +
+                             "\nkey Right\nclose\n";
+  Result r = runInChild(dir, run, script);
+  EXPECT_EQ(r.closed, 1);
+  EXPECT_EQ(r.errors, 3u);
+  const IndexedPng typed = snapshot(dir, "typed.png");
+  std::string right = pangrams, wrong(right.size(), ' '),
+              instead(right.size(), ' ');
+  for (const auto& [at, key] : std::vector<std::pair<size_t, char>>{{4, 'w'}, {20, 'e'}, {41, 'f'}}) {
+    wrong[at] = right[at];
+    instead[at] = key;
+    right[at] = ' ';
+  }
+  auto trimmed = [](std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s.substr(s.find_first_not_of(' '));
+  };
+  EXPECT_EQ(shell::readRomLine(typed, 40, 210, 1000, 236, 15), trimmed(right));
+  EXPECT_EQ(shell::readRomLine(typed, 40, 210, 1000, 236, 12), trimmed(wrong));
+  EXPECT_EQ(shell::readRomLine(typed, 40, 228, 1000, 252, 14), trimmed(instead));
+  EXPECT_TRUE(samePixels(snapshot(dir, "page.png"), snapshot(dir, "back.png")))
+      << "a letter typed on leaves the page as it is, and Left puts it back";
+}
+
+// Guided offers the letter of the highest error rate: after a month whose weak keys are p, b
+// and y (while e, typed far more often, holds the most errors), a Practice with its mistakes on
+// e offers one of them; Classic offers the chart's tallest bar, E.
+TEST(ExerciseGuided, TheOfferFollowsTheErrorRate) {
+  TempDir dir;
+  {
+    Journal j;
+    ASSERT_EQ(openJournal(j, dir.file("JOURNAL.DB")), 0);
+    static KeyTally tally;
+    for (int day = 0; day < 30; ++day)
+      for (int k = 0; k < 2; ++k) {
+        clearKeyTally(tally);
+        const struct {
+          char ch;
+          int keys, errors;
+        } counts[] = {{'e', 200, 10}, {'p', 30, 9}, {'b', 25, 6}, {'y', 30, 6}, {'t', 150, 2}};
+        for (const auto& c : counts)
+          for (int i = 0; i < c.keys; ++i) tallyKey(tally, c.ch, i < c.errors ? 'x' : c.ch);
+        JournalExercise e;
+        e.started = isoUtc(1767225600000LL + day * 86400000LL + k * 3600000LL);
+        e.ended = e.started;
+        e.kind = kindLesson;
+        e.member = "les001.txt";
+        e.title = "A lesson";
+        e.seconds = 120;
+        e.keys = 435;
+        e.errors = 33;
+        e.finished = true;
+        ASSERT_EQ(recordExercise(j, e, &tally), 0);
+      }
+    closeJournal(j);
+  }
+  ownLibraries(dir, {}, {{"PRAC001.TXT", fixtures::bytesOf(member("Trees", "", "see three green trees"))}});
+  ExerciseRun run;
+  run.ownLibraries = true;
+  run.kind = kindPractice;
+  run.file = "PRAC001.TXT";
+  run.typeMode = 1;
+  for (uint8_t guidance : {uint8_t{1}, uint8_t{0}}) {
+    run.guidance = guidance;
+    Result r = runInChild(dir, run, "wait 500\ntype swee threwe green trewes\nkey Enter\nwait 5000\nkey Enter\n"
+                                    "wait 500\nkey y\nwait 300\n");
+    EXPECT_EQ(r.outcome, 6);
+    if (guidance == 1)
+      EXPECT_TRUE(r.nextFile == "CLES016.TXT" || r.nextFile == "CLES002.TXT" || r.nextFile == "CLES025.TXT")
+          << r.nextFile;
+    else
+      EXPECT_EQ(r.nextFile, "CLES005.TXT");
   }
 }

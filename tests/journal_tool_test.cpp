@@ -81,6 +81,9 @@ TEST(ToolsJournal, ExportImportExportIsTheSameAndImportTwiceAddsNothing) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Last 7 days:\n"), std::string::npos) << r.out;
+  // The exercises are older than a week: each of its days says "-", not 0 %.
+  EXPECT_NE(r.out.find("0 errors    - %    - WPM\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("  0 %"), std::string::npos) << r.out;
   size_t lines = 0;
   for (char c : r.out) lines += c == '\n';
   EXPECT_EQ(lines, 9u) << r.out;

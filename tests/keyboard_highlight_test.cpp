@@ -1,5 +1,6 @@
 // The on-screen keyboard: the table's geometry, and which keys a character lights.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -166,4 +167,38 @@ TEST_F(KeyboardTest, NoFontLibrary) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), kitScreen.pixels));
     while (kitPendingKeys() > 0) readKey();
   }
+}
+
+// Every word on a key (BackSpace, Enter, Shift, ...) stays on the key's face in every mode: no
+// pixel of it on the bevels at either side, which it would cross on its way past the key.
+TEST(KeyboardLabels, EveryWordFitsItsKeyInEveryMode) {
+  ASSERT_EQ(chdir(QK_RUN_DIR), 0);
+  for (int16_t type : {int16_t{5}, int16_t{7}, int16_t{37}, int16_t{38}, int16_t{39}, int16_t{40}}) {
+    SCOPED_TRACE("display type " + std::to_string(type));
+    ASSERT_EQ(setDisplayType(type), 0);
+    ASSERT_EQ(setGraphicsMode(1), 0);
+    setViewport(0, 0, getMaxX(), getMaxY());
+    setWorld(0, 0, 1024, 768);
+    setWorldMode(1);
+    const int16_t world[4] = {0, 0, 1024, 768};
+    std::memcpy(appContext.world, world, sizeof world);
+    appContext.mousePresent = 0;
+    const int16_t palette = getPaletteType(type);
+    const bool big = getMaxX() > 640 || getMaxY() > 480;
+    std::snprintf(appContext.libFont.fileName, sizeof appContext.libFont.fileName, "%s",
+                  palette == 3 ? "FONT.EGA" : (palette == 5 && big ? "FONT.XGA" : "FONT.VGA"));
+    clearDisplay(7, 0);
+    ASSERT_EQ(showKeyboard(appContext, 0, 0), 0);
+    for (int i = 0; i < keyboardKeyCount; ++i) {
+      if (keyboardLayout[i].kind == keySymbol || keyboardLayout[i].kind == keyLetter) continue;
+      const KeyRect r = keyRect(i, 304, 150);
+      const int x0 = worldToDisplayX(r.x0), x1 = worldToDisplayX(r.x1);
+      const int y0 = worldToDisplayY(r.y0), y1 = worldToDisplayY(r.y1);
+      int ink = 0;
+      for (int y = y0 + 3; y <= y1 - 3; ++y)
+        for (int x : {x0 + 1, x0 + 2, x1 - 2, x1 - 1}) ink += kitScreen.pixels[y * kitScreen.width + x] == 0;
+      EXPECT_EQ(ink, 0) << "key " << i;
+    }
+  }
+  setGraphicsMode(0);
 }

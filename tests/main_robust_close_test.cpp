@@ -93,6 +93,13 @@ const std::vector<WaitPoint>& waitPoints() {
       {"Weak keys lesson, before the first key", false, false, weakKeys, Saved::Untyped, false,
        false, true},
       {"Weak keys lesson, mid-line", false, false, nullptr, Saved::Untyped, false, false, true},
+      {"results page, what you typed (Guided)", false, false, nullptr, Saved::Counted, true},
+      {"retry question with the next step (Guided)", false, false, nullptr, Saved::Counted, true},
+      {"Progress, own aim entry", false, false,
+       "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey a\ntype 4\nwait 300\n", Saved::Menu},
+      {"Progress, Keys by speed", false, false,
+       "wait 500\nkey Down x5\nkey Enter\nwait 300\nkey Right x2\nwait 300\nkey s\nwait 300\n",
+       Saved::Menu},
   };
   return points;
 }
@@ -111,6 +118,11 @@ std::string scriptOf(const WaitPoint& p) {
     return fast + "wait 500\nkey Esc\nwait 500\nkey Enter\nwait 300\nkey n\nwait 500\n"
                   "key Down x5\nkey Enter\nwait 300\nkey r\nwait 300\n";
   if (name == "retry question") return fast + "wait 500\nkey Esc\nwait 500\nkey Enter\nwait 300\n";
+  // Guided holds the end of the typing for 800 ms before the congratulation.
+  if (name == "results page, what you typed (Guided)")
+    return fast + "wait 1300\nkey Esc\nwait 500\nkey Right\nwait 300\n";
+  if (name == "retry question with the next step (Guided)")
+    return fast + "wait 1300\nkey Esc\nwait 500\nkey Right\nkey Enter\nwait 300\n";
   // A refused k where j is expected: every error is on J, so the reinforcement is offered.
   if (name == "reinforcement question")
     return std::string(practice) + "gap 300\ntype fkj jf\nkey Enter\nwait 500\nkey Esc\nwait 500\nkey Enter\nwait 300\n";

@@ -2,7 +2,9 @@
 // a symbol mistyped, in a 16- and a 256-colour mode; the Weak keys lesson and Reset aim.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,16 +112,16 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
 
   const IndexedPng day0 = app.snap("day0.png"), recent0 = app.snap("recent0.png");
   const IndexedPng keys0 = app.snap("keys0.png"), course0 = app.snap("course0.png");
-  EXPECT_EQ(helpLine(day0), "Left/Right, PgUp/PgDn: page   R: reset aim   Esc: leave");
+  EXPECT_EQ(helpLine(day0), "Left/Right, PgUp/PgDn: page   A: set aim   R: reset aim   Esc: leave");
   EXPECT_EQ(helpLine(recent0),
-            "Left/Right, PgUp/PgDn: page   Up/Down: scroll   R: reset aim   Esc: leave");
+            "Left/Right: page   Up/Down: scroll   A: set aim   R: reset aim   Esc: leave");
   EXPECT_EQ(middleLine(day0),
             "Your speed, accuracy and minutes of each day you type will appear here.");
   EXPECT_EQ(middleLine(recent0), "Every exercise you type will appear here, the newest first.");
   EXPECT_EQ(romTextIn(course0, 30, 660, 740, 706, 7),
             "A tick will mark each lesson and passage you finish.");
   // Enter is named once there are weak keys to drill.
-  EXPECT_EQ(helpLine(keys0), helpLine(day0));
+  EXPECT_EQ(helpLine(keys0), "Left/Right: page   S: speed   A: set aim   R: reset aim   Esc: leave");
   // Every key plain grey on a first run (black where a legend reaches the sample).
   std::set<uint8_t> plain = keyColours(keys0, keyOf('0'));
   plain.erase(0);
@@ -147,7 +149,7 @@ TEST_P(ProgressPagesMode, EmptyThenAfterALessonWithADigitAndASymbolMistyped) {
                          40 * keys1.width / 1024 + 8 * 8 + 4, 560 * keys1.height / 768, 15);
   EXPECT_TRUE(table == "0 )" || table == "9 (") << table;
   EXPECT_EQ(helpLine(keys1),
-            "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave");
+            "Left/Right: page  Enter: Weak keys  S: speed  A/R: set/reset aim  Esc: leave");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProgressPagesMode, ::testing::Values(5, 40));
@@ -225,7 +227,7 @@ TEST(ProgressPages, TabsAndTheExitButtonTakeClicks) {
                          "click 970 75\nwait 500\nsnap menu.png\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(helpLine(app.snap("tab.png")),
-            "Left/Right PgUp/PgDn: page  Enter: Weak keys lesson  R: reset aim  Esc: leave");
+            "Left/Right: page  Enter: Weak keys  S: speed  A/R: set/reset aim  Esc: leave");
   EXPECT_EQ(helpLine(app.snap("menu.png")), "Set user preferences, Type Mode/Type Font");
 }
 
@@ -290,4 +292,56 @@ TEST(ProgressPages, F1ShowsTheHelpPagesAndPutsThePageBack) {
   EXPECT_NE(before.pixels, help.pixels);
   EXPECT_EQ(helpLine(help), "Left/Right turn the page, any other key goes back");
   EXPECT_EQ(app.snap("after.png").pixels, before.pixels);
+}
+
+// A sets an aim of one's own: a number out of 10..150 is refused with a word, 25 is taken and
+// shown under the title at once, and the next results page measures against it.
+TEST(ProgressPages, ASetsTheAimToANumberTyped) {
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(40));
+  shell::Run r = app.run(std::string(menuUp) + toProgress +
+                         "snap before.png\nkey a\nsnap ask.png\ntype 9\nkey Enter\nsnap low.png\nkey Backspace\n"
+                         "type 25\nkey Enter\nsnap set.png\nkey Esc\nwait 300\n"
+                         "key Down\nkey Enter\nkey Enter\nwait 300\ngap 300\ntype f0 j( f0 j(\n"
+                         "key Enter\nwait 500\nkey Esc\nwait 500\nsnap results.png\nkey Enter\n"
+                         "wait 300\nkey n\nwait 500\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  auto boxLine = [&](const IndexedPng& p, int top) { return romTextIn(p, 160, top, 864, top + 36, 15); };
+  // (The line ends in an underscore, the place of the next digit, which is left out here.)
+  EXPECT_EQ(romTextIn(app.snap("ask.png"), 160, 352, 675, 388, 15),
+            "Your aim is 15 WPM. New aim (10 to 150):");
+  EXPECT_EQ(boxLine(app.snap("low.png"), 384), "Type a number from 10 to 150, then Enter");
+  // The page is drawn again with the new aim under the title, and only there.
+  const IndexedPng set = app.snap("set.png"), before = app.snap("before.png");
+  size_t under = 0, elsewhere = 0;
+  for (int y = 0; y < set.height; ++y)
+    for (int x = 0; x < set.width; ++x)
+      (y >= 98 && y < 118 && x < 250 ? under : elsewhere) += set.at(x, y) != before.at(x, y);
+  EXPECT_GT(under, 0u);
+  EXPECT_EQ(elsewhere, 0u);
+  EXPECT_EQ(romTextIn(app.snap("results.png"), 520, 695, 1000, 725, 15), "Your Aim (WPM)    :  25");
+}
+
+// S turns the Keys page to speed: every key typed has its average under the keyboard, and S
+// again gives back the page by error rate.
+TEST(ProgressPages, TheSpeedViewGivesEveryTypedKeyAFigure) {
+  DigitsCourse app;
+  app.writeSettingsFile(inMode(40));
+  shell::Run r = app.run(std::string(menuUp) + mistypedLesson + toProgress +
+                         "key Right x2\nwait 300\nsnap errors.png\nkey s\nsnap speed.png\nkey s\n"
+                         "snap again.png\nkey Esc\nwait 300\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const IndexedPng speed = app.snap("speed.png");
+  EXPECT_EQ(romTextIn(speed, 30, 400, 1000, 426, 14),
+            "Every key typed: average ms from the key before, slowest first");
+  const std::string figures = romTextIn(speed, 30, 420, 1000, 446, 15);
+  for (const char* key : {"F ", "J ", "Space ", "0 ) ", "9 ( "}) {
+    const size_t at = figures.find(key);
+    ASSERT_NE(at, std::string::npos) << key << " in " << figures;
+    const size_t digit = figures.find_first_not_of(' ', at + std::strlen(key));
+    EXPECT_TRUE(digit != std::string::npos && std::isdigit(static_cast<unsigned char>(figures[digit])))
+        << key << " in " << figures;
+  }
+  EXPECT_EQ(helpLine(speed), "Left/Right: page   S: error rate   A: set aim   R: reset aim   Esc: leave");
+  EXPECT_EQ(app.snap("again.png").pixels, app.snap("errors.png").pixels);
 }

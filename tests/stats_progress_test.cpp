@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <strings.h>
 
 #include "data/journal.h"
 #include "keyboard/keyboard.h"
@@ -139,12 +140,19 @@ TEST(StatsProgress, ReadsTheJournalForThePages) {
     int volume;
     bool finished;
     int wpm;
+    const char* title = nullptr;  // the member's name when none
   };
   const Row rows[] = {
       {"2026-03-01T12:00:00.000Z", kindLesson, "les003.txt", 0, true, 20},
       {"2026-03-01T12:30:00.000Z", kindLesson, "les007.txt", 0, false, 30},
       {"2026-03-03T12:00:00.000Z", kindPractice, "PRAC002.TXT", 1, true, 25},
+      // A finished Test counts for its passage (named as the menu names it); a left one not.
+      {"2026-03-04T11:00:00.000Z", kindTest, "PRAC003.txt", 0, true, 40, "Test: Kampong Glam"},
+      {"2026-03-04T11:30:00.000Z", kindTest, "PRAC001.txt", 0, false, 60,
+       "Test: The Botanic Gardens of Singapore"},
       {"2026-03-04T12:00:00.000Z", kindPractice, "PRAC001.TXT", 0, true, 28},
+      // A day with only an exercise left early is not a day of By day.
+      {"2026-03-06T12:00:00.000Z", kindLesson, "les001.txt", 0, false, 30},
   };
   for (const Row& r : rows) {
     JournalExercise e;
@@ -152,7 +160,7 @@ TEST(StatsProgress, ReadsTheJournalForThePages) {
     e.ended = r.started;
     e.kind = r.kind;
     e.member = r.member;
-    e.title = r.member;
+    e.title = r.title != nullptr ? r.title : r.member;
     e.volume = r.volume;
     e.seconds = 120;
     e.keys = 500;
@@ -169,17 +177,23 @@ TEST(StatsProgress, ReadsTheJournalForThePages) {
   closeJournal(journal);
   EXPECT_EQ(d.dayCount, 3);
   EXPECT_LT(d.days[0].day, d.days[1].day);
-  EXPECT_EQ(d.recentCount, 4);
-  EXPECT_STREQ(d.recent[0].title, "PRAC001.TXT");
-  EXPECT_EQ(d.recent[2].finished, 0);
+  EXPECT_EQ(d.days[2].seconds, 240u) << "the left Test's two minutes are not the day's";
+  EXPECT_EQ(d.recentCount, 7);
+  EXPECT_EQ(d.recent[0].finished, 0);
+  EXPECT_STREQ(d.recent[1].title, "PRAC001.TXT");
+  EXPECT_STREQ(d.recent[2].title, "Test: The Botanic Gardens of Singapore");
   EXPECT_EQ(d.lastLesson, 3);
-  bool otherVolume = false, thisVolume = false;
-  for (int16_t i = 0; i < d.memberCount; ++i) {
-    otherVolume |= std::strcmp(d.members[i].member, "PRAC002.TXT") == 0;
-    thisVolume |= std::strcmp(d.members[i].member, "PRAC001.TXT") == 0;
-  }
-  EXPECT_FALSE(otherVolume);
-  EXPECT_TRUE(thisVolume);
+  const ProgressMember* passage[4] = {};
+  for (int16_t i = 0; i < d.memberCount; ++i)
+    for (int n = 1; n <= 3; ++n)
+      if (strcasecmp(d.members[i].member, ("PRAC00" + std::to_string(n) + ".TXT").c_str()) == 0)
+        passage[n] = &d.members[i];
+  EXPECT_EQ(passage[2], nullptr) << "another volume's passage";
+  ASSERT_NE(passage[1], nullptr);
+  EXPECT_EQ(passage[1]->bestWpm, 28u);
+  ASSERT_NE(passage[3], nullptr);
+  EXPECT_EQ(passage[3]->finished, 1);
+  EXPECT_EQ(passage[3]->bestWpm, 40u);
   // Without a journal the pages are empty.
   loadProgressData(ctx, d);
   EXPECT_EQ(d.dayCount + d.recentCount + d.memberCount, 0);

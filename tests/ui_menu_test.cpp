@@ -261,21 +261,27 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
   }
 }
 
-// Guided: the Test asks for its length first (the whole passage ticked); Cancel starts nothing.
+// Guided: the Test asks for its length first; the list opens on the ticked row (the whole
+// passage), Enter takes the highlighted row, Cancel starts nothing. Guided chosen in the same
+// menu call asks at once.
 TEST(UiMenuRun, GuidedTestAsksForItsLength) {
   const struct {
+    uint8_t guidance;
     const char* script;
     const char* code;
     const char* minutes;
   } cases[] = {
-      {"wait 200\nkey Down x3\nkey Enter\nkey Enter\n", "6", "0"},
-      {"wait 200\nkey Down x3\nkey Enter\nkey Down\nkey Space\nkey Enter\n", "6", "3"},
-      {"wait 200\nkey Down x3\nkey Enter\nkey Home\nkey Space\nkey Esc\nkey Esc\n", "3", "0"},
+      {1, "wait 200\nkey Down x3\nkey Enter\nkey Enter\n", "6", "0"},
+      {1, "wait 200\nkey Down x3\nkey Enter\nkey Down\nkey Enter\n", "6", "1"},
+      {1, "wait 200\nkey Down x3\nkey Enter\nkey Down x3\nkey Enter\n", "6", "5"},
+      {1, "wait 200\nkey Down x3\nkey Enter\nkey Home\nkey Esc\nkey Esc\n", "3", "0"},
+      {0, "wait 200\nkey Enter\nkey Up\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+          "key Down x3\nkey Enter\nkey Down\nkey Enter\n", "6", "1"},
   };
   for (const auto& c : cases) {
     TempDir dir;
     MenuSetup s;
-    s.guidance = 1;
+    s.guidance = c.guidance;
     Result r = runMenu(dir, s, c.script);
     EXPECT_EQ(r["code"], c.code) << c.script;
     EXPECT_EQ(r["testMinutes"], c.minutes) << c.script;

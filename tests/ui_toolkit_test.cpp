@@ -521,5 +521,26 @@ TEST_P(ToolkitScreen, ListDialogStaysOnTheScreen) {
   freeList(l);
 }
 
+// A list opening on a row further down (Guided's next lesson) shows as many rows above it as
+// fit, and the one after it; near the end the last page.
+TEST_P(ToolkitScreen, ListOpensWithTheRowsAboveItsStartRow) {
+  const struct {
+    int16_t start, top;
+  } cases[] = {{3, 0}, {8, 0}, {9, 1}, {15, 7}, {29, 20}};
+  for (const auto& c : cases) {
+    SelectionList l{};
+    ASSERT_EQ(createList(30, 10, l), 0);
+    for (int16_t i = 0; i < 30; ++i) setListItem(l, i, "A lesson");
+    setListPrompt(l, "prompt");
+    fitListWidth(l);
+    l.startRow = c.start;
+    drawListDialog(l, 1);
+    EXPECT_EQ(l.top, c.top) << c.start;
+    EXPECT_EQ(l.current, c.start);
+    EXPECT_EQ(popSaveUnder(), 0);
+    freeList(l);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ToolkitScreen,
                          ::testing::Values(int16_t{7}, int16_t{5}, int16_t{39}, int16_t{40}));

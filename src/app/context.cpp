@@ -3,3 +3,4 @@
 
 AppContext appContext;
 char exerciseFile[13];
+int16_t guidedNextLesson = 0;

@@ -56,3 +56,6 @@ extern AppContext appContext;
 
 // Member name of the next exercise text, set by the menu and the reinforcement offer.
 extern char exerciseFile[13];
+// Guided: the lesson (1 for "les001.txt") the last exercise named as the next step, where the
+// Lesson list opens; 0 for none.
+extern int16_t guidedNextLesson;

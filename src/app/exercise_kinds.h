@@ -45,11 +45,13 @@ struct ExerciseRow {
   const char* member;  // the member typed (its journal name), by its number where it has one
   PageKind resultsPage;
   bool journalVolume;  // the journal records the practice volume in use (else 0)
+  bool journalNamesPassage;  // the journal's title: the name and the passage ("Test: ...")
   // The screen: the keyboard lit at the next key (no figures panel, no clock), the hands
   // with their finger dots, the passage's photo, the kind's name as the title, and the
   // Test length of Guided.
   bool keyboard, hands, photo, nameAsTitle, timed;
   bool fromLessons;  // read from the lesson library (else the practice library)
+  bool randomPassage;  // its passage drawn at random, by the menu and by Guided's next step
 };
 extern const ExerciseRow exerciseRows[exerciseRowCount];
 

@@ -179,6 +179,8 @@ struct JournalDay {
 // The last `maxDays` days on which the learner typed (with at least one second on the clock),
 // oldest first.
 int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out);
+// The same over the exercises typed to their end (one left early is in journalRecent only).
+int16_t journalFinishedDays(Journal& j, int maxDays, std::vector<JournalDay>& out);
 
 // Exercises newest first: `count` of them from `offset` on. total (when not null) gets how many
 // there are in all.
@@ -212,6 +214,8 @@ struct JournalMemberBest {
 };
 // Per lesson and per practice passage (kinds 1 and 2), ordered by kind, volume, member.
 int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out);
+// The same for the Tests (kind 3), per volume and passage, the member in capitals.
+int16_t journalTestBests(Journal& j, std::vector<JournalMemberBest>& out);
 // The lesson members finished at least once.
 int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members);
 // The index in `lessons` (the course in order) of the first lesson not yet finished; `count`

@@ -31,6 +31,11 @@ int16_t journalDays(Journal&, int, std::vector<JournalDay>& out) {
   return 0;
 }
 
+int16_t journalFinishedDays(Journal&, int, std::vector<JournalDay>& out) {
+  out.clear();
+  return 0;
+}
+
 int16_t journalRecent(Journal&, int, int, std::vector<JournalExercise>& out, int* total) {
   out.clear();
   if (total != nullptr) *total = 0;
@@ -43,6 +48,11 @@ int16_t journalKeyStats(Journal&, std::vector<JournalKeyStat>& out) {
 }
 
 int16_t journalMemberBests(Journal&, std::vector<JournalMemberBest>& out) {
+  out.clear();
+  return 0;
+}
+
+int16_t journalTestBests(Journal&, std::vector<JournalMemberBest>& out) {
   out.clear();
   return 0;
 }

@@ -62,12 +62,13 @@ int16_t notOpen(const Journal& j) { return j.failed ? journalError : 0; }
 
 }  // namespace
 
-int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
+namespace {
+
+// The day rows of a query that gives day, count, seconds, keys and errors, newest first.
+int16_t readDays(Journal& j, const char* sql, int maxDays, std::vector<JournalDay>& out) {
   out.clear();
   if (j.db == nullptr) return notOpen(j);
-  JournalStatement st(j.db,
-      "SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys), SUM(errors)"
-      " FROM exercise WHERE seconds > 0 GROUP BY day ORDER BY day DESC LIMIT ?1");
+  JournalStatement st(j.db, sql);
   if (!st.ok()) return journalError;
   st.bind(1, maxDays);
   int rc;
@@ -83,6 +84,21 @@ int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
     out.insert(out.begin(), d);
   }
   return rc == SQLITE_DONE ? 0 : journalError;
+}
+
+}  // namespace
+
+int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
+  return readDays(j,
+      "SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys), SUM(errors)"
+      " FROM exercise WHERE seconds > 0 GROUP BY day ORDER BY day DESC LIMIT ?1", maxDays, out);
+}
+
+int16_t journalFinishedDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
+  return readDays(j,
+      "SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys), SUM(errors)"
+      " FROM exercise WHERE seconds > 0 AND finished GROUP BY day ORDER BY day DESC LIMIT ?1",
+      maxDays, out);
 }
 
 int16_t journalRecent(Journal& j, int offset, int count, std::vector<JournalExercise>& out,
@@ -199,6 +215,30 @@ int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
     b.bestAccuracy = static_cast<int>(st.integer(5));
     b.finished = st.integer(6) != 0;
     b.times = static_cast<int>(st.integer(7));
+    out.push_back(b);
+  }
+  return rc == SQLITE_DONE ? 0 : journalError;
+}
+
+int16_t journalTestBests(Journal& j, std::vector<JournalMemberBest>& out) {
+  out.clear();
+  if (j.db == nullptr) return notOpen(j);
+  // A Test names its passage in either case ("PRAC005.txt" from the menu).
+  JournalStatement st(j.db,
+      "SELECT volume, UPPER(member), MAX(CASE WHEN finished THEN wpm END),"
+      " MAX(CASE WHEN finished THEN accuracy END), MAX(finished), COUNT(*)"
+      " FROM exercise WHERE kind = 3 GROUP BY volume, UPPER(member) ORDER BY volume, 2");
+  if (!st.ok()) return journalError;
+  int rc;
+  while ((rc = st.step()) == SQLITE_ROW) {
+    JournalMemberBest b;
+    b.kind = 3;
+    b.volume = static_cast<int>(st.integer(0));
+    b.member = st.text(1);
+    b.bestWpm = static_cast<int>(st.integer(2));
+    b.bestAccuracy = static_cast<int>(st.integer(3));
+    b.finished = st.integer(4) != 0;
+    b.times = static_cast<int>(st.integer(5));
     out.push_back(b);
   }
   return rc == SQLITE_DONE ? 0 : journalError;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/display.h"
 #include "app/error_report.h"
@@ -17,8 +18,11 @@
 #include "exercise/exercise_internal.h"
 #include "keyboard/keyboard.h"
 #include "screens/picture.h"
+#include "data/title_index.h"
 #include "stats/performance.h"
+#include "stats/progress.h"
 #include "ui/hint_line.h"
+#include "ui/menu.h"
 #include "ui/input.h"
 
 namespace {
@@ -46,6 +50,7 @@ struct Exercise {
   char text[exerciseBufferSize];
   int16_t textSize;
   char title[26], description[81], picture[13];
+  char passage[26];  // the member's own title (a Test shows "Test")
   Font titleFont, descriptionFont, typingFont;
   KitImage hands, photo;
   int16_t handsW, handsH, photoW, photoH;
@@ -139,6 +144,7 @@ int16_t readText(Exercise& e) {
   std::snprintf(e.title, sizeof e.title, "%.25s", e.text);
   std::snprintf(e.description, sizeof e.description, "%.80s", e.text + 25);
   std::snprintf(e.picture, sizeof e.picture, "%.12s", e.text + 105);
+  std::snprintf(e.passage, sizeof e.passage, "%s", e.title);
   const ExerciseRow& row = kindRow(e.kind);
   if (row.nameAsTitle) std::snprintf(e.title, sizeof e.title, "%s", textOf(row.name));
   return 1;
@@ -213,6 +219,12 @@ int16_t drawHeading(Exercise& e) {
   return 0;
 }
 
+// Guided's timed Test, and whether its minutes have passed on the exercise clock.
+bool timedTest(const Exercise& e) {
+  const AppContext& ctx = *e.ctx;
+  return kindRow(e.kind).timed && isGuided(ctx) && ctx.testMinutes > 0;
+}
+
 void drawLabel(const char* text, int16_t x, int16_t y) {
   moveTo(x, y);
   drawRomText(text);
@@ -236,8 +248,9 @@ int16_t drawExerciseScreen(Exercise& e) {
   if (!row.keyboard) {
     setColour(kitWhite);
     setTextJustify(1, 1);
-    drawLabel(textOf(TextId::panelElapsed), static_cast<int16_t>(L + 40),
-              static_cast<int16_t>(T + 150));
+    // Guided's timed Test counts its time down.
+    drawLabel(textOf(timedTest(e) ? TextId::panelTimeLeft : TextId::panelElapsed),
+              static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 150));
     drawLabel(textOf(TextId::panelKeys), static_cast<int16_t>(L + 40),
               static_cast<int16_t>(T + 185));
     setTextJustify(4, 1);
@@ -319,11 +332,8 @@ void drawPage(const Exercise& e, const PageLayout& page, int16_t rowSpacing) {
   }
 }
 
-// Guided's timed Test: its minutes have passed on the exercise clock.
 bool timedTestOver(const Exercise& e) {
-  const AppContext& ctx = *e.ctx;
-  return kindRow(e.kind).timed && isGuided(ctx) && ctx.testMinutes > 0 &&
-         readTimer() >= ctx.testMinutes * 60000u;
+  return timedTest(e) && readTimer() >= e.ctx->testMinutes * 60000u;
 }
 
 // The text typed line by line. 0 when it was typed to the end, kitKeyEscape when the learner left,
@@ -344,6 +354,7 @@ int16_t typeText(Exercise& e) {
   }
   dropWaitingKeys();
   exerciseCounters.speedWpm = 0;
+  exerciseKeys.deadlineMs = timedTest(e) ? ctx.testMinutes * 60000u : 0;
   static PageLayout page;
   int16_t pos = exerciseHeaderSize, lineOnPage = 0, pageChars = 0, totalChars = 0;
   bool firstLine = true;
@@ -376,6 +387,7 @@ int16_t typeText(Exercise& e) {
     }
     const int16_t linePosition = firstLine ? 1 : (totalChars >= bodySize ? 2 : 0);
     firstLine = false;
+    exerciseKeys.lineStart = static_cast<int16_t>(row.start - exerciseHeaderSize);
     const int16_t result = typeLine(0, typingY, row.length, e.kind, linePosition, textWidthPx,
                                     line, ctx, e.tallies);
     setTextColour(kitLightCyan, kitBlue);
@@ -388,8 +400,8 @@ int16_t typeText(Exercise& e) {
     }
     if (result == -1) return -1;
     if (result == kitKeyEscape) return kitKeyEscape;
-    // A timed Test ends after the line in which its time ran out, as if the text ended there.
-    if (timedTestOver(e)) return 0;
+    // A timed Test ends the moment its time runs out, as if the text ended there.
+    if (result == lineTimeUp || timedTestOver(e)) return 0;
     if (!drill && !pageDone) drawText(line, 0, textY);
   }
   return 0;
@@ -415,8 +427,12 @@ void recordInJournal(const Exercise& e, bool finished, const UserRecord& counted
   j.ended = isoUtc(readCalendarMs());
   j.kind = e.kind;
   j.member = e.fileName;
-  j.title = e.title;
-  j.volume = kindRow(e.kind).journalVolume ? volumeNumber(ctx) : 0;
+  // A Test names its passage.
+  const ExerciseRow& row = kindRow(e.kind);
+  j.title = row.journalNamesPassage
+                ? formatText(textOf(TextId::journalPassageTitle), textOf(row.name), e.passage)
+                : std::string(e.title);
+  j.volume = row.journalVolume ? volumeNumber(ctx) : 0;
   j.typeMode = ctx.typeMode;
   j.typingFont = typesInChosenFont(ctx) ? ctx.typingFont : "";
   j.seconds = k.elapsed;
@@ -428,6 +444,98 @@ void recordInJournal(const Exercise& e, bool finished, const UserRecord& counted
   j.aimAfter = counted.aimWpm;
   j.finished = finished;
   recordInProgramJournal(j, &exerciseKeys.tally);
+}
+
+// Guided: the typing has ended. "Time is up" when a timed Test's clock stopped it; keys typed
+// on in the next 800 ms are dropped, so that they cannot leave or answer what comes next.
+void settleAfterTyping(const Exercise& e, bool timeUp) {
+  const AppContext& ctx = *e.ctx;
+  if (timeUp) {
+    drawBox(ctx);
+    moveTo(static_cast<int16_t>((ctx.world[2] - ctx.world[0]) / 2),
+           static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2));
+    drawRomText(textOf(TextId::timeIsUp));
+  }
+  // Keys are read and dropped as they come, so the wait is one for input, ended by a close.
+  const uint32_t until = readTimer() + 800;
+  while (readTimer() < until && !isCloseRequested()) {
+    setWakeTime(until);
+    if (isKeyWaiting() == 1) readKey();
+  }
+  setWakeTime(0);
+  dropQueuedKeys();
+}
+
+// The congratulation's two lines: the specified ones, or Guided's with the new aim.
+void congratulationLines(const Exercise& e, char first[96], char second[96]) {
+  if (!isGuided(*e.ctx)) {
+    std::snprintf(first, 96, textOf(TextId::aimReached), userRecord.aimWpm);
+    std::snprintf(second, 96, "%s", textOf(TextId::aimAdjusted));
+    return;
+  }
+  UserRecord after = userRecord;
+  accumulateExercise(after, e.tallies, exerciseCounters);
+  std::snprintf(first, 96, textOf(TextId::aimReachedGuided), userRecord.aimWpm);
+  std::snprintf(second, 96, textOf(TextId::aimNow), after.aimWpm);
+}
+
+// Guided's retry question: the next step named, and Enter takes it.
+void drawNextStep(const Exercise& e, const NextStep& step, int16_t C, int16_t M) {
+  const AppContext& ctx = *e.ctx;
+  char first[96], second[96];
+  const char* kind = textOf(kindRow(e.kind).name);
+  const char* again = textOf(TextId::nextAgainKeys);
+  const char* goOn = textOf(TextId::nextGoOnKeys);
+  std::snprintf(second, sizeof second, "%s", goOn);
+  switch (step.kind) {
+    case nextMember: {
+      const TitleList& titles = kindRow(e.kind).fromLessons ? lessonTitles : practiceTitles;
+      const char* title = step.number >= 1 && step.number <= titleListSize
+                              ? titles.titles[step.number - 1] : "";
+      if (kindRow(e.kind).randomPassage)
+        std::snprintf(first, sizeof first, "%s", textOf(TextId::nextAnotherPassage));
+      else
+        std::snprintf(first, sizeof first, textOf(TextId::nextMember), kind, step.number,
+                      title[0] != '\0' ? ", " : "", title);
+      break;
+    }
+    case nextWeakKeys:
+      std::snprintf(first, sizeof first, "%s", textOf(TextId::nextWeakKeys));
+      break;
+    case nextMenu:
+      std::snprintf(first, sizeof first, "%s", textOf(TextId::nextMenu));
+      std::snprintf(second, sizeof second, "%s", textOf(TextId::nextMenuKeys));
+      break;
+    default:
+      std::snprintf(first, sizeof first, textOf(TextId::nextAgain),
+                    kind);
+      std::snprintf(second, sizeof second, "%s", again);
+      break;
+  }
+  moveTo(C, static_cast<int16_t>(M - ctx.charHeight / 2));
+  drawRomText(first);
+  moveTo(C, static_cast<int16_t>(M + ctx.charHeight / 2));
+  drawRomText(second);
+  showHintLine(ctx, textOf(TextId::nextHint));
+}
+
+// Enter on Guided's question: the outcome of taking the step.
+int16_t takeNextStep(const Exercise& e, const NextStep& step) {
+  switch (step.kind) {
+    case nextMember:
+      if (kindRow(e.kind).randomPassage) {
+        const int16_t passage = pickTestPractice(countTitles(practiceTitles));
+        if (passage > 0 && passage < 1000)
+          std::snprintf(exerciseFile, sizeof exerciseFile, exerciseRows[exerciseTest].member,
+                        passage % 1000);
+      } else {
+        std::snprintf(exerciseFile, sizeof exerciseFile, "%s", step.file);
+      }
+      return e.kind;
+    case nextWeakKeys: return prepareWeakKeysLesson(*e.ctx) ? int16_t{outcomeWeakKeys} : e.kind;
+    case nextMenu: return 0;
+    default: return e.kind;
+  }
 }
 
 // The moment the typing ends. A finished exercise counts: the learner's files are saved with
@@ -446,35 +554,52 @@ void countExercise(const Exercise& e, bool finished) {
 // retry question. The outcome.
 int16_t endExercise(Exercise& e) {
   AppContext& ctx = *e.ctx;
+  const bool guided = isGuided(ctx);
   const int16_t C = static_cast<int16_t>((ctx.world[2] - ctx.world[0]) / 2);
   const int16_t M = static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2);
   const int16_t accuracy = accuracyPercent(exerciseCounters.keyCount, exerciseCounters.errorCount);
-  char text[96];
+  const uint16_t aim = userRecord.aimWpm;
   if (exerciseCounters.speedWpm > userRecord.aimWpm && !isCloseRequested()) {
     drawBox(ctx);
     const int16_t h = ctx.charHeight;
-    std::snprintf(text, sizeof text, textOf(TextId::aimReached), userRecord.aimWpm);
+    char first[96], second[96];
+    congratulationLines(e, first, second);
     moveTo(C, static_cast<int16_t>(M - h / 2));
-    drawRomText(text);
+    drawRomText(first);
     moveTo(C, static_cast<int16_t>(M + h / 2));
-    drawRomText(textOf(TextId::aimAdjusted));
-    waitForKey(2500);
+    drawRomText(second);
+    // Guided has held the screen for 800 ms already: the box still ends 2.5 s after the typing.
+    waitForKey(guided ? 1700 : 2500);
     drawRect(static_cast<int16_t>(ctx.world[0] + 150), static_cast<int16_t>(M - 45),
              static_cast<int16_t>(ctx.world[2] - 150), static_cast<int16_t>(M + 45), 2);
   }
+  const KeyCollection& keys = exerciseKeys;
+  const TypedText typed{e.text + exerciseHeaderSize,
+                        static_cast<int16_t>(e.textSize - exerciseHeaderSize), keys.typedUpTo,
+                        keys.typedInstead};
   int16_t page = 0;
   if (!isCloseRequested())
-    page = showPerformance(accuracy, kindRow(e.kind).resultsPage, ctx, e.tallies);
+    page = showPerformance(accuracy, kindRow(e.kind).resultsPage, ctx, e.tallies, &typed);
   // A results page that failed has said why; the exercise was typed and still counts.
   accumulateExercise(userRecord, e.tallies, exerciseCounters);
   if (isCloseRequested()) return 0;
   if (page == pageReinforcement) return outcomeReinforcement;
+  const NextStep step = guided ? chooseNextStep(e.fileName, e.kind, accuracy,
+                                                exerciseCounters.speedWpm, aim, keys.tally, ctx)
+                               : NextStep{};
+  if (guided && kindRow(e.kind).fromLessons && step.current > 0)
+    guidedNextLesson = step.kind == nextMember ? step.number : step.current;
   drawBox(ctx);
-  std::snprintf(text, sizeof text, textOf(TextId::tryAgainQuestion), textOf(kindRow(e.kind).name));
-  moveTo(C, M);
-  drawRomText(text);
-  // The results page's "any key" would be wrong here: only Y and N answer.
-  if (isGuided(ctx)) showHintLine(ctx, textOf(TextId::tryAgainHint));
+  char text[96];
+  if (guided) {
+    drawNextStep(e, step, C, M);
+    dropQueuedKeys();  // only keys typed once the question is up answer it
+  } else {
+    std::snprintf(text, sizeof text, textOf(TextId::tryAgainQuestion),
+                  textOf(kindRow(e.kind).name));
+    moveTo(C, M);
+    drawRomText(text);
+  }
   for (;;) {
     // Keys typed before a close still answer.
     if (isKeyWaiting() != 1) {
@@ -486,6 +611,7 @@ int16_t endExercise(Exercise& e) {
     const int ch = key & 0xFF;
     if (ch == 'y' || ch == 'Y') return e.kind;
     if (ch == 'n' || ch == 'N') return 0;
+    if (guided && key == kitKeyEnter) return takeNextStep(e, step);
   }
 }
 
@@ -536,15 +662,21 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
   e.startedMs = readCalendarMs();
   exerciseCounters = ExerciseCounters{};  // a text refused before its first line counts nothing
   clearKeyTally(exerciseKeys.tally);
+  std::memset(exerciseKeys.typedInstead, 0, sizeof exerciseKeys.typedInstead);
+  exerciseKeys.typedUpTo = 0;
   const int16_t typed = typeText(e);
   if (typed == -1) return -1;
+  const bool timeUp = typed == 0 && timedTestOver(e);
   if (typed == 0) {
-    // The speed of the last line: its key, and in Normal mode its errors, count too.
+    // The speed of the last line: its key, and in Normal mode its errors, count too. A timed
+    // Test lasts its minutes.
     ExerciseCounters& k = exerciseCounters;
-    k.elapsed = readTimer() / 1000;
+    const uint32_t now = readTimer();
+    k.elapsed = (timeUp && now > exerciseKeys.deadlineMs ? exerciseKeys.deadlineMs : now) / 1000;
     updateStatusPanel(1, ctx);
   }
   countExercise(e, typed == 0);
+  if (typed == 0 && isGuided(ctx)) settleAfterTyping(e, timeUp);
   const int16_t rc = freeFont(&e.typingFont);
   if (rc < 0) {
     reportError(moduleExercise, __LINE__, rc);

@@ -7,6 +7,7 @@
 #include "app/context.h"
 #include "data/journal.h"
 #include "data/user_record.h"
+#include "stats/performance.h"
 
 // Keystroke codes (scan code x 256 + character).
 
@@ -19,7 +20,7 @@ constexpr int maxTypedLine = 127;
 int16_t isAcceptedChar(int8_t ch);
 
 // linePosition: 1 first line of the exercise, 2 the last, 0 any other. 0 when the line is
-// finished, kitKeyEscape when the learner left (Escape, the "Exit" button, or a close request),
+// finished, lineTimeUp when exerciseKeys.deadlineMs came first, kitKeyEscape when the learner left (Escape, the "Exit" button, or a close request),
 // -1 when lineLength is 0 or the key highlight failed.
 int16_t typeLine(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int16_t linePosition,
                  int16_t maxWidth, const char* expected, AppContext& ctx, UserRecord& tallies);
@@ -31,11 +32,22 @@ struct KeyCollection {
   KeyTally tally;
   bool timed;            // a counted key has come in this exercise
   uint32_t lastKeyAt;    // readTimer() at it
+  // Guided's timed Test: readTimer() at which the typing stops, mid-line; 0 for none.
+  uint32_t deadlineMs;
+  // For the results page's second page: the line's offset in the text, and per offset the
+  // first character typed wrongly there (typedMissing: none typed), 0 where it was right.
+  int16_t lineStart;
+  int16_t typedUpTo;  // the offset after the last character reached
+  uint8_t typedInstead[exerciseBufferSize];
 };
+// typeLine's result when the deadline came mid-line: what was typed of the line is counted.
+constexpr int16_t lineTimeUp = 1;
 extern KeyCollection exerciseKeys;
 
 // Throws away every keystroke typed ahead.
 void dropWaitingKeys();
+// Throws away the keystrokes already queued, without waiting for any.
+void dropQueuedKeys();
 
 // Computes the speed into exerciseCounters.speedWpm; computeOnly 0 also shows the four values
 // of the status panel, drawing only those whose text changed since they were last drawn.
@@ -69,6 +81,21 @@ void textPrefix(const char* text, int16_t n, char out[maxTypedLine + 1]);
 // exercise set-up forgets it whenever it draws a fresh screen.
 void forgetShownState();
 void forgetPanelValues();  // the status panel's part of it
+
+// What to do next (Guided), named on the retry question and taken by Enter: this exercise
+// again, the next member (`file`, lesson or passage `number`; for a Test another passage), the
+// Weak keys lesson, or the menu. The next member when the accuracy is at least 95 % and the
+// speed at least the aim (the menu when there is none); otherwise the Weak keys lesson when a
+// key's error rate stands out in the tally, else this exercise again.
+enum NextKind : int16_t { nextAgain, nextMember, nextWeakKeys, nextMenu };
+struct NextStep {
+  int16_t kind;
+  int16_t current;  // this exercise's lesson or passage number, 0 for a text of another name
+  int16_t number;
+  char file[13];
+};
+NextStep chooseNextStep(const char* fileName, int16_t kind, int16_t accuracy, uint16_t speed,
+                        uint16_t aim, const KeyTally& tally, AppContext& ctx);
 
 // ---- page layout ---------------------------------------------------------------------------
 // One row of a page: the characters text[start .. start + length - 1], typed as one line.

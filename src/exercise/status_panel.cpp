@@ -25,7 +25,9 @@ void updateStatusPanel(int16_t computeOnly, AppContext& ctx) {
   if (computeOnly == 1) return;
 
   char value[4][16];
-  formatDuration(c.elapsed, value[0]);
+  // A timed Test shows the time it has left.
+  const uint32_t limit = exerciseKeys.deadlineMs / 1000;
+  formatDuration(limit == 0 ? c.elapsed : (c.elapsed < limit ? limit - c.elapsed : 0), value[0]);
   std::snprintf(value[1], sizeof value[1], "%-ld", static_cast<long>(c.keyCount));
   std::snprintf(value[2], sizeof value[2], "%3d", static_cast<int>(speed));
   std::snprintf(value[3], sizeof value[3], "%-ld", static_cast<long>(c.errorCount));

@@ -174,29 +174,53 @@ void eraseWrongKey(const Call& c, Line& l) {
   l.wrongShown = 0;
 }
 
-int16_t finish(const Call& c, Line& l) {
+// For the second results page: the first wrong character typed for the line's position i.
+void noteTyped(int16_t i, uint8_t typed) {
+  KeyCollection& keys = exerciseKeys;
+  const int at = keys.lineStart + i;
+  if (at < 0 || at >= exerciseBufferSize || keys.typedInstead[at] != 0) return;
+  keys.typedInstead[at] = typed >= 32 && typed <= 126 ? typed : typedMissing;
+}
+
+// The line counted as typed. timeUp: the clock stopped it mid-line, and only the part reached
+// counts (Guided's timed Test; its Normal lines are aligned with an open end).
+int16_t finish(const Call& c, Line& l, bool timeUp = false) {
   cursor(c, l, 0);
+  int16_t reached = c.lineLength;
   if (!c.drill && c.guided) {
     // A slip costs its own characters: the fewest edits between the typed and the text.
-    alignLine(l.text, l.length, c.expected, c.lineLength, l.align);
+    alignLine(l.text, l.length, c.expected, c.lineLength, l.align, timeUp);
     exerciseCounters.errorCount += static_cast<uint32_t>(l.align.errors);
-    for (int16_t i = 0; i < c.lineLength; ++i) {
+    if (timeUp) {
+      reached = 0;
+      for (int16_t i = 0; i < c.lineLength; ++i)
+        if (l.align.partner[i] != 0) reached = static_cast<int16_t>(i + 1);
+    }
+    for (int16_t i = 0; i < reached; ++i) {
       const uint8_t partner = l.align.partner[i];
-      tallyKey(exerciseKeys.tally, expectedAt(c, i),
-               partner != 0 ? static_cast<uint8_t>(l.text[partner - 1]) : 0);
-      if (!l.align.expectedOk[i]) addTally(*c.tallies, expectedAt(c, i));
+      const uint8_t typed = partner != 0 ? static_cast<uint8_t>(l.text[partner - 1]) : 0;
+      tallyKey(exerciseKeys.tally, expectedAt(c, i), typed);
+      if (l.align.expectedOk[i]) continue;
+      addTally(*c.tallies, expectedAt(c, i));
+      noteTyped(i, typed);
     }
   } else if (!c.drill) {
-    for (int16_t i = 0; i < c.lineLength; ++i) {
+    if (timeUp) reached = l.length;
+    for (int16_t i = 0; i < reached; ++i) {
       const uint8_t want = expectedAt(c, i);
       const uint8_t typed = i < l.length ? static_cast<uint8_t>(l.text[i]) : 0;
       tallyKey(exerciseKeys.tally, want, typed);
       if (typed == want) continue;
       ++exerciseCounters.errorCount;
       addTally(*c.tallies, want);
+      noteTyped(i, typed);
     }
+  } else if (timeUp) {
+    reached = l.length;
   }
-  return 0;
+  exerciseKeys.typedUpTo =
+      static_cast<int16_t>(exerciseKeys.lineStart + reached + (timeUp ? 0 : 1));
+  return timeUp ? lineTimeUp : 0;
 }
 
 bool fitsMore(const Call& c, const Line& l) {
@@ -280,6 +304,10 @@ void dropWaitingKeys() {
   while (isKeyWaiting() == 1) readKey();
 }
 
+void dropQueuedKeys() {
+  while (peekKey() != 0) readKey();
+}
+
 int16_t isAcceptedChar(int8_t ch) { return ch >= 32 && ch <= 126 ? 1 : 0; }
 
 namespace {
@@ -313,6 +341,8 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
 
   for (;;) {
     if (isCloseRequested()) return kitKeyEscape;
+    if (keys.deadlineMs != 0 && l.clockRunning && readTimer() >= keys.deadlineMs)
+      return finish(c, l, true);
     uint16_t key = nextKey(c, l);
     if (c.guided && key != 0) {
       if (l.wrongShown != 0) eraseWrongKey(c, l);
@@ -366,6 +396,8 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
       if (c.drill) {
         addTally(tallies, expectedAt(c, l.cursor));
         ++k.errorCount;
+        if (isAcceptedChar(static_cast<int8_t>(key & 0xFF)) == 1)
+          noteTyped(l.cursor, static_cast<uint8_t>(key & 0xFF));
       }
       if (c.drill && c.guided) showWrongKey(c, l, key);
       beep();

@@ -3,6 +3,7 @@
 #include "keyboard/keyboard.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/display.h"
 #include "app/error_report.h"
@@ -63,6 +64,11 @@ const char* keyWord(uint8_t kind) {
   }
 }
 
+const char* shortKeyWord(const char* word) {
+  return std::strcmp(word, textOf(TextId::keyBackSpace)) == 0 ? textOf(TextId::keyBackSpaceShort)
+                                                               : word;
+}
+
 int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fills) {
   if (useLibrary(ctx.libFont, 1) < 0) {
     reportError(moduleProgram, __LINE__, -1);
@@ -100,7 +106,9 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fil
       std::snprintf(text, sizeof text, "%c", key.shiftedChar);
       legend(text, mid, static_cast<int16_t>(r.y0 + 20), 2, 4);
     } else if (const char* word = keyWord(key.kind)) {
-      std::snprintf(text, sizeof text, "%s", word);
+      // A word wider than the key's face (BackSpace in some modes' fonts) is shortened.
+      const int16_t face = static_cast<int16_t>(worldToDisplayX(r.x1) - worldToDisplayX(r.x0) - 8);
+      std::snprintf(text, sizeof text, "%s", measureText(word) > face ? shortKeyWord(word) : word);
       legend(text, mid, static_cast<int16_t>(r.y0 + 20), 2, 4);
     }
   }

@@ -79,6 +79,67 @@ bool askResetAim(AppContext& ctx) {
   return yes;
 }
 
+// The box of the aim questions, in the middle of the screen, with the two lines given; the
+// screen under it is saved (popSaveUnder puts it back).
+void drawAimBox(AppContext& ctx, const char* first, const char* second) {
+  const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
+  const int16_t middleX = s16((R - L) / 2), middleY = s16((B - T) / 2);
+  Rect box;
+  setRect(box, s16(L + 150), s16(middleY - 45), s16(R - 150), s16(middleY + 45));
+  hidePointer(ctx.mousePresent);
+  setFillStyle(0, kitBlue, 0);
+  drawBevelBox(box.x0, box.y0, box.x1, box.y1, kitLightBlue, kitBlack, 3, 0);
+  setColour(kitWhite);
+  setTextJustify(2, 2);
+  moveTo(middleX, s16(middleY - ctx.charHeight / 2));
+  drawRomText(first);
+  moveTo(middleX, s16(middleY + ctx.charHeight / 2));
+  drawRomText(second);
+  setTextJustify(1, 2);
+  showPointer(ctx.mousePresent);
+}
+
+// A: the learner's own aim, typed as a number of 10 to 150 WPM and taken with Enter; Escape
+// (or a close) keeps the aim. The aim typed, or 0.
+uint16_t askOwnAim(AppContext& ctx) {
+  const int16_t middleY = s16((ctx.world[3] - ctx.world[1]) / 2);
+  Rect box;
+  setRect(box, s16(ctx.world[0] + 150), s16(middleY - 45), s16(ctx.world[2] - 150),
+          s16(middleY + 45));
+  pushSaveUnder(box);
+  char typed[4] = "";
+  size_t length = 0;
+  bool outOfRange = false;
+  uint16_t aim = 0;
+  for (;;) {
+    char first[64], second[64];
+    std::snprintf(first, sizeof first, textOf(TextId::ownAimQuestion),
+                  userRecord.aimWpm, typed);
+    std::snprintf(second, sizeof second, "%s",
+                  textOf(outOfRange ? TextId::ownAimOutOfRange : TextId::ownAimKeys));
+    drawAimBox(ctx, first, second);
+    const uint16_t key = getKeystroke(1);  // 0 on a close request
+    clearEvents();  // the question reads no clicks: none made meanwhile acts after it
+    const uint8_t ch = static_cast<uint8_t>(key & 0xFF);
+    if (key == 0 || key == kitKeyEscape) break;
+    if (key == kitKeyBackspace && length > 0) typed[--length] = '\0';
+    if (ch >= '0' && ch <= '9' && length < 3) {
+      typed[length++] = static_cast<char>(ch);
+      typed[length] = '\0';
+    }
+    if (key == kitKeyEnter) {
+      const int value = std::atoi(typed);
+      outOfRange = value < 10 || value > 150;
+      if (!outOfRange) {
+        aim = static_cast<uint16_t>(value);
+        break;
+      }
+    }
+  }
+  popSaveUnder();
+  return aim;
+}
+
 // The tab under a world point of the title band, or -1.
 int16_t tabAt(const AppContext& ctx, int16_t x, int16_t y) {
   for (int16_t i = 0; i < progressPageCount; ++i) {
@@ -179,6 +240,12 @@ int16_t weakestKeys(const ProgressData& d, KeyFigures* out, int16_t max) {
   return n;
 }
 
+bool prepareWeakKeysLesson(AppContext& ctx) {
+  static ProgressData data;
+  loadProgressData(ctx, data);
+  return prepareWeakKeys(ctx, data);
+}
+
 int16_t showProgress(AppContext& ctx) {
   static ProgressData data;
   loadProgressData(ctx, data);
@@ -187,11 +254,11 @@ int16_t showProgress(AppContext& ctx) {
   int16_t page = pageByDay;
   int16_t tops[progressPageCount] = {};
   int16_t result = 0;
-  bool redraw = true, firstDraw = true;
+  bool redraw = true, firstDraw = true, speedView = false;
   const int16_t rows = progressRowsShown(ctx);
   for (;;) {
     if (redraw) {
-      if (drawProgressPage(ctx, data, page, tops[page]) < 0) {
+      if (drawProgressPage(ctx, data, page, tops[page], speedView) < 0) {
         result = -1;
         break;
       }
@@ -231,9 +298,21 @@ int16_t showProgress(AppContext& ctx) {
         result = outcomeWeakKeys;
         break;
       }
+      // The aim is USER.DAT's, saved with it; the pages show it at once.
       if (e.character == 'r' || e.character == 'R') {
         if (askResetAim(ctx)) userRecord.aimWpm = minimumAim;
         if (isCloseRequested()) break;
+        redraw = true;
+      }
+      if (e.character == 'a' || e.character == 'A') {
+        const uint16_t aim = askOwnAim(ctx);
+        if (aim != 0) userRecord.aimWpm = aim;
+        if (isCloseRequested()) break;
+        redraw = true;
+      }
+      if ((e.character == 's' || e.character == 'S') && page == pageKeys) {
+        speedView = !speedView;
+        redraw = true;
       }
     } else if (inputState.mouseButtons == 1) {
       const int16_t x = inputState.mouseX, y = inputState.mouseY;

@@ -28,7 +28,7 @@ struct ProgressDay {
 struct ProgressExercise {
   char start[17];  // "YYYY-MM-DD HH:MM"
   int16_t kind;    // kindLesson, kindPractice, kindTest
-  char title[26];
+  char title[48];  // a Test's names its passage: "Test: Kampong Glam"
   uint32_t seconds;
   uint16_t wpm;
   int16_t accuracy;
@@ -95,6 +95,9 @@ struct GeneratedText {
   int16_t size;
 };
 extern GeneratedText weakKeysLesson;
+// Makes weakKeysLesson from the journal's three weakest keys (as Enter on the Keys page does);
+// false when no key has an error or there is no journal.
+bool prepareWeakKeysLesson(AppContext& ctx);
 
 // The words of the list ("NN word" lines, NN the lesson by which all its letters are
 // taught) that can be typed by lesson `lastLesson`, for the lesson generator.
@@ -115,7 +118,9 @@ char* readWordList(AppContext& ctx, int32_t* size);
 enum ProgressPage : int16_t { pageByDay, pageRecent, pageKeys, pageCourse, progressPageCount };
 // Draws page `page` whole (backdrop, title, tabs, content, help band), the lists scrolled
 // to `top`. 0, or -1 after a reported failure.
-int16_t drawProgressPage(AppContext& ctx, const ProgressData& data, int16_t page, int16_t top);
+// speedView: the Keys page shaded by each key's speed in place of its error rate.
+int16_t drawProgressPage(AppContext& ctx, const ProgressData& data, int16_t page, int16_t top,
+                         bool speedView = false);
 // Rows of the scrolling list of the page (Recent exercises, Course), and how many fit.
 int16_t progressRowCount(const ProgressData& data, int16_t page);
 int16_t progressRowsShown(const AppContext& ctx);

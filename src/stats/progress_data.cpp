@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -56,6 +57,32 @@ int currentVolume(const AppContext& ctx) {
   return std::sscanf(ctx.libPractice.fileName + 4, "%3d", &volume) == 1 ? volume : 0;
 }
 
+// A finished Test ticks its passage and counts for its best figures, as a Practice of it does.
+void addTestBests(ProgressData& data, int volume) {
+  std::vector<JournalMemberBest> tests;
+  if (journalTestBests(journal, tests) != 0) return;
+  for (const JournalMemberBest& t : tests) {
+    if (t.volume != volume) continue;
+    ProgressMember* m = nullptr;
+    for (int16_t i = 0; i < data.memberCount && m == nullptr; ++i)
+      if (data.members[i].kind == kindPractice &&
+          strcasecmp(data.members[i].member, t.member.c_str()) == 0)
+        m = &data.members[i];
+    if (m == nullptr) {
+      if (data.memberCount >= progressCourseMax) continue;
+      m = &data.members[data.memberCount++];
+      *m = ProgressMember{};
+      std::snprintf(m->member, sizeof m->member, "%.12s", t.member.c_str());
+      m->kind = kindPractice;
+    }
+    if (!t.finished) continue;
+    m->finished = 1;
+    const uint16_t wpm = clampWpm(t.bestWpm);
+    if (wpm > m->bestWpm) m->bestWpm = wpm;
+    if (t.bestAccuracy > m->bestAccuracy) m->bestAccuracy = static_cast<int16_t>(t.bestAccuracy);
+  }
+}
+
 }  // namespace
 
 int16_t loadProgressData(const AppContext& ctx, ProgressData& data) {
@@ -63,7 +90,7 @@ int16_t loadProgressData(const AppContext& ctx, ProgressData& data) {
   if (journal.db == nullptr) return 0;
 
   std::vector<JournalDay> days;
-  if (journalDays(journal, progressDays, days) == 0) {
+  if (journalFinishedDays(journal, progressDays, days) == 0) {
     for (const JournalDay& d : days) {
       ProgressDay& p = data.days[data.dayCount];
       if (data.dayCount >= progressDays || !parseDay(d.date, p.day)) continue;
@@ -81,7 +108,7 @@ int16_t loadProgressData(const AppContext& ctx, ProgressData& data) {
       ProgressExercise& p = data.recent[data.recentCount++];
       localStart(e.started, p.start);
       p.kind = static_cast<int16_t>(e.kind);
-      std::snprintf(p.title, sizeof p.title, "%.25s", e.title.c_str());
+      std::snprintf(p.title, sizeof p.title, "%s", e.title.c_str());
       p.seconds = e.seconds;
       p.wpm = clampWpm(e.speedWpm);
       p.accuracy = static_cast<int16_t>(e.accuracy);
@@ -121,5 +148,6 @@ int16_t loadProgressData(const AppContext& ctx, ProgressData& data) {
       m.bestAccuracy = static_cast<int16_t>(b.bestAccuracy);
     }
   }
+  addTestBests(data, volume);
   return 0;
 }

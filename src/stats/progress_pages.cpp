@@ -8,6 +8,7 @@
 #include "data/figures.h"
 #include "data/journal.h"
 #include "data/title_index.h"
+#include "data/user_record.h"
 #include "keyboard/keyboard.h"
 #include "stats/performance.h"
 #include "stats/progress.h"
@@ -70,18 +71,29 @@ int16_t drawFrame(AppContext& ctx, int16_t page) {
     drawTextIn(textOf(pageNames[i]), kitBlack);
     if (i == page) toggleHighlight(r);
   }
+  // The aim under the title, so that A and R show what they did at once.
+  int16_t romSize = 0, romTransparent = 0;
+  getRomFont(&romSize, &romTransparent);
+  setRomFont(kitRom8x8, 1);
+  char aim[32];
+  std::snprintf(aim, sizeof aim, textOf(TextId::progressAim), userRecord.aimWpm);
+  romText(aim, s16(ctx.world[0] + 20), s16(ctx.world[1] + 108), kitLightCyan);
+  setRomFont(romSize, romTransparent);
   return 0;
 }
 
 // Enter is named only when it has a lesson to start: some key has an error.
-void drawHelp(const ProgressData& d, int16_t page) {
+void drawHelp(const ProgressData& d, int16_t page, bool speedView) {
   clearHelpBand();
   setTextJustify(1, 2);
   moveTo(uiState.helpX, uiState.helpY);
   KeyFigures weakest;
-  const bool drill = page == pageKeys && weakestKeys(d, &weakest, 1) > 0;
-  drawTextIn(textOf(helpLines[page == pageKeys && !drill ? int16_t{pageByDay} : page]),
-             kitLightGrey);
+  const bool drill = page == pageKeys && !speedView && weakestKeys(d, &weakest, 1) > 0;
+  TextId line = helpLines[page];
+  if (page == pageKeys)
+    line = speedView ? TextId::progressHelpKeysSpeed
+                     : (drill ? helpLines[pageKeys] : TextId::progressHelpKeysWithoutEnter);
+  drawTextIn(textOf(line), kitLightGrey);
 }
 
 void drawEmptyLine(const AppContext& ctx, const char* text) {
@@ -123,25 +135,38 @@ void drawMarker(int16_t x, int16_t y, int16_t colour, bool square) {
   }
 }
 
-void drawByDay(const AppContext& ctx, const ProgressData& d) {
-  const int16_t L = ctx.world[0], R = ctx.world[2];
-  const int16_t top = 190, base = 450, stripTop = 490, stripBase = 600;
+// The By day chart's frame: the plot and the minutes strip, the calendar axis and the scales.
+struct ByDayChart {
+  int16_t top, base, stripTop, stripBase;
+  Axis axis;
+  int16_t step;        // of the speed scale
+  int32_t wpmTop;      // the speed scale's top
+  int32_t minutesTop;  // the strip's top, whole minutes
+  int16_t legendY;
+};
+
+ByDayChart byDayChart(const AppContext& ctx, const ProgressData& d) {
   const ProgressDay* days = d.days;
-  Axis axis{s16(L + 130), s16(R - 130), days[0].day, days[d.dayCount - 1].day - days[0].day, 24};
-  int32_t maxWpm = 0, maxMinutes = 0;
+  ByDayChart c{190, 450, 490, 600,
+               Axis{s16(ctx.world[0] + 130), s16(ctx.world[2] - 130), days[0].day,
+                    days[d.dayCount - 1].day - days[0].day, 24},
+               0, 0, 0, 160};
+  int32_t maxWpm = 0;
+  uint32_t maxSeconds = 0;
   for (int16_t i = 0; i < d.dayCount; ++i) {
     if (days[i].wpm > maxWpm) maxWpm = days[i].wpm;
-    const int32_t minutes = (days[i].seconds + 59) / 60;
-    if (minutes > maxMinutes) maxMinutes = minutes;
+    if (days[i].seconds > maxSeconds) maxSeconds = days[i].seconds;
   }
-  const int16_t step = scaleStep(maxWpm);
-  const int32_t wpmTop = step * 5;
-  const int32_t minutesTop = maxMinutes > 0 ? maxMinutes : 1;
+  c.step = scaleStep(maxWpm);
+  c.wpmTop = c.step * 5;
+  c.minutesTop = maxSeconds > 0 ? static_cast<int32_t>((maxSeconds + 59) / 60) : 1;
+  return c;
+}
 
-  // Legend.
+void drawByDayLegend(const AppContext& ctx, const ByDayChart& c) {
   setTextJustify(1, 2);
-  const int16_t ly = 160, cw = ctx.charWidth;
-  int16_t lx = s16(L + 130);
+  const int16_t ly = c.legendY, cw = ctx.charWidth;
+  int16_t lx = s16(ctx.world[0] + 130);
   setColour(kitYellow);
   drawLine(lx, ly, s16(lx + 40), ly);
   drawMarker(s16(lx + 20), ly, kitYellow, true);
@@ -158,87 +183,125 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
   setColour(kitLightBlue);
   drawRect(lx, s16(ly - 8), s16(lx + 16), s16(ly + 8), 3);
   romText(textOf(TextId::progressLegendMinutes), s16(lx + 26), ly, kitWhite);
+}
 
-  // Axes and scales: speed on the left, accuracy on the right, minutes in the strip.
+// Axes and scales: speed on the left, accuracy on the right, minutes in the strip.
+void drawByDayScales(const ByDayChart& c) {
+  const Axis& axis = c.axis;
   setColour(kitWhite);
-  drawLine(axis.x0, base, axis.x1, base);
-  drawLine(axis.x0, top, axis.x0, base);
-  drawLine(axis.x1, top, axis.x1, base);
-  drawLine(axis.x0, stripBase, axis.x1, stripBase);
-  drawLine(axis.x0, stripTop, axis.x0, stripBase);
+  drawLine(axis.x0, c.base, axis.x1, c.base);
+  drawLine(axis.x0, c.top, axis.x0, c.base);
+  drawLine(axis.x1, c.top, axis.x1, c.base);
+  drawLine(axis.x0, c.stripBase, axis.x1, c.stripBase);
+  drawLine(axis.x0, c.stripTop, axis.x0, c.stripBase);
   char text[24];
   for (int16_t i = 0; i <= 5; ++i) {
-    const int16_t y = s16(base - (base - top) * i / 5);
+    const int16_t y = s16(c.base - (c.base - c.top) * i / 5);
     drawLine(s16(axis.x0 - 8), y, axis.x0, y);
     drawLine(axis.x1, y, s16(axis.x1 + 8), y);
     setTextJustify(4, 2);
-    std::snprintf(text, sizeof text, "%d", step * i);
+    std::snprintf(text, sizeof text, "%d", c.step * i);
     romText(text, s16(axis.x0 - 14), y, kitWhite);
     setTextJustify(1, 2);
     std::snprintf(text, sizeof text, "%d", 20 * i);
     romText(text, s16(axis.x1 + 14), y, kitWhite);
   }
   setTextJustify(4, 2);
-  romText(textOf(TextId::progressWpm), s16(axis.x0 - 14), ly, kitYellow);
+  romText(textOf(TextId::progressWpm), s16(axis.x0 - 14), c.legendY, kitYellow);
   setTextJustify(1, 2);
-  romText(textOf(TextId::progressPercent), s16(axis.x1 + 14), ly, kitLightCyan);
+  romText(textOf(TextId::progressPercent), s16(axis.x1 + 14), c.legendY, kitLightCyan);
   setTextJustify(4, 2);
-  std::snprintf(text, sizeof text, "%ld", static_cast<long>(minutesTop));
-  romText(text, s16(axis.x0 - 14), stripTop, kitWhite);
-  romText("0", s16(axis.x0 - 14), stripBase, kitWhite);
-  romText(textOf(TextId::progressMinutes), s16(axis.x0 - 14), s16((stripTop + stripBase) / 2),
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(c.minutesTop));
+  romText(text, s16(axis.x0 - 14), c.stripTop, kitWhite);
+  romText("0", s16(axis.x0 - 14), c.stripBase, kitWhite);
+  romText(textOf(TextId::progressMinutes), s16(axis.x0 - 14), s16((c.stripTop + c.stripBase) / 2),
           kitLightBlue);
+}
 
-  // Minutes as bars, then the two lines over the chart: a line joins two days only when they
-  // follow each other, so a day without exercises leaves a gap.
+// The time practised as bars, in seconds against the strip's whole minutes: a try of a few
+// seconds is a sliver, not a minute.
+void drawMinuteBars(const ByDayChart& c, const ProgressData& d) {
+  const Axis& axis = c.axis;
   const int16_t pitch = s16(axis.span > 0 ? (axis.x1 - axis.x0 - 2 * axis.inset) / axis.span : 48);
   const int16_t barHalf = s16(pitch < 24 ? pitch / 3 : 8);
   setFillStyle(0, kitLightBlue, 0);
   setColour(kitLightBlue);
+  const int64_t full = static_cast<int64_t>(c.minutesTop) * 60;
   for (int16_t i = 0; i < d.dayCount; ++i) {
-    const int32_t minutes = (days[i].seconds + 59) / 60;
-    const int16_t x = axis.at(days[i].day);
-    const int16_t h = s16((stripBase - stripTop) * minutes / minutesTop);
+    const ProgressDay& day = d.days[i];
+    const int16_t x = axis.at(day.day);
+    int16_t h = s16((c.stripBase - c.stripTop) * static_cast<int64_t>(day.seconds) / full);
+    if (h < pixelsDown(1) && day.seconds > 0) h = pixelsDown(1);
     if (h > 0)
-      drawRect(s16(x - barHalf), s16(stripBase - h), s16(x + barHalf), s16(stripBase - 1), 3);
+      drawRect(s16(x - barHalf), s16(c.stripBase - h), s16(x + barHalf), s16(c.stripBase - 1), 3);
   }
-  auto wpmY = [&](const ProgressDay& p) { return s16(base - (base - top) * p.wpm / wpmTop); };
-  auto accY = [&](const ProgressDay& p) { return s16(base - (base - top) * p.accuracy / 100); };
+}
+
+int16_t wpmY(const ByDayChart& c, const ProgressDay& p) {
+  return s16(c.base - (c.base - c.top) * p.wpm / c.wpmTop);
+}
+int16_t accuracyY(const ByDayChart& c, const ProgressDay& p) {
+  return s16(c.base - (c.base - c.top) * p.accuracy / 100);
+}
+
+// The two lines over the chart: a line joins two days only when they follow each other, so a
+// day without exercises leaves a gap.
+void drawDayLines(const ByDayChart& c, const ProgressData& d) {
   for (int16_t i = 1; i < d.dayCount; ++i) {
-    if (days[i].day - days[i - 1].day != 1) continue;
-    const int16_t xa = axis.at(days[i - 1].day), xb = axis.at(days[i].day);
+    const ProgressDay& a = d.days[i - 1];
+    const ProgressDay& b = d.days[i];
+    if (b.day - a.day != 1) continue;
+    const int16_t xa = c.axis.at(a.day), xb = c.axis.at(b.day);
     setColour(kitLightCyan);
-    drawLine(xa, accY(days[i - 1]), xb, accY(days[i]));
+    drawLine(xa, accuracyY(c, a), xb, accuracyY(c, b));
     setColour(kitYellow);
-    drawLine(xa, wpmY(days[i - 1]), xb, wpmY(days[i]));
+    drawLine(xa, wpmY(c, a), xb, wpmY(c, b));
   }
-  // The dates under the strip, as many as have room; the first and the last always (the
-  // others keep clear of the last one's place).
+}
+
+// The markers, and the dates under the strip as many as have room; the first and the last
+// always (the others keep clear of the last one's place).
+void drawDayMarkersAndDates(const AppContext& ctx, const ByDayChart& c, const ProgressData& d) {
+  const int16_t cw = ctx.charWidth;
   setTextJustify(2, 1);
   int16_t lastLabel = -10000;
-  const int16_t lastX = axis.at(days[d.dayCount - 1].day);
+  const int16_t lastX = c.axis.at(d.days[d.dayCount - 1].day);
   for (int16_t i = 0; i < d.dayCount; ++i) {
-    const int16_t x = axis.at(days[i].day);
-    drawMarker(x, accY(days[i]), kitLightCyan, false);
-    drawMarker(x, wpmY(days[i]), kitYellow, true);
+    const int16_t x = c.axis.at(d.days[i].day);
+    drawMarker(x, accuracyY(c, d.days[i]), kitLightCyan, false);
+    drawMarker(x, wpmY(c, d.days[i]), kitYellow, true);
     const bool end = i == d.dayCount - 1;
     if (!end && (x - lastLabel < 7 * cw || lastX - x < 7 * cw)) continue;
     char date[11];
-    formatDay(days[i].day, date);
+    formatDay(d.days[i].day, date);
     setColour(kitWhite);
-    drawLine(x, stripBase, x, s16(stripBase + 6));
-    romText(date + 5, x, s16(stripBase + 10), kitWhite);
+    drawLine(x, c.stripBase, x, s16(c.stripBase + 6));
+    romText(date + 5, x, s16(c.stripBase + 10), kitWhite);
     lastLabel = x;
   }
+}
+
+void drawByDaySummary(const AppContext& ctx, const ByDayChart& c, const ProgressData& d) {
   setTextJustify(1, 2);
-  std::snprintf(text, sizeof text,
+  char count[24], first[11], last[11], line[64];
+  std::snprintf(count, sizeof count,
                 textOf(d.dayCount == 1 ? TextId::progressOneDay : TextId::progressDays),
                 d.dayCount);
-  char first[11], last[11], line[64];
-  formatDay(days[0].day, first);
-  formatDay(days[d.dayCount - 1].day, last);
-  std::snprintf(line, sizeof line, textOf(TextId::progressDaySpan), text, first, last);
-  romText(line, s16(L + 130), s16(stripBase + 14 + ctx.charHeight * 3 / 2), kitLightGrey);
+  formatDay(d.days[0].day, first);
+  formatDay(d.days[d.dayCount - 1].day, last);
+  std::snprintf(line, sizeof line, textOf(TextId::progressDaySpan), count, first, last);
+  romText(line, s16(ctx.world[0] + 130), s16(c.stripBase + 14 + ctx.charHeight * 3 / 2),
+          kitLightGrey);
+}
+
+void drawByDay(const AppContext& ctx, const ProgressData& d) {
+  const ByDayChart c = byDayChart(ctx, d);
+  drawByDayLegend(ctx, c);
+  drawByDayScales(c);
+  drawMinuteBars(c, d);
+  drawDayLines(c, d);
+  drawDayMarkersAndDates(ctx, c, d);
+  drawByDaySummary(ctx, c, d);
 }
 
 // ---- the scrolling lists ----------------------------------------------------------------
@@ -280,15 +343,19 @@ int16_t rowY(const ListArea& a, int16_t row) {
 
 void drawRecent(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
-  drawListFrame(ctx, a, textOf(TextId::recentHeader), top, d.recentCount);
+  // The title comes last, whole as far as the page is wide.
+  drawListFrame(ctx, a, textOf(TextId::recentHeader), top,
+                d.recentCount);
   drawListNote(ctx, a, textOf(TextId::recentNote));
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
+  const int titleColumns = (worldToDisplayX(a.x1) - worldToDisplayX(x)) / 8 - 50;
   for (int16_t row = 0; row < a.rows && top + row < d.recentCount; ++row) {
     const ProgressExercise& e = d.recent[top + row];
-    char time[9], line[96];
+    char time[9], line[128];
     formatDuration(e.seconds, time);
     std::snprintf(line, sizeof line, textOf(TextId::recentRow), e.start,
-                  textOf(kindRow(e.kind).name), e.title, time, e.wpm, e.accuracy);
+                  textOf(kindRow(e.kind).name), time, e.wpm, e.accuracy,
+                  titleColumns > 0 ? titleColumns : 0, e.title);
     romText(line, x, rowY(a, row), e.finished ? kitWhite : kitLightGrey);
   }
 }
@@ -306,15 +373,17 @@ const ProgressMember* findMember(const ProgressData& d, const char* name) {
 
 void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
-  drawListFrame(ctx, a, textOf(TextId::courseHeader), top, progressRowCount(d, pageCourse),
-                d.recentCount == 0 ? courseNote() : nullptr);
+  drawListFrame(
+      ctx, a, textOf(TextId::courseHeader), top,
+      progressRowCount(d, pageCourse),
+      d.recentCount == 0 ? courseNote() : nullptr);
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
   const int16_t lessons = lessonCount();
   const int16_t total = progressRowCount(d, pageCourse);
   for (int16_t row = 0; row < a.rows && top + row < total; ++row) {
     const int16_t item = s16(top + row), y = rowY(a, row);
     if (item == 0 || item == lessons + 1) {
-      romText(item == 0 ? textOf(TextId::courseLessons) : textOf(TextId::coursePassages), x, y,
+      romText(textOf(item == 0 ? TextId::courseLessons : TextId::coursePassages), x, y,
               kitLightCyan);
       continue;
     }
@@ -330,8 +399,8 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
     // The best figures are of finished tries only: one only tried shows no figures, in
     // kitWhite (tried) without a tick.
     if (m != nullptr && m->finished) {
-      std::snprintf(line, sizeof line, textOf(TextId::courseRowFinished), number, title, m->bestWpm,
-                    m->bestAccuracy);
+      std::snprintf(line, sizeof line, textOf(TextId::courseRowFinished), number, title,
+                    m->bestWpm, m->bestAccuracy);
     } else {
       std::snprintf(line, sizeof line, textOf(TextId::courseRowTried), number, title);
     }
@@ -344,8 +413,7 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
 // ---- Keys -------------------------------------------------------------------------------
 // The face of each band: a pattern that tells it without colour, in a colour that tells it
 // at a glance. Band 0 (no keystrokes) is the plain kitLightGrey key.
-const KeyFill bandFills[6] = {{0, kitLightGrey}, {0, kitLightGreen}, {1, kitYellow},
-                              {3, kitBrown},     {5, kitLightRed},   {6, kitRed}};
+const KeyFill bandFills[6] = {{0, 7}, {0, 10}, {1, 14}, {3, 6}, {5, 12}, {6, 4}};
 const TextId bandNames[6] = {TextId::bandNone,  TextId::bandUnder2, TextId::band2To5,
                              TextId::band5To10, TextId::band10To20, TextId::band20Up};
 
@@ -366,44 +434,112 @@ const char* charName(uint8_t ch, char out[8]) {
   return out;
 }
 
-int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
-  KeyFill fills[keyboardKeyCount];
-  for (int16_t i = 0; i < keyboardKeyCount; ++i) {
-    const KeyFigures f = keyFigures(d, i);
-    fills[i] = bandFills[errorBand(f.expected, f.errors)];
-  }
-  if (showShadedKeyboard(ctx, fills) < 0) return -1;
+// The speed bands of a key's average milliseconds from the key before: 0 never timed, then
+// under 250, 400, 600, 900, and from 900 up.
+int16_t speedBand(uint32_t averageMs) {
+  if (averageMs == 0) return 0;
+  static const uint32_t limits[4] = {250, 400, 600, 900};
+  int16_t band = 1;
+  while (band <= 4 && averageMs >= limits[band - 1]) ++band;
+  return band;
+}
+const TextId speedBandNames[6] = {TextId::speedBandNone,   TextId::speedBandUnder250,
+                                  TextId::speedBand250To400, TextId::speedBand400To600,
+                                  TextId::speedBand600To900, TextId::speedBand900Up};
 
-  // The legend beside the keyboard: each band's swatch with its number and its range.
-  const int16_t L = ctx.world[0], cw = ctx.charWidth;
+// The legend beside the keyboard: each band's swatch with its number and its range.
+void drawKeyLegend(const AppContext& ctx, bool speed) {
+  const int16_t L = ctx.world[0];
   // Six rows between the title and the keyboard's bottom edge (y 390).
   const int16_t legendTop = s16(165 + ctx.charHeight / 2 + 6);
   const int16_t rowH = s16((395 - legendTop) / 6 < 38 ? (395 - legendTop) / 6 : 38);
   setTextJustify(1, 2);
-  romText(textOf(TextId::keysErrorRate), s16(L + 20), 165, kitYellow);
+  romText(textOf(speed ? TextId::keysSpeed : TextId::keysErrorRate), s16(L + 20), 165, kitYellow);
   setBackColour(kitWhite);
   for (int16_t b = 0; b <= 5; ++b) {
     const int16_t y = s16(legendTop + b * rowH);
     setFillStyle(bandFills[b].pattern, bandFills[b].colour, 0);
     drawBevelBox(s16(L + 20), y, s16(L + 60), s16(y + rowH - 8), kitWhite, kitDarkGrey, 2, 0);
     char text[32];
+    const char* name = textOf(speed ? speedBandNames[b] : bandNames[b]);
     if (b == 0)
-      std::snprintf(text, sizeof text, "   %s", textOf(bandNames[b]));
+      std::snprintf(text, sizeof text, "   %s", name);
     else
-      std::snprintf(text, sizeof text, "%d  %s", b, textOf(bandNames[b]));
+      std::snprintf(text, sizeof text, "%d  %s", b, name);
     romText(text, s16(L + 70), s16(y + (rowH - 8) / 2), kitWhite);
   }
   setBackColour(kitBlack);
+}
 
+// Up to `max` keys that were timed, slowest first (a tie keeps the keyboard's order). The count.
+int16_t slowestKeys(const ProgressData& d, KeyFigures* out, int16_t max) {
+  int16_t n = 0;
+  for (int16_t key = 0; key < keyboardKeyCount; ++key) {
+    const KeyFigures f = keyFigures(d, key);
+    if (f.averageMs == 0) continue;
+    int16_t at = n;
+    while (at > 0 && f.averageMs > out[at - 1].averageMs) --at;
+    if (at >= max) continue;
+    for (int16_t i = s16(n < max ? n : max - 1); i > at; --i) out[i] = out[i - 1];
+    out[at] = f;
+    if (n < max) ++n;
+  }
+  return n;
+}
+
+// The speed view under the keyboard: every key typed with its average, slowest first, in as
+// many columns as the page is wide.
+void drawEveryKeySpeed(const AppContext& ctx, const ProgressData& d, int16_t x, int16_t y,
+                       int16_t h) {
+  KeyFigures keys[keyboardKeyCount];
+  const int16_t n = slowestKeys(d, keys, keyboardKeyCount);
+  romText(textOf(TextId::keysEveryKeySpeed), x, y, kitYellow);
+  if (n == 0) {
+    romText(d.dayCount == 0 ? emptyLine(pageKeys) : textOf(TextId::keysNoneTimed), x, s16(y + h),
+            kitWhite);
+    return;
+  }
+  constexpr int cell = 12;  // "Space 1234  "
+  const int across = (worldToDisplayX(s16(ctx.world[2] - 40)) - worldToDisplayX(x)) / 8 / cell;
+  const int perRow = across > 0 ? across : 1;
+  for (int16_t i = 0; i < n; i += s16(perRow)) {
+    y = s16(y + h);
+    char line[160] = "";
+    for (int16_t k = i; k < n && k < i + perRow; ++k) {
+      char name[12], item[24];
+      std::snprintf(
+          item, sizeof item, "%-5s %4lu  ", keyName(keys[k].key, name),
+          static_cast<unsigned long>(keys[k].averageMs > 9999 ? 9999 : keys[k].averageMs));
+      std::strncat(line, item, sizeof line - std::strlen(line) - 1);
+    }
+    romText(line, x, y, kitWhite);
+  }
+}
+
+int16_t drawKeys(AppContext& ctx, const ProgressData& d, bool speed) {
+  KeyFill fills[keyboardKeyCount];
+  for (int16_t i = 0; i < keyboardKeyCount; ++i) {
+    const KeyFigures f = keyFigures(d, i);
+    fills[i] = bandFills[speed ? speedBand(f.averageMs) : errorBand(f.expected, f.errors)];
+  }
+  if (showShadedKeyboard(ctx, fills) < 0) return -1;
+  drawKeyLegend(ctx, speed);
+
+  const int16_t L = ctx.world[0];
+  const int16_t x = s16(L + 40), h = s16(ctx.charHeight * 9 / 8);
+  int16_t y = s16(405 + ctx.charHeight / 2);
+  if (speed) {
+    drawEveryKeySpeed(ctx, d, x, y, h);
+    return 0;
+  }
   // The five weakest keys.
   KeyFigures weak[5];
   const int16_t n = weakestKeys(d, weak, 5);
-  const int16_t x = s16(L + 40), h = s16(ctx.charHeight * 9 / 8);
-  int16_t y = s16(405 + ctx.charHeight / 2);
   romText(textOf(TextId::keysWeakest), x, y, kitYellow);
   if (n == 0) {
     y = s16(y + h);
-    romText(d.dayCount == 0 ? emptyLine(pageKeys) : textOf(TextId::keysNoError), x, y, kitWhite);
+    romText(d.dayCount == 0 ? emptyLine(pageKeys) : textOf(TextId::keysNoError), x, y,
+            kitWhite);
     return 0;
   }
   y = s16(y + h);
@@ -418,16 +554,30 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d) {
                   static_cast<unsigned long>(f.averageMs), charName(f.typedInstead, instead));
     romText(line, x, y, kitWhite);
   }
+  // The slowest keys beside them; S shows every key's speed.
+  KeyFigures slow[3];
+  const int16_t slowCount = slowestKeys(d, slow, 3);
+  if (slowCount > 0) {
+    char line[96], item[32], name[12];
+    std::snprintf(line, sizeof line, "%s", textOf(TextId::keysSlowest));
+    for (int16_t i = 0; i < slowCount; ++i) {
+      std::snprintf(item, sizeof item, textOf(TextId::keysSlowItem), i == 0 ? "" : ",",
+                    keyName(slow[i].key, name), static_cast<unsigned long>(slow[i].averageMs));
+      std::strncat(line, item, sizeof line - std::strlen(line) - 1);
+    }
+    y = s16(y + h);
+    romText(line, x, y, kitLightGrey);
+  }
   y = s16(y + h + h / 2);
   char line[96], a[8], b[8], c[8];
   const int16_t drill = n < 3 ? n : 3;
-  std::snprintf(line, sizeof line, textOf(TextId::keysWeakKeysOffer), charName(weak[0].drilled, a),
+  std::snprintf(line, sizeof line, textOf(TextId::keysWeakKeysOffer),
+                charName(weak[0].drilled, a),
                 drill > 1 ? textOf(drill > 2 ? TextId::listComma : TextId::listAnd) : "",
                 drill > 1 ? charName(weak[1].drilled, b) : "",
                 drill > 2 ? textOf(TextId::listAnd) : "",
                 drill > 2 ? charName(weak[2].drilled, c) : "");
   romText(line, x, y, kitWhite);
-  (void)cw;
   return 0;
 }
 
@@ -459,7 +609,8 @@ int16_t progressRowCount(const ProgressData& d, int16_t page) {
   return 0;
 }
 
-int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, int16_t top) {
+int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, int16_t top,
+                         bool speedView) {
   hidePointer(ctx.mousePresent);
   const int16_t mode = getWriteMode();
   setWriteMode(kitReplace);
@@ -480,13 +631,13 @@ int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, i
           drawRecent(ctx, d, top);
         break;
       case pageKeys:
-        rc = drawKeys(ctx, d);
+        rc = drawKeys(ctx, d, speedView);
         break;
       default:
         drawCourse(ctx, d, top);
         break;
     }
-    drawHelp(d, page);
+    drawHelp(d, page, speedView);
   }
   setTextJustify(1, 2);
   setFillStyle(0, kitBlue, 0);

@@ -2,9 +2,12 @@
 #include "stats/reinforcement.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "app/texts.h"
+#include "data/journal.h"
 #include "stats/performance.h"
+#include "stats/progress.h"
 #include "ui/hint_line.h"
 
 int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
@@ -16,13 +19,19 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   setColour(kitWhite);
   setTextJustify(2, 2);
   char line[64];
-  std::snprintf(line, sizeof(line), textOf(TextId::reinforcementWeak), 64 + weakestLetter);
+  std::snprintf(line, sizeof(line),
+                textOf(isGuided(ctx) ? TextId::reinforcementWeakest : TextId::reinforcementWeak),
+                64 + weakestLetter);
   moveTo(middleX, static_cast<int16_t>(middleY - ctx.charHeight / 2));
   drawRomText(line);
   moveTo(middleX, static_cast<int16_t>(middleY + ctx.charHeight / 2));
   drawRomText(textOf(TextId::reinforcementQuestion));
-  // The page's "any key" would be wrong here: only Y and N answer.
-  if (isGuided(ctx)) showHintLine(ctx, textOf(TextId::reinforcementHint));
+  // The page's "any key" would be wrong here: only Y and N answer, and in Guided only those
+  // typed once the question is up.
+  if (isGuided(ctx)) {
+    showHintLine(ctx, textOf(TextId::reinforcementHint));
+    while (peekKey() != 0) readKey();
+  }
 
   for (;;) {
     // A close ends the question at once, even with an answer typed ahead: the run is ending.
@@ -39,4 +48,25 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
     }
     if (ch == 'N') return 0;
   }
+}
+
+int16_t weakestLetterByRate() {
+  std::vector<JournalKeyStat> stats;
+  if (journal.db == nullptr || journalKeyStats(journal, stats) != 0) return 0;
+  uint32_t keys[26] = {}, errors[26] = {};
+  for (const JournalKeyStat& k : stats) {
+    const int upper = k.ch >= 'a' && k.ch <= 'z' ? k.ch - 32 : k.ch;
+    if (upper < 'A' || upper > 'Z') continue;
+    keys[upper - 'A'] += k.keystrokes;
+    errors[upper - 'A'] += k.errors;
+  }
+  int16_t best = 0;
+  for (int16_t i = 0; i < 26; ++i) {
+    if (keys[i] < weakKeyMinimumKeystrokes || errors[i] == 0) continue;
+    // errors[i] / keys[i] above the best so far, without division; a tie keeps the earlier.
+    if (best == 0 || static_cast<uint64_t>(errors[i]) * keys[best - 1] >
+                         static_cast<uint64_t>(errors[best - 1]) * keys[i])
+      best = static_cast<int16_t>(i + 1);
+  }
+  return best;
 }

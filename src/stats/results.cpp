@@ -84,11 +84,16 @@ void drawFigures(AppContext& ctx, int16_t accuracy, int16_t pageKind, const User
   }
 }
 
-// Until a key, a left click on the "Exit" button, or a close request.
-void waitToLeave(AppContext& ctx) {
+// Until a key (into *key when given), a left click on the "Exit" button, or a close request;
+// false on the close.
+bool waitForPageKey(AppContext& ctx, uint16_t* key) {
   const int16_t R = ctx.world[2], T = ctx.world[1];
   while (!isCloseRequested()) {
-    if (getKeystroke(0) != 0) return;
+    const uint16_t k = getKeystroke(0);
+    if (k != 0) {
+      if (key != nullptr) *key = k;
+      return true;
+    }
     if (ctx.mousePresent == 0 || (getMouseButtons() & 1) == 0) continue;
     // The button is down: its click counts where it is let go.
     int16_t count = 0, px = 0, py = 0, rc = 0;
@@ -99,10 +104,14 @@ void waitToLeave(AppContext& ctx) {
     const int16_t x = displayToWorldX(px), y = displayToWorldY(py);
     if (x >= R - 100 && x <= R - 10 && y >= T + 30 && y <= T + 120) {
       setMouseCursor(8, 15);
-      return;
+      if (key != nullptr) *key = kitKeyEscape;
+      return true;
     }
   }
+  return false;
 }
+
+void waitToLeave(AppContext& ctx) { waitForPageKey(ctx, nullptr); }
 
 }  // namespace
 
@@ -130,15 +139,13 @@ void formatFigureLines(int16_t pageKind, int16_t accuracy, const UserRecord& rec
   }
 }
 
-int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
-                        const UserRecord& record) {
-  ExerciseCounters& c = exerciseCounters;
-  if (pageKind == pageOverall) {
-    c.elapsed = record.totalSeconds;
-    c.keyCount = record.totalKeys;
-    c.errorCount = record.totalErrors;
-  }
+int16_t drawResultsPage(AppContext& ctx, int16_t accuracy, int16_t pageKind,
+                        const UserRecord& record, bool clear, WeakLetter* weak) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
+  if (clear) {
+    setFillStyle(0, kitBlue, 0);
+    drawRect(L, static_cast<int16_t>(T + 133), R, B, 2);
+  }
   int16_t rc = setTextWindow(L, T, R, B);
   if (rc < 0) {
     reportError(moduleExercise, __LINE__, rc);
@@ -150,22 +157,83 @@ int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
     return -1;
   }
   FillStyle saved {0, 15, 0};
+  const ChartFonts chartFonts {&fonts.vertical, &fonts.caption, &fonts.numbers};
+  rc = drawErrorChart(ctx, record, exerciseCounters.errorCount, pageKind, chartFonts, &saved, weak);
+  setFillStyle(saved.pattern, saved.colour, saved.transparent);
+  if (rc < 0) {
+    releaseLeft(fonts);
+    return -1;
+  }
+  drawFigures(ctx, accuracy, pageKind, record);
+  return 0;
+}
+
+namespace {
+
+// Guided, after an exercise: Enter, Escape or the "Exit" button leave (letters and Space typed
+// on do nothing), Right and PageDown turn to what was typed, Left and PageUp back. -1 after a
+// failure.
+int16_t guidedPages(AppContext& ctx, int16_t accuracy, int16_t pageKind, const UserRecord& record,
+                    const TypedText& typed) {
+  const int16_t pages = static_cast<int16_t>(1 + typedPageCount(ctx, typed));
+  int16_t page = 0;
+  for (;;) {
+    TextId hint = TextId::resultsHintOnePage;
+    if (pages > 1)
+      hint = page == 0 ? TextId::resultsHintFirst
+                       : (page + 1 < pages ? TextId::resultsHintMiddle : TextId::resultsHintLast);
+    showHintLine(ctx, textOf(hint));
+    uint16_t key = 0;
+    if (!waitForPageKey(ctx, &key)) return 0;
+    int16_t next = page;
+    if (key == kitKeyEnter || key == kitKeyEscape)
+      return 0;
+    if ((key == kitKeyRight || key == kitKeyPageDown) &&
+        page + 1 < pages)
+      ++next;
+    if ((key == kitKeyLeft || key == kitKeyPageUp) &&
+        page > 0)
+      --next;
+    if (next == page) continue;
+    page = next;
+    const int16_t rc = page == 0 ? drawResultsPage(ctx, accuracy, pageKind, record, true, nullptr)
+                                 : drawTypedPage(ctx, typed, static_cast<int16_t>(page - 1));
+    if (rc < 0) return -1;
+  }
+}
+
+}  // namespace
+
+int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
+                        const UserRecord& record, const TypedText* typed) {
+  ExerciseCounters& c = exerciseCounters;
+  if (pageKind == pageOverall) {
+    c.elapsed = record.totalSeconds;
+    c.keyCount = record.totalKeys;
+    c.errorCount = record.totalErrors;
+    accuracy = accuracyPercent(record.totalKeys, record.totalErrors);
+  }
+  FillStyle saved {0, 15, 0};
   getFillStyle(&saved.pattern, &saved.colour, &saved.transparent);
   WeakLetter weak {0, 0};
-  const ChartFonts chartFonts {&fonts.vertical, &fonts.caption, &fonts.numbers};
-  if (drawErrorChart(ctx, record, c.errorCount, pageKind, chartFonts, &saved, &weak) < 0) {
-    releaseLeft(fonts);
+  if (drawResultsPage(ctx, accuracy, pageKind, record, false, &weak) < 0) {
     setFillStyle(saved.pattern, saved.colour, saved.transparent);
     return -1;
   }
-  if (pageKind == pageOverall) accuracy = accuracyPercent(record.totalKeys, record.totalErrors);
-  drawFigures(ctx, accuracy, pageKind, record);
-  // Guided says how to go on (the specified page waits without a word).
-  if (isGuided(ctx)) showHintLine(ctx, textOf(TextId::hintAnyKey));
-
-  waitToLeave(ctx);
+  const bool guided = isGuided(ctx) && typed != nullptr;
+  int16_t rc = 0;
+  if (guided) {
+    rc = guidedPages(ctx, accuracy, pageKind, record, *typed);
+  } else {
+    // Guided says how to go on (the specified page waits without a word).
+    if (isGuided(ctx)) showHintLine(ctx, textOf(TextId::hintAnyKey));
+    waitToLeave(ctx);
+  }
   setMouseCursor(0, 15);
   setFillStyle(saved.pattern, saved.colour, saved.transparent);
+  if (rc < 0) return -1;
+  // Guided offers the letter of the highest error rate; the specified page, the chart's.
+  if (guided) weak.letter = weakestLetterByRate();
   if (pageKind == pagePractice && weak.letter >= 1 && weak.letter <= 26 && !isCloseRequested()) {
     return offerReinforcement(ctx, weak.letter);
   }

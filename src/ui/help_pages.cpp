@@ -38,7 +38,7 @@ void drawPage(const Rect& box, int16_t page) {
   drawTextIn(textOf(p.title), kitBlue);
   setTextJustify(1, 1);
   const char* line = textOf(p.body);
-  for (int i = 0; i < 12 && line != nullptr; ++i) {
+  for (int i = 0; i < 14 && line != nullptr; ++i) {
     const char* end = std::strchr(line, '\n');
     char text[96];
     std::snprintf(text, sizeof text, "%.*s", static_cast<int>(end != nullptr ? end - line : 95),

@@ -281,10 +281,13 @@ int16_t drawListDialog(SelectionList& l, int16_t saveUnder) {
     }
   }
   if (l.startRow > 0 && l.startRow < l.count) {
-    // The page that shows the start row, as far down as it goes, the row highlighted.
+    // The page that shows the start row with as many rows above it as fit (one row after it
+    // stays in view), the row highlighted.
     const int16_t k = l.startRow;
     toggleHighlight(l.highlight);
-    l.top = s16(k + l.rowsPerPage > l.count ? (l.count > l.rowsPerPage ? l.count - l.rowsPerPage : 0) : k);
+    const int16_t lastTop = s16(l.count > l.rowsPerPage ? l.count - l.rowsPerPage : 0);
+    const int16_t above = s16(k + 2 - l.rowsPerPage);
+    l.top = s16(above < 0 ? 0 : (above > lastTop ? lastTop : above));
     l.bottom = s16(l.top + v - 1);
     l.current = k;
     if (l.scrollable) placeThumb(l, k);

@@ -157,6 +157,26 @@ void markFinishedLessons(SelectionList& list) {
   list.startRow = first > 0 && first < list.count ? static_cast<int16_t>(first) : 0;
 }
 
+// Guided: the ticks, and the list on the lesson the last exercise named as the next step (else
+// on the first one not finished).
+void guideLessonList(SelectionList& list) {
+  markFinishedLessons(list);
+  if (guidedNextLesson > 0 && guidedNextLesson <= list.count)
+    list.startRow = static_cast<int16_t>(guidedNextLesson - 1);
+}
+
+// A Guidance chosen in the Option submenu holds at once: the Test length list and the lesson
+// ticks come with the next choice of this menu.
+void followGuidance(AppContext& ctx) {
+  const uint8_t guidance = guidanceList.chosen == 1 ? 1 : 0;
+  if (guidance == ctx.guidance) return;
+  ctx.guidance = guidance;
+  std::memset(lessonList.marked, 0, sizeof lessonList.marked);
+  lessonList.startRow = 0;
+  if (isGuided(ctx)) guideLessonList(lessonList);
+  fitListWidth(lessonList);
+}
+
 }  // namespace
 
 int16_t pickTestPractice(int16_t n) {
@@ -428,6 +448,7 @@ int16_t runMainMenu(AppContext& ctx) {
       switch (index) {
         case itemOption:
           runOptionMenu(ctx);
+          followGuidance(ctx);
           break;
         case itemLesson:
         case itemPractice: {
@@ -450,6 +471,7 @@ int16_t runMainMenu(AppContext& ctx) {
           if (isGuided(ctx)) {
             placeListBeside(m, testLengthList);
             if (runListDialog(testLengthList) != 1) break;
+            testLengthList.chosen = testLengthList.current;
           }
           popSaveUnder();
           setExerciseFile(exerciseRows[exerciseTest].member, practice);
@@ -500,7 +522,7 @@ int16_t buildTitleLists(AppContext& ctx) {
   setListPrompt(lessonList, textOf(TextId::lessonListPrompt));
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
-  if (isGuided(ctx)) markFinishedLessons(lessonList);
+  if (isGuided(ctx)) guideLessonList(lessonList);
   fitListWidth(lessonList);
 
   rc = createList(countTitles(practiceTitles), 10, practiceList);

@@ -115,13 +115,18 @@ int16_t buildPreferenceLists(AppContext& ctx) {
                      TextId::guidanceGuided, ctx.guidance);
   if (rc != 0) return rc;
 
-  rc = makeChoiceList(testLengthList, 4, TextId::testLengthListTitle, TextId::listTogglePrompt);
+  // Asked each time a Test starts, so Enter takes the highlighted row; the tick shows the
+  // length in use, and the list opens on it.
+  rc = makeChoiceList(testLengthList, 4, TextId::testLengthListTitle, TextId::testLengthPrompt);
   if (rc != 0) return rc;
+  testLengthList.showsChoice = 0;
   testLengthList.chosen = 3;
   for (int16_t i = 0; i < 4; ++i) {
     setListItem(testLengthList, i, textOf(testLengthItems[i]));
     if (testLengthMinutes[i] == ctx.testMinutes) testLengthList.chosen = i;
   }
+  testLengthList.marked[testLengthList.chosen] = 1;
+  testLengthList.startRow = testLengthList.chosen;
   fitListWidth(testLengthList);
 
   rc = makeChoiceList(fontList, 11, TextId::fontListTitle, TextId::listTogglePrompt);

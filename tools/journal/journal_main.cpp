@@ -56,10 +56,15 @@ void printTotals(const char* label, const JournalTotals& t) {
   std::snprintf(time, sizeof time, "%02llu:%02u:%02u",
                 static_cast<unsigned long long>(t.seconds / 3600),
                 static_cast<unsigned>(t.seconds % 3600 / 60), static_cast<unsigned>(t.seconds % 60));
-  std::printf("%-12s %5d exercises (%d finished)  %s  %7llu keys  %6llu errors  %3d %%  %3u WPM\n",
+  // A day without typing has no accuracy and no speed, not 0 % and 0 WPM.
+  char accuracy[8] = "  -", speed[8] = "  -";
+  if (t.keys > 0) {
+    std::snprintf(accuracy, sizeof accuracy, "%3d", accuracyPercent(t.keys, t.errors));
+    std::snprintf(speed, sizeof speed, "%3u", wordsPerMinute(t.keys, t.errors, t.seconds));
+  }
+  std::printf("%-12s %5d exercises (%d finished)  %s  %7llu keys  %6llu errors  %s %%  %s WPM\n",
               label, t.exercises, t.finished, time, static_cast<unsigned long long>(t.keys),
-              static_cast<unsigned long long>(t.errors),
-              accuracyPercent(t.keys, t.errors), wordsPerMinute(t.keys, t.errors, t.seconds));
+              static_cast<unsigned long long>(t.errors), accuracy, speed);
 }
 
 int summary(Journal& j) {
