@@ -33,7 +33,7 @@ bool openExerciseScreen(benchmark::State& state, uint8_t typeMode) {
   ctx.maxX = getMaxX();
   ctx.maxY = getMaxY();
   ctx.romFontSize = kitRom8x16;
-  ctx.typeMode = typeMode;
+  preferences().typeMode = typeMode;
   ctx.mousePresent = 1;
   initMouse();
   setMouseVisible(1);

@@ -8,6 +8,7 @@
 
 #include "app/context.h"
 #include "app/display.h"
+#include "data/learner.h"
 #include "data/user_record.h"
 #include "stats/chart.h"
 #include "stats/performance.h"
@@ -25,7 +26,7 @@ bool useMode(int16_t type) {
   std::memcpy(ctx.viewport, viewport, sizeof viewport);
   if (setUpViewport(ctx) != 0) return false;
   nameLibraries(ctx);
-  ctx.guidance = 1;
+  preferences().guidance = 1;
   return true;
 }
 

@@ -6,10 +6,11 @@
 #include "app/context.h"
 #include "app/display.h"
 #include "app/error_report.h"
+#include "app/files.h"
 #include "app/instance_lock.h"
 #include "app/texts.h"
 #include "data/journal.h"
-#include "data/settings.h"
+#include "data/learner.h"
 #include "data/user_record.h"
 #include "data/own_texts.h"
 #include "data/volumes.h"
@@ -49,23 +50,23 @@ enum class Ending { Leave, LeaveFailed, Failure };
 
 // Start-up; false after the first failure (already reported), when nothing may be written.
 bool startUp(AppContext& ctx) {
-  if (readSettings("keyrix.dat", settings) != 0) return false;
-  // A "USER.DAT" that cannot be read is said before the screen changes, and the run ends
-  // before it could lose anything; it is read again under the lock below.
-  if (readUserRecord("USER.DAT") != 0) return false;
-  videoModeCandidates[0] = static_cast<int8_t>(settings.videoMode);
+  // A settings file or "USER.DAT" that cannot be read is said before the screen changes, and
+  // the run ends before it could lose anything; "USER.DAT" is read again under the lock below.
+  if (openLearner(defaultDataDirectory()) != 0) return false;
+  videoModeCandidates[0] = static_cast<int8_t>(preferences().videoMode);
   if (setUpDisplay(ctx, videoModeCandidates) != 0) return false;
-  copySettingsToContext();
+  placeLearnerVolume(ctx);
   if (setUpViewport(ctx) != 0) return false;
   // Before anything is written (the catalogue may be made below): a second instance ends here.
   if (claimLearnerFiles() != 0) return false;
+  reportLearnerProblems();
   nameLibraries(ctx);
   if (showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
   addOwnTexts(volumes);  // the learner's TEXTS folder, when there is one: "My Texts"
   checkVolumeNumber(ctx, countVolumes(volumes));
   // Another instance may have saved since the first read and before it gave up the lock.
-  if (readUserRecord("USER.DAT") != 0) return false;
+  if (readUserRecord(learnerUserFile) != 0) return false;
   // Only opened (and brought to this program's schema): nothing of it is read at start-up.
   // One that cannot be used is said once, and the program goes on without it.
   openProgramJournal();
@@ -137,16 +138,12 @@ int runProgram() {
     failed = true;
   } else if (const Ending ending = mainLoop(ctx); ending != Ending::Failure) {
     failed = ending == Ending::LeaveFailed;
-    copyContextToSettings();
-    // In a read-only folder the start has said once that nothing is saved.
-    const bool saving = !learnerFolderReadOnly;
-    failed |= saving && settingsReadable && writeSettings("KEYRIX.DAT", settings) != 0;
-    failed |= saving && userRecordReadable && writeUserRecord("USER.DAT") != 0;
+    failed |= !saveLearner(ctx, true);
   } else {
     // The exercises finished in this run are kept; the preferences are not, since the
     // failure may have left them half changed.
     failed = true;
-    if (!learnerFolderReadOnly && userRecordReadable) writeUserRecord("USER.DAT");
+    saveLearner(ctx, false);
   }
   closeProgramJournal();
   unlockInstance();

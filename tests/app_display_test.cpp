@@ -49,7 +49,7 @@ TEST(ShellDisplay, SetUpByModeNamesTheLibrariesOfItsClass) {
     StartedDisplay s(c.stored);
     const AppContext& ctx = s.ctx;
     EXPECT_EQ(ctx.videoMode, c.used);
-    EXPECT_EQ(ctx.nextVideoMode, c.used);
+    EXPECT_EQ(ctx.videoMode, c.used);
     EXPECT_EQ(ctx.maxX, c.maxX);
     EXPECT_EQ(ctx.maxY, c.maxY);
     EXPECT_EQ(ctx.displayClass, c.displayClass);

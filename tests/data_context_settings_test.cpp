@@ -1,11 +1,11 @@
-// The preferences between the settings record and the context: back into the record on the
-// way out, and a volume beyond the catalogue sent back to volume 0.
+// The settings record on the way out (the volume from the context's slots, the preferences
+// from the table), and a volume beyond the catalogue sent back to volume 0.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "app/context.h"
-#include "data/settings.h"
+#include "data/learner.h"
 #include "support/started_display.h"
 
 namespace {
@@ -15,27 +15,25 @@ using support::StartedDisplay;
 TEST(ContextSettings, BackIntoTheSettingsOnTheWayOut) {
   StartedDisplay s(37);
   AppContext& ctx = s.ctx;
-  std::strcpy(settings.reserved, "carried");
-  // A mode chosen for the next start is stored; the photo name loses its display extension.
-  ctx.nextVideoMode = 7;
-  ctx.showIntro = 0;
-  ctx.typeMode = 0;
-  ctx.typingFont[0] = '\0';
+  Settings& record = learner.settings;
+  std::strcpy(record.reserved, "carried");
+  Preferences& p = learner.preferences;
+  p.videoMode = 7;
+  p.showIntro = 0;
+  p.typeMode = typeNormal;
+  p.typingFont = typingFontCode("");  // the system font
+  // The photo name loses its display extension.
   std::strcpy(ctx.libPractice.fileName, "PRAC001.GXL");
   std::strcpy(ctx.libPhoto.fileName, "PHOTO001.XGA");
-  copyContextToSettings();
-  EXPECT_EQ(settings.videoMode, 7);
-  EXPECT_EQ(settings.showIntro, 0);
-  EXPECT_EQ(settings.typeMode, 0);
-  EXPECT_STREQ(settings.typingFont, "");
-  EXPECT_STREQ(settings.practiceLibrary, "PRAC001.GXL");
-  EXPECT_STREQ(settings.photoLibrary, "PHOTO001");
-  EXPECT_STREQ(settings.reserved, "carried");
-  // The mode in use, unchanged, leaves the stored preference as it was.
-  settings.videoMode = 99;
-  ctx.nextVideoMode = ctx.videoMode;
-  copyContextToSettings();
-  EXPECT_EQ(settings.videoMode, 99);
+  copyVolumeToSettings(ctx, record);
+  preferencesToSettings(p, record);
+  EXPECT_EQ(record.videoMode, 7);
+  EXPECT_EQ(record.showIntro, 0);
+  EXPECT_EQ(record.typeMode, 0);
+  EXPECT_STREQ(record.typingFont, "");
+  EXPECT_STREQ(record.practiceLibrary, "PRAC001.GXL");
+  EXPECT_STREQ(record.photoLibrary, "PHOTO001");
+  EXPECT_STREQ(record.reserved, "carried");
 }
 
 TEST(ContextSettings, AVolumeBeyondTheCatalogueIsVolumeZero) {

@@ -281,28 +281,22 @@ TEST(VolumeOfPracticeLibrary, TheNumberOrMinusOne) {
 
 }  // namespace
 
-// The guidance preference lives in byte 28, the reserved field's terminator in every file
-// written before it existed: such a file reads as Classic, and the reserved text stays.
-TEST(Settings, GuidanceIsTheReservedFieldsLastByte) {
-  Settings old;
-  ASSERT_EQ(decodeSettings(fileBytes(37, 1, 1, "FONT011.GFT", "            ", "PRAC000.GXL",
-                                     "PHOTO000").data(),
-                           55, old),
-            0);
-  EXPECT_EQ(old.guidance, 0);
+// Byte 28 is the reserved field's terminator. One earlier version wrote 1 there for Guided:
+// the record keeps that 1 for the learner's migration, and any other value reads as 0.
+TEST(Settings, Byte28IsTheReservedFieldsTerminator) {
   Settings s;
   setDefaultSettings(s);
-  EXPECT_EQ(s.guidance, 0);
-  s.guidance = 1;
+  EXPECT_EQ(s.reservedEnd, 0);
+  s.reservedEnd = 1;
   uint8_t b[55];
   encodeSettings(s, b);
   EXPECT_EQ(b[28], 1);
   EXPECT_EQ(b[27], ' ' + nameShift);  // the twelve blanks are still names' bytes
   Settings back;
   ASSERT_EQ(decodeSettings(b, sizeof b, back), 0);
-  EXPECT_EQ(back.guidance, 1);
+  EXPECT_EQ(back.reservedEnd, 1);
   EXPECT_EQ(std::string(back.reserved, 12), "            ");
-  b[28] = 7;  // not a value we write: Classic
+  b[28] = 7;
   ASSERT_EQ(decodeSettings(b, sizeof b, back), 0);
-  EXPECT_EQ(back.guidance, 0);
+  EXPECT_EQ(back.reservedEnd, 0);
 }

@@ -14,6 +14,7 @@
 #include "app/context.h"
 #include "data/figures.h"
 #include "data/journal.h"
+#include "data/learner.h"
 #include "data/user_record.h"
 #include "exercise/exercise.h"
 #include "exercise/exercise_internal.h"
@@ -33,7 +34,7 @@ using fixtures::TempDir;
 void setUpContext(AppContext& ctx, int16_t type, uint8_t typeMode, const char* typingFont) {
   std::memset(&ctx, 0, sizeof ctx);
   CHILD_CHECK(setDisplayType(type) == 0 && setGraphicsMode(1) == 0);
-  ctx.videoMode = ctx.nextVideoMode = type;
+  ctx.videoMode = type;
   ctx.maxX = getMaxX();
   ctx.maxY = getMaxY();
   ctx.maxColour = getMaxColour();
@@ -66,8 +67,10 @@ void setUpContext(AppContext& ctx, int16_t type, uint8_t typeMode, const char* t
                                       : (ctx.displayClass == 5 && big ? "FONT.XGA" : "FONT.VGA"));
   std::snprintf(ctx.libPractice.fileName, sizeof ctx.libPractice.fileName, "PRAC001.GXL");
   std::snprintf(ctx.libPhoto.fileName, sizeof ctx.libPhoto.fileName, "PHOTO001%s", ext);
-  std::snprintf(ctx.typingFont, sizeof ctx.typingFont, "%s", typingFont);
-  ctx.typeMode = typeMode;
+  Preferences& p = preferences();
+  p = defaultPreferences();
+  p.typingFont = typingFontCode(typingFont);
+  p.typeMode = typeMode;
   ctx.mousePresent = 1;
   initMouse();
   setMouseVisible(1);
@@ -99,8 +102,8 @@ struct ExerciseRun {
   CHILD_CHECK(deviceInit(2, argv) == 0);
   AppContext& ctx = appContext;
   setUpContext(ctx, run.type, run.typeMode, run.typingFont);
-  ctx.guidance = run.guidance;
-  ctx.testMinutes = run.testMinutes;
+  preferences().guidance = run.guidance;
+  preferences().testMinutes = run.testMinutes;
   userRecord = UserRecord{};
   std::snprintf(exerciseFile, sizeof exerciseFile, "-");
   userRecord.aimWpm = 15;

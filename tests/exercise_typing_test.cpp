@@ -101,7 +101,7 @@ TEST_F(TypingTest, CountingRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    appContext.typeMode = c.drill;
+    preferences().typeMode = c.drill;
     for (uint16_t key : c.keys) kitPostKeystroke(key);
     kitPostKeystroke(esc);
     UserRecord tallies{};
@@ -133,7 +133,7 @@ TEST_F(TypingTest, AcceptedCharacters) {
 
 // Normal mode draws what is typed in cells under the text: right letters white, wrong red.
 TEST_F(TypingTest, NormalModeEchoColours) {
-  appContext.typeMode = 0;
+  preferences().typeMode = 0;
   for (uint16_t key : {k('a'), k('x'), esc}) kitPostKeystroke(key);
   UserRecord tallies{};
   ASSERT_EQ(typeLine(0, 16, 2, kindPractice, 1, 944, "ab", appContext, tallies), esc);
@@ -325,7 +325,7 @@ TEST_F(TypingTest, EveryTextOfTheCourseLaysOutInEveryMode) {
       for (int16_t kind : kinds) {
         if (kind == kindTest && t.kind == kindLesson) continue;
         for (uint8_t mode : {uint8_t{0}, uint8_t{1}}) {
-          ctx.typeMode = mode;
+          preferences().typeMode = mode;
           exerciseTextWindow(kind, hh, photoW, ctx, ctx.window);
           setTextWindow(worldToDisplayX(ctx.window[0]), worldToDisplayY(ctx.window[1]),
                         worldToDisplayX(ctx.window[2]), worldToDisplayY(ctx.window[3]));

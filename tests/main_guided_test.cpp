@@ -10,15 +10,7 @@
 
 namespace {
 
-// Pixels that differ in the world rectangle x0..x1, y0..y1 (the wall behind the menus is laid
-// at random, so whole screens are not compared).
-size_t differentPixels(const IndexedPng& a, const IndexedPng& b, int x0, int y0, int x1, int y1) {
-  if (a.pixels.size() != b.pixels.size()) return SIZE_MAX;
-  size_t n = 0;
-  for (int y = y0 * a.height / 768; y < y1 * a.height / 768; ++y)
-    for (int x = x0 * a.width / 1024; x < x1 * a.width / 1024; ++x) n += a.at(x, y) != b.at(x, y);
-  return n;
-}
+using shell::differentPixels;
 
 // The menu column with the help band, and the Lesson list dialog beside it.
 size_t menuDiff(const IndexedPng& a, const IndexedPng& b) {
@@ -36,8 +28,8 @@ const char* const lessonOneTyped =
 shell::Run runGuided(robust::Course& app, uint8_t guidance) {
   Settings s = shell::defaults();
   s.showIntro = 0;
-  s.guidance = guidance;
   app.writeSettingsFile(s);
+  if (guidance) app.writePreferencesFile("guidance = guided\n");
   return app.run(std::string("wait 500\nsnap menu0.png\nkey Down\nsnap menuLesson.png\nkey Enter\n"
                              "snap list0.png\nkey Down\nsnap list0down.png\nkey Up\n") +
                  lessonOneTyped + "snap menu1.png\n" + (guidance ? "" : "key Down\n") +
@@ -61,9 +53,9 @@ TEST(MainGuided, MenuAndLessonListFollowTheLearner) {
   robust::Course wide;
   Settings s = shell::defaults();
   s.showIntro = 0;
-  s.guidance = 1;
   s.videoMode = 40;
   wide.writeSettingsFile(s);
+  wide.writePreferencesFile("guidance = guided\n");
   r = wide.run(std::string("wait 500\nkey Down\nkey Enter\nsnap plain.png\n") + lessonOneTyped +
                "key Enter\nkey Up\nsnap ticked.png\nkey Esc\nclose\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;

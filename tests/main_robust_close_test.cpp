@@ -23,6 +23,7 @@ struct WaitPoint {
   bool guided = false;  // Guidance set to Guided
   bool emptyText = false;  // TEXTS holds a file with nothing to type
   bool weakJ = false;      // the journal holds a finished lesson with errors on J
+  bool badPreference = false;  // QUILLKEY.INI holds a value not understood: its box at start
 };
 
 // Keys from the start; the menu is up after "wait 500". Lesson 1 and the practice are
@@ -53,6 +54,7 @@ const std::vector<WaitPoint>& waitPoints() {
       {"Font list", false, false, "wait 500\nkey Enter\nkey Down x3\nkey Enter\n", Saved::Menu},
       {"Guidance list", false, false, "wait 500\nkey Enter\nkey End\nkey Enter\n", Saved::Menu},
       {"help pages", false, false, "wait 500\nkey F1\n", Saved::Menu},
+      {"a preference not understood", false, false, "", Saved::Menu, false, false, false, true},
       {"own texts left out", false, false, "wait 500\n", Saved::Menu, false, true},
       {"help pages from a list", false, false, "wait 500\nkey Down\nkey Enter\nkey F1\n",
        Saved::Menu},
@@ -132,12 +134,13 @@ std::string scriptOf(const WaitPoint& p) {
 void prepare(Course& app, const WaitPoint& p) {
   Settings s = shell::defaults();
   s.showIntro = p.intro ? 1 : 0;
-  s.guidance = p.guided ? 1 : 0;
   if (p.emptyText) {
     std::filesystem::create_directories(app.file("TEXTS"));
     fixtures::writeFile(app.file("TEXTS/empty.txt"), {});
   }
   app.writeSettingsFile(s);
+  if (p.guided) app.writePreferencesFile("guidance = guided\n");
+  if (p.badPreference) app.writePreferencesFile("guidance = sometimes\n");
   if (p.twoVolumes) app.secondVolume();
   if (p.weakJ) {
     static KeyTally tally;

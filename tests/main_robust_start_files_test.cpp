@@ -26,8 +26,8 @@ Settings quiet() {
 // neither waits on it nor takes it for a file; it reports the file's error and ends with 1,
 // and a close request (a storm of SIGTERM) ends it just as well.
 TEST(RobustStartFiles, AFifoAtAnyNameIsRefusedNeverWaitedOn) {
-  const char* names[] = {"KEYRIX.DAT", "USER.DAT", "VOLUME.DAT", "LESSON.GXL",
-                         "FONT.VGA",   "XGA.GXL",  "PRAC000.GXL"};
+  const char* names[] = {"KEYRIX.DAT", "QUILLKEY.INI", "USER.DAT", "VOLUME.DAT",
+                         "LESSON.GXL", "FONT.VGA",     "XGA.GXL",  "PRAC000.GXL"};
   for (const char* name : names) {
     for (const int signalAfter : {-1, 300}) {
       SCOPED_TRACE(std::string(name) + (signalAfter < 0 ? "" : ", SIGTERM"));
@@ -43,7 +43,8 @@ TEST(RobustStartFiles, AFifoAtAnyNameIsRefusedNeverWaitedOn) {
       if (signalAfter < 0) {
         EXPECT_EQ(g.status, 1);
         // The data files are read before the screen changes: their error is a printed line.
-        if (std::string(name) == "KEYRIX.DAT" || std::string(name) == "USER.DAT") {
+        if (std::string(name) == "KEYRIX.DAT" || std::string(name) == "QUILLKEY.INI" ||
+            std::string(name) == "USER.DAT") {
           EXPECT_TRUE(std::regex_search(g.out, std::regex("Error -600[13] \\[tp20:[0-9]+\\]")))
               << g.out;
         }
@@ -58,13 +59,13 @@ TEST(RobustStartFiles, AFifoAtAnyNameIsRefusedNeverWaitedOn) {
   }
 }
 
-// A "USER.DAT" or a settings file that is there but cannot be read is said on standard output
+// A "USER.DAT" or either settings file that is there but cannot be read is said on standard output
 // at the start, and the program ends with 1 having written nothing.
 TEST(RobustStartFiles, AFileThatCannotBeReadEndsTheStartWritingNothing) {
-  for (const char* name : {"USER.DAT", "KEYRIX.DAT"}) {
+  for (const char* name : {"USER.DAT", "KEYRIX.DAT", "QUILLKEY.INI"}) {
     SCOPED_TRACE(name);
     Course app;
-    if (std::string(name) == "USER.DAT") app.writeSettingsFile(quiet());
+    if (std::string(name) != "KEYRIX.DAT") app.writeSettingsFile(quiet());
     fs::create_directory(app.file(name));
     const std::vector<std::string> before = app.workFiles();
     shell::Run r = app.run("wait 500\nkey Esc\n");

@@ -6,6 +6,7 @@
 
 #include "app/context.h"
 #include "app/display.h"
+#include "data/learner.h"
 #include "kit/kit_internal.h"
 #include "screens/screens.h"
 #include "support/shell_replay.h"
@@ -24,12 +25,13 @@ struct ScreensTest : ::testing::Test {
     shell::writeScreenLibraries(dir.path, pictures);
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
     while (kitPendingKeys() > 0) readKey();
-    setDefaultSettings(settings);
-    settings.showIntro = showIntro;
+    setDefaultSettings(learner.settings);
+    learner.preferences = defaultPreferences();
+    learner.preferences.showIntro = showIntro;
     appContext = AppContext{};
     videoModeCandidates[0] = static_cast<int8_t>(mode);
     ASSERT_EQ(setUpDisplay(appContext, videoModeCandidates), 0);
-    copySettingsToContext();
+    placeLearnerVolume(appContext);
     ASSERT_EQ(setUpViewport(appContext), 0);
     nameLibraries(appContext);
   }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/context.h"
+#include "data/learner.h"
 #include "data/user_record.h"
 #include "kit/device/device.h"
 #include "kit/device/png_writer.h"
@@ -213,7 +214,7 @@ void childPages(const TempDir& dir, int16_t type) {
             "move 512 700\n"
             "wait 200\n",
             type);
-  ctx.guidance = pagesGuidance;
+  preferences().guidance = pagesGuidance;
   UserRecord tallies {};
   tallies.letterErrors['E' - 'A'] = 5;   // 75 units
   tallies.letterErrors['T' - 'A'] = 3;

@@ -23,6 +23,7 @@
 
 #include "app/context.h"
 #include "app/display.h"
+#include "data/learner.h"
 #include "data/title_index.h"
 #include "data/volumes.h"
 #include "kit/device/device.h"
@@ -107,10 +108,11 @@ void childRunMenu(const TempDir& dir, const MenuSetup& s, const std::string& scr
   std::strcpy(ctx.libPractice.fileName, "PRAC000.GXL");
   std::strcpy(ctx.libPhoto.fileName, "PHOTO000");
   nameLibraries(ctx);
-  ctx.showIntro = 1;
-  ctx.typeMode = s.typeMode;
-  ctx.guidance = s.guidance;
-  std::strcpy(ctx.typingFont, s.typingFont);
+  Preferences& p = preferences();
+  p = defaultPreferences();
+  p.typeMode = s.typeMode;
+  p.guidance = s.guidance;
+  p.typingFont = typingFontCode(s.typingFont);
   std::memset(volumes, 0, sizeof(VolumeEntry) * volumeTableSize);
   for (size_t v = 0; v < s.volumeTitles.size(); ++v)
     std::snprintf(volumes[v].title, sizeof(volumes[v].title), "%s", s.volumeTitles[v].c_str());
@@ -135,12 +137,12 @@ void childRunMenu(const TempDir& dir, const MenuSetup& s, const std::string& scr
   const int16_t code = chooseActivity(ctx, 0);
   out << "code=" << code << "\n"
       << "file=" << exerciseFile << "\n"
-      << "typeMode=" << int(ctx.typeMode) << "\n"
-      << "guidance=" << int(ctx.guidance) << "\n"
-      << "testMinutes=" << int(ctx.testMinutes) << "\n"
-      << "showIntro=" << int(ctx.showIntro) << "\n"
-      << "font=" << ctx.typingFont << "\n"
-      << "nextVideoMode=" << ctx.nextVideoMode << "\n"
+      << "typeMode=" << int(p.typeMode) << "\n"
+      << "guidance=" << int(p.guidance) << "\n"
+      << "testMinutes=" << int(p.testMinutes) << "\n"
+      << "showIntro=" << int(p.showIntro) << "\n"
+      << "font=" << typingFontName(p) << "\n"
+      << "storedVideoMode=" << int(p.videoMode) << "\n"
       << "videoMode=" << ctx.videoMode << "\n"
       << "practice=" << ctx.libPractice.fileName << "\n"
       << "photo=" << ctx.libPhoto.fileName << "\n"
@@ -249,7 +251,7 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
        "0"},
       // A new video mode is stored for the next start; the mode in use stays.
       {"wait 200\nkey Enter\nkey Down\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n",
-       "nextVideoMode", "40"},
+       "storedVideoMode", "40"},
       {"wait 200\nkey Enter\nkey Down\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n",
        "videoMode", "37"},
   };

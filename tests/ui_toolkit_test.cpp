@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "data/learner.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "ui/buttons.h"
@@ -320,57 +321,67 @@ TEST(UiLists, CreateListLimitsAndRunningOutOfMemory) {
   }
 }
 
-TEST(UiPreferences, StoredBackIntoTheContext) {
+TEST(UiPreferences, StoredBackIntoThePreferences) {
   AppContext ctx{};
   ctx.videoModes[0] = {37, " VESA     101H ( 640x480x256) "};
   ctx.videoModes[1] = {7, " VGA Mode  12H ( 640x480x16 ) "};
-  ctx.nextVideoMode = 40;  // not among the listed modes: no tick
-  ctx.showIntro = 1;
-  ctx.typeMode = 1;
-  std::strcpy(ctx.typingFont, "FONT013.GFT");
+  ctx.videoMode = 40;  // neither the mode in use nor the stored one is listed: no tick
+  Preferences& p = preferences();
+  p = defaultPreferences();
+  p.videoMode = 41;
+  learner.settings.videoMode = 41;
+  p.typingFont = typingFontCode("FONT013.GFT");
   std::strcpy(ctx.libPractice.fileName, "PRAC002.GXL");
   std::strcpy(ctx.libPhoto.fileName, "PHOTO002.VGA");
   uiState.charWidth = 8;
   uiState.buttonWidth = 200;
   setRect(uiState.screen, 0, 0, 1024, 768);
+  SelectionList& video = preferenceList("video mode");
+  SelectionList& font = preferenceList("font");
+  SelectionList& intro = preferenceList("startup");
+  SelectionList& typeMode = preferenceList("type mode");
   ASSERT_EQ(buildPreferenceLists(ctx), 0);
-  EXPECT_EQ(videoModeList.count, 2);
-  EXPECT_EQ(videoModeList.chosen, -1);
-  EXPECT_EQ(fontList.chosen, 3);
+  EXPECT_EQ(video.count, 2);
+  EXPECT_EQ(video.chosen, -1);
+  EXPECT_EQ(font.chosen, 3);
   EXPECT_EQ(volumeList.chosen, 2);
-  EXPECT_EQ(introList.chosen, 1);
-  EXPECT_EQ(typeModeList.chosen, 1);
+  EXPECT_EQ(intro.chosen, 1);
+  EXPECT_EQ(typeMode.chosen, 1);
   storePreferences(ctx);  // nothing changed: nothing moves
-  EXPECT_EQ(ctx.nextVideoMode, 40);
-  EXPECT_STREQ(ctx.typingFont, "FONT013.GFT");
+  EXPECT_EQ(p.videoMode, 41);
+  EXPECT_STREQ(typingFontName(p), "FONT013.GFT");
   EXPECT_STREQ(ctx.libPractice.fileName, "PRAC002.GXL");
   EXPECT_STREQ(ctx.libPhoto.fileName, "PHOTO002.VGA");
-  EXPECT_EQ(ctx.showIntro, 1);
-  EXPECT_EQ(ctx.typeMode, 1);
-  EXPECT_EQ(videoModeList.items[0], nullptr);  // all seven freed
+  EXPECT_EQ(p.showIntro, 1);
+  EXPECT_EQ(p.typeMode, 1);
+  EXPECT_EQ(video.items[0], nullptr);  // every list freed
 
   ASSERT_EQ(buildPreferenceLists(ctx), 0);
-  videoModeList.chosen = 1;
-  fontList.chosen = 10;  // " System "
-  introList.chosen = 0;
-  typeModeList.chosen = 0;
+  video.chosen = 1;
+  font.chosen = 10;  // " System "
+  intro.chosen = 0;
+  typeMode.chosen = 0;
   volumeList.chosen = 0;
   storePreferences(ctx);
-  EXPECT_EQ(ctx.nextVideoMode, 7);
-  EXPECT_EQ(ctx.videoMode, 0);  // the mode in use is not touched
-  EXPECT_EQ(std::string(ctx.typingFont, sizeof(ctx.typingFont)), std::string(13, '\0'));
-  EXPECT_EQ(ctx.showIntro, 0);
-  EXPECT_EQ(ctx.typeMode, 0);
+  EXPECT_EQ(p.videoMode, 7);
+  EXPECT_EQ(ctx.videoMode, 40);  // the mode in use is not touched
+  EXPECT_STREQ(typingFontName(p), "");
+  EXPECT_EQ(p.showIntro, 0);
+  EXPECT_EQ(p.typeMode, 0);
   EXPECT_STREQ(ctx.libPractice.fileName, "PRAC000.GXL");
   EXPECT_STREQ(ctx.libPhoto.fileName, "PHOTO000.VGA");
 
-  // The empty font name and one starting with a blank both tick " System ".
-  for (const char* font : {"", " FONT011.GFT"}) {
-    std::strcpy(ctx.typingFont, font);
-    ASSERT_EQ(buildPreferenceLists(ctx), 0);
-    EXPECT_EQ(fontList.chosen, 10) << font;
-    storePreferences(ctx);
-  }
+  // The tick: the stored mode when it is listed, else the mode in use; ticking the mode in
+  // use again keeps the stored one (a start that fell back tries it again next time).
+  ctx.videoMode = 37;
+  ASSERT_EQ(buildPreferenceLists(ctx), 0);
+  EXPECT_EQ(video.chosen, 1);
+  storePreferences(ctx);
+  p.videoMode = 41;
+  ASSERT_EQ(buildPreferenceLists(ctx), 0);
+  EXPECT_EQ(video.chosen, 0);
+  storePreferences(ctx);
+  EXPECT_EQ(p.videoMode, 41);
 }
 
 TEST(UiPreferences, NumberInName) {

@@ -1,5 +1,6 @@
-// The application context: everything about the screen, the preferences in use and the
-// resource library slots, kept once for the whole run and handed to operations as `ctx`.
+// The application context: everything about the screen and the resource library slots, kept
+// once for the whole run and handed to operations as `ctx`. The learner's preferences are not
+// here: data/learner.h holds them.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,7 @@ struct VideoModeEntry {
 
 struct AppContext {
   VideoModeEntry videoModes[30];
-  int16_t videoMode;
-  int16_t nextVideoMode;
+  int16_t videoMode;  // the mode in use
   int16_t world[4];     // x0, y0, x1, y1: always 0, 0, 1024, 768
   int16_t viewport[4];  // display pixels: 0, 0, maxX, maxY
   int16_t window[4];    // the current text window in world units
@@ -37,19 +37,8 @@ struct AppContext {
   int16_t mousePresent;
   int16_t mouseSpare;
   uint8_t palette[768];  // of the last picture read
-  char typingFont[13];   // member name, empty for the system font
   ResourceLibrary libDisplay, libFont, libLesson, libPractice, libPhoto;
-  uint8_t showIntro;
-  uint8_t typeMode;  // a TypeMode
-  uint8_t guidance;  // 0 Classic (the rules as they always were), 1 Guided
-  uint8_t testMinutes;  // a timed Test (Guided): 1, 3 or 5; 0 the whole passage
 };
-
-// Normal: a line is typed to its end, errors and all; Drill: every key must be right.
-enum TypeMode : uint8_t { typeNormal = 0, typeDrill = 1 };
-
-// Guided: help while typing (a wrong key shown, forgiving lines, pause, the leave question).
-inline bool isGuided(const AppContext& ctx) { return ctx.guidance == 1; }
 
 // The one context of the program, zero at load.
 extern AppContext appContext;

@@ -60,7 +60,7 @@ int16_t selectVideoMode(AppContext& ctx, int8_t* candidates) {
     reportError(moduleGraphics, __LINE__, -5000);
     return -1;
   }
-  ctx.videoMode = ctx.nextVideoMode = candidates[chosen];
+  ctx.videoMode = candidates[chosen];
 
   int16_t rc = setDisplayType(ctx.videoMode);
   if (rc == 0) rc = setGraphicsMode(1);
@@ -78,6 +78,11 @@ int16_t setUpDisplay(AppContext& ctx, int8_t* candidates) {
   ctx.maxX = getMaxX();
   ctx.maxY = getMaxY();
   ctx.maxColour = getMaxColour();
+  // The world is always 1024 x 768; the viewport is the whole screen of the mode.
+  const int16_t world[4] = {0, 0, 1024, 768};
+  std::memcpy(ctx.world, world, sizeof world);
+  const int16_t viewport[4] = {0, 0, ctx.maxX, ctx.maxY};
+  std::memcpy(ctx.viewport, viewport, sizeof viewport);
   ctx.displayClass = getPaletteType(ctx.videoMode);
   ctx.charWidth = 8;
   const TextMetrics m = textMetricsFor(ctx.videoMode);

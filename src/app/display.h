@@ -27,7 +27,8 @@ TextMetrics textMetricsFor(int16_t displayType);
 // this machine shows it, else the first usable candidate. Sets the mode. 0, or -1 after a
 // reported failure (-5000 when no candidate is usable).
 int16_t selectVideoMode(AppContext& ctx, int8_t* candidates);
-// selectVideoMode, then the screen facts, aspect, ROM font and mouse. 0 or -1.
+// selectVideoMode, then the screen facts (the world, the viewport of the whole screen),
+// aspect, ROM font and mouse. 0 or -1.
 int16_t setUpDisplay(AppContext& ctx, int8_t* candidates);
 // Viewport, the world (y downwards), the first text window; ROM character metrics become
 // world units. 0 or -1.

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kit/device/device.h"
+#include "kit/notices.h"
 
 namespace {
 
@@ -164,14 +164,30 @@ std::string chooseDataDirectory() {
   return folder;
 }
 
-const std::string& dataDirectory() {
+const std::string& defaultDataDirectory() {
   static const std::string folder = chooseDataDirectory();
   return folder;
 }
 
 bool dataDirectoryFellBack() {
-  dataDirectory();
+  defaultDataDirectory();
   return fellBack;
+}
+
+namespace {
+
+bool learnerFolderSet = false;
+std::string learnerFolder;
+
+}  // namespace
+
+const std::string& dataDirectory() {
+  return learnerFolderSet ? learnerFolder : defaultDataDirectory();
+}
+
+void setDataDirectory(const std::string& folder) {
+  learnerFolder = folder;
+  learnerFolderSet = true;
 }
 
 int AtomicFile::begin(const std::string& dir, const char* name) {
@@ -231,7 +247,7 @@ int AtomicFile::commit() {
   temp.clear();
   // Other spellings of the name stay: the program never read them, so they are not its own.
   const int synced = fileOps.fsyncDir(folder.c_str()) != 0 ? -errno : 0;
-  deviceFilesSaved();  // the new file is in place either way
+  kitFilesSaved();  // the new file is in place either way
   return synced;
 }
 

@@ -15,14 +15,17 @@
 // ../share/quillkey beside it, then the learner's folder (the library of their own texts).
 // Empty when none has it.
 std::string findResourceFile(const char* name);
-// The folder where the learner's files (settings, "USER.DAT") live: "" (the working
-// directory), or $XDG_DATA_HOME/quillkey when the desktop entry started the program
-// (QUILLKEY_LAUNCHER=desktop), made on first use. Everything that places those files asks
-// here.
-const std::string& dataDirectory();
+// The folder a start opens the learner in: "" (the working directory), or
+// $XDG_DATA_HOME/quillkey when the desktop entry started the program
+// (QUILLKEY_LAUNCHER=desktop), made on first use.
+const std::string& defaultDataDirectory();
 // True when the desktop entry started the program but that folder could not be made: the
 // files are then kept in the working directory, and the start says so.
 bool dataDirectoryFellBack();
+// The folder of the learner in use (data/learner.h opens one and sets it here):
+// defaultDataDirectory() until then. Everything that places the learner's files asks here.
+const std::string& dataDirectory();
+void setDataDirectory(const std::string& folder);
 
 // The folder part of a file name ("" when it has none) and the name after it.
 std::string folderOf(const char* fileName);

@@ -10,7 +10,6 @@
 #include "app/files.h"
 #include "kit/input_file.h"
 
-Settings settings;
 bool settingsReadable = true;
 
 // The top bit: every printable character (32..126) becomes 160..254, so none wraps to the
@@ -28,7 +27,7 @@ void putName(char (&field)[N], const char* text) {
 }
 
 // Length of a name field as stored, cutting a name that fills all 13 bytes at byte 12. The
-// reserved field is 12 bytes in memory (its 13th is the guidance byte): at most 12.
+// reserved field is 12 bytes in memory (its 13th is byte 28): at most 12.
 int16_t terminatedLength(char (&field)[nameField]) {
   size_t n = strnlen(field, nameField);
   if (n == nameField) {
@@ -95,7 +94,7 @@ void setDefaultSettings(Settings& record) {
   record.typeMode = 1;
   putName(record.typingFont, "FONT011.GFT");
   putName(record.reserved, "            ");
-  record.guidance = 0;
+  record.reservedEnd = 0;
   putName(record.practiceLibrary, "PRAC000.GXL");
   putName(record.photoLibrary, "PHOTO000");
 }
@@ -111,9 +110,9 @@ int16_t decodeSettings(const uint8_t* bytes, size_t count, Settings& record) {
   if (count < sizeof(Settings)) return -1;
   std::memcpy(&record, bytes, sizeof(Settings));
   if (record.showIntro > 1) record.showIntro = 1;
-  if (record.typeMode > typeDrill) record.typeMode = typeDrill;
+  if (record.typeMode > 1) record.typeMode = 1;  // Drill
   forEachName(record, [](auto& field) { decodeName(field, terminatedLength(field)); });
-  if (record.guidance > 1) record.guidance = 0;
+  if (record.reservedEnd > 1) record.reservedEnd = 0;
   // A value that every later start would stumble on is taken as absent.
   if (!isTypingFont(record.typingFont)) putName(record.typingFont, "FONT011.GFT");
   if (!isPlainName(record.practiceLibrary, true) || !isPlainName(record.photoLibrary, false)) {

@@ -7,23 +7,20 @@
 #include "app/context.h"
 
 // In memory as in the file: no padding, name fields zero-terminated (at most 12 characters).
-// The reserved name field keeps its first 12 bytes; its 13th, the terminator in every file
-// written before Guided mode existed, holds the guidance preference (any value but 1 reads as
-// Classic).
+// The reserved name field keeps its first 12 bytes; its 13th is the field's terminator, which
+// one earlier version set to 1 for Guided (data/learner.cpp moves that to QUILLKEY.INI). The
+// preferences themselves are read out of the record through the table of data/preferences.h.
 struct Settings {
   uint8_t videoMode;         // kit display type of the preferred mode
   uint8_t showIntro;         // 1 shows the introduction at start-up
   uint8_t typeMode;          // 0 Normal, 1 Drill
   char typingFont[13];       // "FONT010.GFT".."FONT019.GFT", or empty for the system font
   char reserved[12];         // carried through unchanged: up to 12 characters
-  uint8_t guidance;          // the reserved field's 13th byte: 0 Classic, 1 Guided
+  uint8_t reservedEnd;       // byte 28, the reserved field's terminator: 0 (1: Guided, once)
   char practiceLibrary[13];  // "PRAC%-3.3d.GXL"
   char photoLibrary[13];     // "PHOTO%-3.3d", no extension
 };
 static_assert(sizeof(Settings) == 55, "the settings record is 55 bytes in the file");
-
-// The one settings record of the run.
-extern Settings settings;
 
 // The byte added to every name character in the file; no printable character becomes 0.
 extern const uint8_t nameShift;
@@ -44,12 +41,12 @@ void encodeName(char* field, int16_t count);
 void decodeName(char* field, int16_t count);
 
 // The record of a first start: mode 37, introduction on, Drill, "FONT011.GFT", twelve blanks
-// and Classic guidance, "PRAC000.GXL", "PHOTO000".
+// and a 0 terminator, "PRAC000.GXL", "PHOTO000".
 void setDefaultSettings(Settings& record);
 // The 55 file bytes of a record (names encoded, terminators and the three flags plain) and
 // back. The decoder takes a record whole (anything shorter gives -1 and leaves `record` with
 // the defaults) and repairs what would break every later start: flags other than 0 and 1 read
-// as 1 (the guidance byte as 0, Classic), a name with no terminator is cut at byte 12, an unknown typing font gives
+// as 1 (byte 28 as 0), a name with no terminator is cut at byte 12, an unknown typing font gives
 // "FONT011.GFT", and a library or photo name that is not a plain file name fitting its slot
 // gives the default volume's two names.
 void encodeSettings(const Settings& record, uint8_t out[sizeof(Settings)]);
@@ -64,10 +61,11 @@ int16_t volumeOfPracticeLibrary(const char* name);
 // still in it.
 extern bool settingsReadable;
 
-// The preferences of the settings record into the context (after the display is set up:
-// the viewport comes from the mode's size), and back into the record on the way out.
-void copySettingsToContext();
-void copyContextToSettings();
+// The volume's two library names of the settings record into the context's library slots
+// (before nameLibraries adds the display extension), and back into the record on the way out
+// (without that extension).
+void copyVolumeToContext(const Settings& record, AppContext& ctx);
+void copyVolumeToSettings(const AppContext& ctx, Settings& record);
 
 // After the volume catalogue is read: a practice library "PRACnnn.GXL" whose volume number is
 // not in the catalogue is replaced, with its photo library, by volume 0's.

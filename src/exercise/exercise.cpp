@@ -13,7 +13,7 @@
 #include "app/texts.h"
 #include "data/figures.h"
 #include "data/journal.h"
-#include "data/learner_saves.h"
+#include "data/learner.h"
 #include "data/user_record.h"
 #include "exercise/exercise_internal.h"
 #include "keyboard/keyboard.h"
@@ -151,8 +151,8 @@ int16_t readText(Exercise& e) {
 }
 
 // Drill mode types in the font the learner chose, when one is chosen; else the system font.
-bool typesInChosenFont(const AppContext& ctx) {
-  return ctx.typeMode == typeDrill && ctx.typingFont[0] != '\0' && ctx.typingFont[0] != ' ';
+bool typesInChosenFont() {
+  return preferences().typeMode == typeDrill && typingFontName(preferences())[0] != '\0';
 }
 
 int16_t loadFonts(Exercise& e) {
@@ -161,8 +161,9 @@ int16_t loadFonts(Exercise& e) {
   int16_t rc = loadLibraryFont(0, &ctx.libFont.handle, "font002.gft", &e.titleFont);
   if (rc >= 0) rc = loadLibraryFont(0, &ctx.libFont.handle, "font003.gft", &e.descriptionFont);
   if (rc >= 0) {
-    rc = typesInChosenFont(ctx)
-             ? loadLibraryFont(0, &ctx.libFont.handle, ctx.typingFont, &e.typingFont)
+    rc = typesInChosenFont()
+             ? loadLibraryFont(0, &ctx.libFont.handle, typingFontName(preferences()),
+                               &e.typingFont)
              : makeRomFont(0, ctx.romFontSize, &e.typingFont);
   }
   if (rc < 0) {
@@ -221,8 +222,7 @@ int16_t drawHeading(Exercise& e) {
 
 // Guided's timed Test, and whether its minutes have passed on the exercise clock.
 bool timedTest(const Exercise& e) {
-  const AppContext& ctx = *e.ctx;
-  return kindRow(e.kind).timed && isGuided(ctx) && ctx.testMinutes > 0;
+  return kindRow(e.kind).timed && isGuided() && preferences().testMinutes > 0;
 }
 
 void drawLabel(const char* text, int16_t x, int16_t y) {
@@ -333,14 +333,14 @@ void drawPage(const Exercise& e, const PageLayout& page, int16_t rowSpacing) {
 }
 
 bool timedTestOver(const Exercise& e) {
-  return timedTest(e) && readTimer() >= e.ctx->testMinutes * 60000u;
+  return timedTest(e) && readTimer() >= preferences().testMinutes * 60000u;
 }
 
 // The text typed line by line. 0 when it was typed to the end, kitKeyEscape when the learner left,
 // -1 after a failure.
 int16_t typeText(Exercise& e) {
   AppContext& ctx = *e.ctx;
-  const bool drill = ctx.typeMode == typeDrill;
+  const bool drill = preferences().typeMode == typeDrill;
   selectFont(&e.typingFont);
   setTextFace(0);
   setTextColour(kitLightCyan, kitBlue);
@@ -354,7 +354,7 @@ int16_t typeText(Exercise& e) {
   }
   dropWaitingKeys();
   exerciseCounters.speedWpm = 0;
-  exerciseKeys.deadlineMs = timedTest(e) ? ctx.testMinutes * 60000u : 0;
+  exerciseKeys.deadlineMs = timedTest(e) ? preferences().testMinutes * 60000u : 0;
   static PageLayout page;
   int16_t pos = exerciseHeaderSize, lineOnPage = 0, pageChars = 0, totalChars = 0;
   bool firstLine = true;
@@ -433,8 +433,8 @@ void recordInJournal(const Exercise& e, bool finished, const UserRecord& counted
                 ? formatText(textOf(TextId::journalPassageTitle), textOf(row.name), e.passage)
                 : std::string(e.title);
   j.volume = row.journalVolume ? volumeNumber(ctx) : 0;
-  j.typeMode = ctx.typeMode;
-  j.typingFont = typesInChosenFont(ctx) ? ctx.typingFont : "";
+  j.typeMode = preferences().typeMode;
+  j.typingFont = typesInChosenFont() ? typingFontName(preferences()) : "";
   j.seconds = k.elapsed;
   j.keys = k.keyCount;
   j.errors = k.errorCount;
@@ -468,7 +468,7 @@ void settleAfterTyping(const Exercise& e, bool timeUp) {
 
 // The congratulation's two lines: the specified ones, or Guided's with the new aim.
 void congratulationLines(const Exercise& e, char first[96], char second[96]) {
-  if (!isGuided(*e.ctx)) {
+  if (!isGuided()) {
     std::snprintf(first, 96, textOf(TextId::aimReached), userRecord.aimWpm);
     std::snprintf(second, 96, "%s", textOf(TextId::aimAdjusted));
     return;
@@ -554,7 +554,7 @@ void countExercise(const Exercise& e, bool finished) {
 // retry question. The outcome.
 int16_t endExercise(Exercise& e) {
   AppContext& ctx = *e.ctx;
-  const bool guided = isGuided(ctx);
+  const bool guided = isGuided();
   const int16_t C = static_cast<int16_t>((ctx.world[2] - ctx.world[0]) / 2);
   const int16_t M = static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2);
   const int16_t accuracy = accuracyPercent(exerciseCounters.keyCount, exerciseCounters.errorCount);
@@ -676,7 +676,7 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
     updateStatusPanel(1, ctx);
   }
   countExercise(e, typed == 0);
-  if (typed == 0 && isGuided(ctx)) settleAfterTyping(e, timeUp);
+  if (typed == 0 && isGuided()) settleAfterTyping(e, timeUp);
   const int16_t rc = freeFont(&e.typingFont);
   if (rc < 0) {
     reportError(moduleExercise, __LINE__, rc);

@@ -6,6 +6,7 @@
 
 #include "app/context.h"
 #include "data/journal.h"
+#include "data/learner.h"
 #include "data/user_record.h"
 #include "stats/performance.h"
 

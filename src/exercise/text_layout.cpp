@@ -75,7 +75,7 @@ void exerciseTextWindow(int16_t kind, int16_t handsH, int16_t photoW, const AppC
 PageArea pageArea(const AppContext& ctx) {
   PageArea a{};
   a.lineHeight = fontHeight();
-  a.rowSpacing = static_cast<int16_t>(ctx.typeMode == typeDrill ? a.lineHeight : 3 * a.lineHeight);
+  a.rowSpacing = static_cast<int16_t>(preferences().typeMode == typeDrill ? a.lineHeight : 3 * a.lineHeight);
   a.textWidthPx = worldToDisplayX(static_cast<int16_t>(ctx.window[2] - ctx.window[0]));
   int16_t x1, y1, x2, y2;
   getTextWindow(&x1, &y1, &x2, &y2);

@@ -318,7 +318,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
   if (lineLength <= 0 || lineLength > maxTypedLine) return -1;
   if (maxWidth == 0) maxWidth = ctx.world[2];
   const Call c{x, y, lineLength, kind, linePosition, maxWidth, expected, &ctx, &tallies,
-               ctx.typeMode == typeDrill, isGuided(ctx)};
+               preferences().typeMode == typeDrill, isGuided()};
   ExerciseCounters& k = exerciseCounters;
   KeyCollection& keys = exerciseKeys;
   // Leaving the program without a close (another tab) pauses Guided as its own key does.

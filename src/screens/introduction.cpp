@@ -5,6 +5,7 @@
 #include "app/error_report.h"
 #include "app/libraries.h"
 #include "app/texts.h"
+#include "data/learner.h"
 #include "screens/picture.h"
 #include "screens/screens.h"
 
@@ -44,7 +45,7 @@ int16_t showIntroduction(AppContext& ctx) {
   int16_t rc = 0;
   if (ctx.displayClass > 3 && (rc = setDisplayPalette(ctx.palette)) < 0)
     return fail(ctx, __LINE__, rc, true);
-  if (ctx.showIntro != 1) return closeBoth(ctx);
+  if (preferences().showIntro != 1) return closeBoth(ctx);
 
   KitImage image {};
   Font font {};

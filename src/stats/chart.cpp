@@ -5,6 +5,7 @@
 
 #include "app/error_report.h"
 #include "app/texts.h"
+#include "data/learner.h"
 #include "stats/performance.h"
 
 namespace {
@@ -111,7 +112,7 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
   if (release(fonts.vertical) < 0) return -1;
 
   // Guided says which measure the bars show: the Keys page and the offer go by error rate.
-  const char* caption = textOf(isGuided(ctx) ? TextId::chartCaptionShares : TextId::chartCaption);
+  const char* caption = textOf(isGuided() ? TextId::chartCaptionShares : TextId::chartCaption);
   rc = useFont(fonts.caption, faceCaption);
   if (rc == 0) {
     rc = drawText(caption, static_cast<int16_t>(worldToDisplayX(R / 2) - measureText(caption) / 2),

@@ -6,6 +6,7 @@
 
 #include "app/texts.h"
 #include "data/journal.h"
+#include "data/learner.h"
 #include "stats/performance.h"
 #include "stats/progress.h"
 #include "ui/hint_line.h"
@@ -20,7 +21,7 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   setTextJustify(2, 2);
   char line[64];
   std::snprintf(line, sizeof(line),
-                textOf(isGuided(ctx) ? TextId::reinforcementWeakest : TextId::reinforcementWeak),
+                textOf(isGuided() ? TextId::reinforcementWeakest : TextId::reinforcementWeak),
                 64 + weakestLetter);
   moveTo(middleX, static_cast<int16_t>(middleY - ctx.charHeight / 2));
   drawRomText(line);
@@ -28,7 +29,7 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   drawRomText(textOf(TextId::reinforcementQuestion));
   // The page's "any key" would be wrong here: only Y and N answer, and in Guided only those
   // typed once the question is up.
-  if (isGuided(ctx)) {
+  if (isGuided()) {
     showHintLine(ctx, textOf(TextId::reinforcementHint));
     while (peekKey() != 0) readKey();
   }

@@ -6,6 +6,7 @@
 #include "app/error_report.h"
 #include "app/libraries.h"
 #include "app/texts.h"
+#include "data/learner.h"
 #include "data/figures.h"
 #include "stats/chart.h"
 #include "stats/figure_lines.h"
@@ -220,13 +221,13 @@ int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
     setFillStyle(saved.pattern, saved.colour, saved.transparent);
     return -1;
   }
-  const bool guided = isGuided(ctx) && typed != nullptr;
+  const bool guided = isGuided() && typed != nullptr;
   int16_t rc = 0;
   if (guided) {
     rc = guidedPages(ctx, accuracy, pageKind, record, *typed);
   } else {
     // Guided says how to go on (the specified page waits without a word).
-    if (isGuided(ctx)) showHintLine(ctx, textOf(TextId::hintAnyKey));
+    if (isGuided()) showHintLine(ctx, textOf(TextId::hintAnyKey));
     waitToLeave(ctx);
   }
   setMouseCursor(0, 15);

@@ -12,6 +12,7 @@
 #include "app/pointer.h"
 #include "app/texts.h"
 #include "data/journal.h"
+#include "data/learner.h"
 #include "data/own_texts.h"
 #include "data/title_index.h"
 #include "data/volumes.h"
@@ -45,14 +46,13 @@ const MenuText mainItems[mainItemCount] = {
     {TextId::menuAbout, TextId::menuAboutHelp},
     {TextId::menuExit, TextId::menuExitHelp},
 };
-constexpr int16_t optionCount = 5;
-const MenuText optionItems[optionCount] = {
-    {TextId::optionStartUp, TextId::optionStartUpHelp},
-    {TextId::optionVideoMode, TextId::optionVideoModeHelp},
-    {TextId::optionTypeMode, TextId::optionTypeModeHelp},
-    {TextId::optionFont, TextId::optionFontHelp},
-    {TextId::optionGuidance, TextId::optionGuidanceHelp},
-};
+// The Option submenu: the preference rows that have an item, in the table's order.
+std::vector<const PreferenceRow*> optionRows() {
+  std::vector<const PreferenceRow*> rows;
+  for (const PreferenceRow& row : preferenceRows)
+    if (row.optionItem != TextId::none) rows.push_back(&row);
+  return rows;
+}
 
 // The main menu's item that started the last exercise or page of the run.
 int16_t lastStartedItem = 0;
@@ -145,7 +145,7 @@ void markFinishedLessons(SelectionList& list) {
   std::vector<std::string> lessons, finished;
   for (int16_t i = 0; i < list.count; ++i) {
     char name[16];
-    std::snprintf(name, sizeof name, "les%03d.txt", i + 1);
+    std::snprintf(name, sizeof name, exerciseRows[exerciseLesson].member, i + 1);
     lessons.push_back(name);
   }
   if (journalFinishedLessons(journal, finished) != 0) return;
@@ -167,13 +167,13 @@ void guideLessonList(SelectionList& list) {
 
 // A Guidance chosen in the Option submenu holds at once: the Test length list and the lesson
 // ticks come with the next choice of this menu.
-void followGuidance(AppContext& ctx) {
-  const uint8_t guidance = guidanceList.chosen == 1 ? 1 : 0;
-  if (guidance == ctx.guidance) return;
-  ctx.guidance = guidance;
+void followGuidance(const AppContext& ctx) {
+  const uint8_t before = preferences().guidance;
+  storePreference(ctx, *findPreference(guidancePreference));
+  if (preferences().guidance == before) return;
   std::memset(lessonList.marked, 0, sizeof lessonList.marked);
   lessonList.startRow = 0;
-  if (isGuided(ctx)) guideLessonList(lessonList);
+  if (isGuided()) guideLessonList(lessonList);
   fitListWidth(lessonList);
 }
 
@@ -220,9 +220,12 @@ int16_t buildMenus() {
   for (int16_t i = 0; i < 3; ++i) mainMenu.hasIndicator[i] = 1;
   mainMenu.x = 20;
   mainMenu.y = 20;
+  std::vector<MenuText> options;
+  for (const PreferenceRow* row : optionRows()) options.push_back({row->optionItem, row->optionHelp});
+  const auto optionCount = static_cast<int16_t>(options.size());
   rc = createMenu(optionCount, optionMenu);
   if (rc != 0) return rc;
-  fillMenu(optionMenu, optionItems, optionCount);
+  fillMenu(optionMenu, options.data(), optionCount);
   for (int16_t i = 0; i < optionCount; ++i) optionMenu.hasIndicator[i] = 1;
   return 0;
 }
@@ -392,14 +395,12 @@ int16_t menuStep(Menu& m, int16_t& index) {
   return 0;  // in a gap between items
 }
 
-int16_t runOptionMenu(AppContext& ctx) {
-  (void)ctx;
+int16_t runOptionMenu() {
   Menu& m = optionMenu;
   placeSubmenu(mainMenu, m);
   drawMenu(m, 1);
   int16_t shown = m.current;
-  SelectionList* lists[optionCount] = {&introList, &videoModeList, &typeModeList, &fontList,
-                                       &guidanceList};
+  const std::vector<const PreferenceRow*> rows = optionRows();
   bool close = false;
   while (!close) {
     int16_t index = -1;
@@ -410,7 +411,7 @@ int16_t runOptionMenu(AppContext& ctx) {
       pushSaveUnder(uiState.helpBand);
       clearHelpBand();
       drawIndicator(m, m.current, 1);
-      SelectionList& list = *lists[index];
+      SelectionList& list = preferenceList(*rows[static_cast<size_t>(index)]);
       placeListBeside(m, list);
       runListDialog(list);
       drawIndicator(m, m.current, 0);
@@ -425,7 +426,7 @@ int16_t runOptionMenu(AppContext& ctx) {
 int16_t runMainMenu(AppContext& ctx) {
   Menu& m = mainMenu;
   // Guided comes back on the item that started the last activity.
-  if (isGuided(ctx)) m.start = lastStartedItem;
+  if (isGuided()) m.start = lastStartedItem;
   drawMenu(m, 1);
   int16_t shown = m.current;
   bool leave = false;
@@ -447,7 +448,7 @@ int16_t runMainMenu(AppContext& ctx) {
       bool finished = false;
       switch (index) {
         case itemOption:
-          runOptionMenu(ctx);
+          runOptionMenu();
           followGuidance(ctx);
           break;
         case itemLesson:
@@ -468,10 +469,11 @@ int16_t runMainMenu(AppContext& ctx) {
           const int16_t practice = drawTestPractice();
           if (practice <= 0) break;  // no practice to test on: the menu stays
           // Guided asks how long; a cancelled choice starts nothing.
-          if (isGuided(ctx)) {
-            placeListBeside(m, testLengthList);
-            if (runListDialog(testLengthList) != 1) break;
-            testLengthList.chosen = testLengthList.current;
+          if (isGuided()) {
+            SelectionList& length = preferenceList(testLengthPreference);
+            placeListBeside(m, length);
+            if (runListDialog(length) != 1) break;
+            length.chosen = length.current;
           }
           popSaveUnder();
           setExerciseFile(exerciseRows[exerciseTest].member, practice);
@@ -515,14 +517,14 @@ int16_t runMainMenu(AppContext& ctx) {
   return code;
 }
 
-int16_t buildTitleLists(AppContext& ctx) {
+int16_t buildTitleLists() {
   int16_t rc = createList(countTitles(lessonTitles), 10, lessonList);
   if (rc != 0) return rc;
   std::strcpy(lessonList.title, textOf(TextId::lessonListTitle));
   setListPrompt(lessonList, textOf(TextId::lessonListPrompt));
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
-  if (isGuided(ctx)) guideLessonList(lessonList);
+  if (isGuided()) guideLessonList(lessonList);
   fitListWidth(lessonList);
 
   rc = createList(countTitles(practiceTitles), 10, practiceList);
@@ -554,7 +556,7 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
     // The reader has reported what failed; the run leaves as by Exit, then ends as failed.
     if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) failed = true;
   }
-  if (ready && !failed && buildTitleLists(ctx) != 0) ready = false;
+  if (ready && !failed && buildTitleLists() != 0) ready = false;
   int16_t code = menuLeave;
   if (failed) code = menuLeaveAfterFailure;
   else if (ready) code = runMainMenu(ctx);

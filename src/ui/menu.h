@@ -57,6 +57,6 @@ int16_t menuStep(Menu& menu, int16_t& index);
 int16_t moveByKey(const InputEvent& event, Menu& menu);
 // The lesson and practice lists from the title index, the practice list named after the
 // chosen volume.
-int16_t buildTitleLists(AppContext& ctx);
+int16_t buildTitleLists();
 int16_t runMainMenu(AppContext& ctx);
-int16_t runOptionMenu(AppContext& ctx);
+int16_t runOptionMenu();

@@ -1,35 +1,23 @@
-// The volume and preference lists: built from the context, ticked, stored back.
+// The volume and preference lists: built from the table, ticked, stored back.
 #include "ui/preferences.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/texts.h"
+#include "data/learner.h"
 #include "data/volumes.h"
 
 SelectionList volumeList;
-SelectionList introList;
-SelectionList videoModeList;
-SelectionList typeModeList;
-SelectionList fontList;
-SelectionList guidanceList;
-SelectionList testLengthList;
 
 namespace {
 
-const TextId fontItems[11] = {
-    TextId::fontAmericanUncial, TextId::fontAntiqueOlive, TextId::fontArison,
-    TextId::fontBaskerville,    TextId::fontBrushScript,  TextId::fontCourier,
-    TextId::fontFlora,          TextId::fontGaramond,     TextId::fontPalacio,
-    TextId::fontParkAvenue,     TextId::fontSystem,
-};
-constexpr int16_t systemFontItem = 10;
-
-// The rows of the Test length list and their minutes; the last row, the whole passage, is the
-// specified Test.
-const TextId testLengthItems[4] = {TextId::testLengthOne, TextId::testLengthThree,
-                                   TextId::testLengthFive, TextId::testLengthPassage};
-constexpr uint8_t testLengthMinutes[4] = {1, 3, 5, 0};
+// One list per row, in the table's order; made at the first use, after the table exists.
+std::vector<SelectionList>& rowLists() {
+  static std::vector<SelectionList> lists(preferenceRows.size());
+  return lists;
+}
 
 // A list was created when it has its prompt; only such lists are read back.
 bool built(const SelectionList& l) { return l.prompt != nullptr; }
@@ -37,22 +25,74 @@ bool built(const SelectionList& l) { return l.prompt != nullptr; }
 int16_t makeChoiceList(SelectionList& l, int16_t n, TextId title, TextId prompt) {
   const int16_t rc = createList(n, 10, l);
   if (rc != 0) return rc;
-  std::strcpy(l.title, textOf(title));
+  std::snprintf(l.title, sizeof l.title, "%s", textOf(title));
   setListPrompt(l, textOf(prompt));
   l.showsChoice = 1;
   return 0;
 }
 
-// A list of two rows for a 0-or-1 preference, its value ticked.
-int16_t makeYesNoList(SelectionList& l, TextId title, TextId off, TextId on, uint8_t value) {
-  const int16_t rc = makeChoiceList(l, 2, title, TextId::listTogglePrompt);
-  if (rc != 0) return rc;
-  setListItem(l, 0, textOf(off));
-  setListItem(l, 1, textOf(on));
-  l.chosen = value;
+// The modes this machine has, for the row whose values are not listed in the table.
+int16_t machineModeCount(const AppContext& ctx) {
+  int16_t modes = 0;
+  while (modes < 30 && ctx.videoModes[modes].name[0] != '\0') ++modes;
+  return modes;
+}
+
+int16_t rowOfMode(const AppContext& ctx, int mode) {
+  for (int16_t i = 0; i < 30; ++i)
+    if (ctx.videoModes[i].name[0] != '\0' && ctx.videoModes[i].displayType == mode) return i;
+  return -1;
+}
+
+int16_t buildRowList(const AppContext& ctx, const PreferenceRow& row) {
+  SelectionList& l = preferenceList(row);
+  const uint8_t code = preferences().*row.field;
+  if (row.values.empty()) {
+    const int16_t modes = machineModeCount(ctx);
+    const int16_t rc = makeChoiceList(l, modes, row.listTitle, row.listPrompt);
+    if (rc != 0) return rc;
+    for (int16_t i = 0; i < modes; ++i) setListItem(l, i, ctx.videoModes[i].name);
+    // The stored mode when this machine has it, else the mode in use.
+    l.chosen = rowOfMode(ctx, code);
+    if (l.chosen < 0) l.chosen = rowOfMode(ctx, ctx.videoMode);
+  } else {
+    const auto n = static_cast<int16_t>(row.values.size());
+    const int16_t rc = makeChoiceList(l, n, row.listTitle, row.listPrompt);
+    if (rc != 0) return rc;
+    for (int16_t i = 0; i < n; ++i) {
+      setListItem(l, i, textOf(row.values[static_cast<size_t>(i)].label));
+      if (row.values[static_cast<size_t>(i)].code == code) l.chosen = i;
+    }
+  }
+  // A list asked where it is used (no Option item) takes the highlighted row at Enter; the
+  // tick shows the value in use, and the list opens on it.
+  if (row.optionItem == TextId::none && l.chosen >= 0) {
+    l.showsChoice = 0;
+    l.marked[l.chosen] = 1;
+    l.startRow = l.chosen;
+  }
   fitListWidth(l);
   return 0;
 }
+
+}  // namespace
+
+void storePreference(const AppContext& ctx, const PreferenceRow& row) {
+  const SelectionList& l = preferenceList(row);
+  // No tick (the mode in use is not among the listed ones, and none was picked): keep it.
+  if (!built(l) || l.chosen < 0 || l.chosen >= l.count) return;
+  uint8_t& field = preferences().*row.field;
+  if (!row.values.empty()) {
+    field = row.values[static_cast<size_t>(l.chosen)].code;
+    return;
+  }
+  // The mode in use ticked again keeps what the settings file asks for: a start that fell
+  // back to another mode leaves the stored one to be tried again.
+  const int mode = ctx.videoModes[l.chosen].displayType;
+  field = mode == ctx.videoMode ? learner.settings.videoMode : static_cast<uint8_t>(mode & 0xFF);
+}
+
+namespace {
 
 // "PRAC%-3.3d.GXL" and "PHOTO%-3.3d" + the photo library's display extension (".EGA",
 // ".VGA", ".XGA": what follows the stem, the digits and the dot).
@@ -72,6 +112,12 @@ void nameVolumeLibraries(AppContext& ctx, int16_t volume) {
 
 }  // namespace
 
+SelectionList& preferenceList(const PreferenceRow& row) {
+  return rowLists()[static_cast<size_t>(&row - preferenceRows.data())];
+}
+
+SelectionList& preferenceList(const char* name) { return preferenceList(*findPreference(name)); }
+
 int16_t numberInName(const char* name) {
   if (std::strlen(name) < 4) return 0;
   int16_t value = 0;
@@ -88,55 +134,10 @@ int16_t buildPreferenceLists(AppContext& ctx) {
   for (int16_t i = 0; i < volumeList.count; ++i) setListItem(volumeList, i, volumes[i].title);
   volumeList.chosen = numberInName(ctx.libPractice.fileName);
   fitListWidth(volumeList);
-
-  rc = makeYesNoList(introList, TextId::introListTitle, TextId::introListOff, TextId::introListOn,
-                     ctx.showIntro);
-  if (rc != 0) return rc;
-
-  int16_t modes = 0;
-  while (modes < 30 && ctx.videoModes[modes].name[0] != '\0') ++modes;
-  rc = makeChoiceList(videoModeList, modes, TextId::videoModeListTitle,
-                      TextId::videoModeListPrompt);
-  if (rc != 0) return rc;
-  for (int16_t i = 0; i < modes; ++i) setListItem(videoModeList, i, ctx.videoModes[i].name);
-  for (int16_t i = 0; i < 30; ++i) {
-    if (ctx.videoModes[i].displayType == ctx.nextVideoMode) {
-      videoModeList.chosen = i;
-      break;
-    }
+  for (const PreferenceRow& row : preferenceRows) {
+    rc = buildRowList(ctx, row);
+    if (rc != 0) return rc;
   }
-  fitListWidth(videoModeList);
-
-  rc = makeYesNoList(typeModeList, TextId::typeModeListTitle, TextId::typeModeNormal,
-                     TextId::typeModeDrill, ctx.typeMode);
-  if (rc != 0) return rc;
-
-  rc = makeYesNoList(guidanceList, TextId::guidanceListTitle, TextId::guidanceClassic,
-                     TextId::guidanceGuided, ctx.guidance);
-  if (rc != 0) return rc;
-
-  // Asked each time a Test starts, so Enter takes the highlighted row; the tick shows the
-  // length in use, and the list opens on it.
-  rc = makeChoiceList(testLengthList, 4, TextId::testLengthListTitle, TextId::testLengthPrompt);
-  if (rc != 0) return rc;
-  testLengthList.showsChoice = 0;
-  testLengthList.chosen = 3;
-  for (int16_t i = 0; i < 4; ++i) {
-    setListItem(testLengthList, i, textOf(testLengthItems[i]));
-    if (testLengthMinutes[i] == ctx.testMinutes) testLengthList.chosen = i;
-  }
-  testLengthList.marked[testLengthList.chosen] = 1;
-  testLengthList.startRow = testLengthList.chosen;
-  fitListWidth(testLengthList);
-
-  rc = makeChoiceList(fontList, 11, TextId::fontListTitle, TextId::listTogglePrompt);
-  if (rc != 0) return rc;
-  for (int16_t i = 0; i < 11; ++i) setListItem(fontList, i, textOf(fontItems[i]));
-  if (ctx.typingFont[0] == '\0' || ctx.typingFont[0] == ' ')
-    fontList.chosen = systemFontItem;
-  else
-    fontList.chosen = static_cast<int16_t>(numberInName(ctx.typingFont) - 10);
-  fitListWidth(fontList);
   return 0;
 }
 
@@ -153,26 +154,8 @@ int16_t selectVolume(AppContext& ctx) {
 }
 
 void storePreferences(AppContext& ctx) {
-  if (built(introList)) ctx.showIntro = static_cast<uint8_t>(introList.chosen & 0xFF);
-  // No tick (the mode in use is not among the listed ones, and none was picked): keep it.
-  if (built(videoModeList) && videoModeList.chosen >= 0 && videoModeList.chosen < 30)
-    ctx.nextVideoMode = ctx.videoModes[videoModeList.chosen].displayType;
-  if (built(typeModeList)) ctx.typeMode = static_cast<uint8_t>(typeModeList.chosen & 0xFF);
-  if (built(guidanceList)) ctx.guidance = guidanceList.chosen == 1 ? 1 : 0;
-  if (built(testLengthList) && testLengthList.chosen >= 0 && testLengthList.chosen < 4)
-    ctx.testMinutes = testLengthMinutes[testLengthList.chosen];
-  if (built(fontList)) {
-    const int font = fontList.chosen + 10;
-    if (font >= 20) {
-      std::memset(ctx.typingFont, 0, sizeof(ctx.typingFont));
-    } else {
-      char name[32];
-      std::snprintf(name, sizeof(name), "FONT%-3.3d.GFT", font);
-      std::snprintf(ctx.typingFont, sizeof(ctx.typingFont), "%.12s", name);
-    }
-  }
+  for (const PreferenceRow& row : preferenceRows) storePreference(ctx, row);
   if (built(volumeList)) nameVolumeLibraries(ctx, volumeList.chosen);
-  SelectionList* all[] = {&volumeList, &introList, &videoModeList, &typeModeList,
-                          &fontList,   &guidanceList, &testLengthList, &lessonList, &practiceList};
-  for (SelectionList* l : all) freeList(*l);
+  for (SelectionList& l : rowLists()) freeList(l);
+  for (SelectionList* l : {&volumeList, &lessonList, &practiceList}) freeList(*l);
 }

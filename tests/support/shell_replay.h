@@ -166,6 +166,10 @@ struct Install {
     encodeSettings(s, bytes);
     fixtures::writeFile(file("KEYRIX.DAT"), Bytes(bytes, bytes + sizeof bytes));
   }
+  // QUILLKEY.INI, the settings beyond the specified record ("guidance = guided\n").
+  void writePreferencesFile(const std::string& text) const {
+    fixtures::writeFile(file("QUILLKEY.INI"), fixtures::bytesOf(text));
+  }
   Settings readSettingsFile() const {
     Bytes b = readBytes(file("KEYRIX.DAT"));
     Settings s {};
@@ -205,6 +209,16 @@ inline Settings defaults() {
   Settings s {};
   setDefaultSettings(s);
   return s;
+}
+
+// Pixels that differ in the world rectangle x0..x1, y0..y1 of two snapshots of one mode (the
+// wall behind the menus is laid at random, so whole screens are not compared).
+inline size_t differentPixels(const IndexedPng& a, const IndexedPng& b, int x0, int y0, int x1, int y1) {
+  if (a.pixels.size() != b.pixels.size()) return SIZE_MAX;
+  size_t n = 0;
+  for (int y = y0 * a.height / 768; y < y1 * a.height / 768; ++y)
+    for (int x = x0 * a.width / 1024; x < x1 * a.width / 1024; ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
 }
 
 inline uint8_t atWorld(const IndexedPng& p, int wx, int wy) {

@@ -9,7 +9,7 @@
 #include "app/context.h"
 #include "app/display.h"
 #include "app/libraries.h"
-#include "data/settings.h"
+#include "data/learner.h"
 
 namespace support {
 
@@ -18,12 +18,13 @@ namespace support {
 struct StartedDisplay {
   AppContext& ctx = appContext;
   explicit StartedDisplay(uint8_t stored, const char* photo = "PHOTO000") {
-    setDefaultSettings(settings);
-    std::strcpy(settings.photoLibrary, photo);
+    setDefaultSettings(learner.settings);
+    std::strcpy(learner.settings.photoLibrary, photo);
+    learner.preferences = defaultPreferences();
     ctx = AppContext{};
     videoModeCandidates[0] = static_cast<int8_t>(stored);
     EXPECT_EQ(setUpDisplay(ctx, videoModeCandidates), 0);
-    copySettingsToContext();
+    placeLearnerVolume(ctx);
     EXPECT_EQ(setUpViewport(ctx), 0);
     nameLibraries(ctx);
   }
