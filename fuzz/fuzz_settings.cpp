@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings reader on arbitrary bytes: what it repairs must come out as a record that every
 // later start can use, and saving that record must read back the same.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shell functions shared by the scripts that run the program in a real window under Xvfb.
 # Source it; each function says what it sets.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry point of both programs: quillkey (SDL window) and quillkey-replay (scripted,
 // headless). Start-up in a fixed order, the main loop over the menu's choice and the
 // exercises' outcomes, and the way out.

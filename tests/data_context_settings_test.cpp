@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings record on the way out (the volume from the context's slots, the preferences
 // from the table), and a volume beyond the catalogue sent back to volume 0.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen keyboard: the table's geometry, and which keys a character lights.
 #include <gtest/gtest.h>
 #include <unistd.h>

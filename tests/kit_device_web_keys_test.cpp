@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser device's key rules: KeyboardEvent.code and .key into the keystrokes the window
 // device posts for the same press, and which presses keep the browser's own action.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two settings files end to end: Guided moves out of KEYRIX.DAT's byte 28 into
 // QUILLKEY.INI, the Test length is kept from one start to the next, the learner's own lines
 // survive a save, a Classic learner never gets the file, and a value not understood is said.

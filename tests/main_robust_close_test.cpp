@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A close at every point where the program waits for the learner, by the window's close
 // (the script's "close") and by SIGTERM to the real-time replay: the program ends, saves by
 // the rules (an exercise being typed is not counted, a finished one is), exits 0 (1 after a
@@ -211,16 +212,8 @@ TEST(RobustClose, TerminationSignalAtEveryWaitPoint) {
       }
     }
     fixtures::writeFile(app.dir.file("script.txt"), fixtures::bytesOf(script + "wait 1000000\n"));
-    const pid_t child = fork();
+    const pid_t child = robust::startRealtime(app, "/dev/null");
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (chdir(app.work.c_str()) != 0) _exit(90);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      execl((app.bin + "/quillkey-replay").c_str(), "quillkey-replay",
-            app.dir.file("script.txt").c_str(), "--realtime", static_cast<char*>(nullptr));
-      _exit(91);
-    }
     if (script.empty()) {
       // During the start-up: as soon as the display is up and the lock taken (a signal before
       // the handlers are in place ends the program before it has touched anything).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every step of each of the program's four writers failing, once and for ever after: the old
 // file stays byte for byte (or, for a failure after the rename, the new one is whole), no
 // temporary file is left and the failure is reported with the writer's code. End to end, a

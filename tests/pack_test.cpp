@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-pack, driven as a program: library layout, list/extract, fonts, pictures, the text
 // members, refusals that leave no file behind, and the content check.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layers of src/ as the design notes draw them, checked on every `#include "..."`: a file
 // may include its own layer and the layers below it, never one above. The kit and its devices
 // are one layer linked as a pair; between them the portable kit sees only the device contract

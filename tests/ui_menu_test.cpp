@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu as a learner drives it: keys and clicks from a replay script, in a child
 // process (the scripted device is global state), through chooseActivity on a real screen
 // set-up with small libraries made here. The child writes what the menu left behind into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser device's JavaScript half (linked with --js-library): the canvas, waiting through
 // Asyncify, the Web Audio tone, the pointer's shape, the learner's folder (IDBFS mounted at
 // /learner, loaded before main runs and stored after every save and every file sync), and the

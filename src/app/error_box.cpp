@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box: one line at the bottom of the screen, or on standard output before the
 // graphics mode is set.
 #include <unistd.h>

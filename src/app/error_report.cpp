@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error report: one line, "Error CODE [MODULE:LINE]", shown by the program's way of
 // showing it (the box of error_box.cpp in the programs with a screen), else on standard output.
 #include "app/error_report.h"

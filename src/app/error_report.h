@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box, and the small pause that it and several screens use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File lookup whatever the case on disk, resource folders, and atomic replacement.
 #include "app/files.h"
 

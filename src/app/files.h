@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding and replacing the program's files: names are matched whatever their case on disk,
 // resources are looked up in a fixed order of folders, and the learner's files are replaced
 // atomically so that a failed or interrupted save leaves the old file whole.

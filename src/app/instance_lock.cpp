@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance lock: flock on the learner's folder, and on a lock file in it that is
 // removed at exit.
 #include "app/instance_lock.h"

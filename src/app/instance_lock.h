@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running program per folder of learner's files: two instances would each save their
 // own totals at exit and the later one would drop the other's exercises.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's folder and files: opened once, saved through one call.
 #include "data/learner.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner: one folder and the files in it, opened once at the start and saved through one
 // call. Every file of the learner is reached from here: the settings (KEYRIX.DAT and
 // QUILLKEY.INI), the statistics (USER.DAT), the journal and the TEXTS folder all live in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of preferences and the two files it reads and writes.
 #include "data/preferences.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's preferences: one value the program reads while it runs, and one table that
 // describes each preference once (where it is stored, its values and their labels, its
 // default, its Option item). Reading and writing both settings files and building the Option

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One exercise: the notice, the text and its fonts and pictures, the exercise screen, the
 // text typed page by page, and the end with the results, the aim and the retry question.
 #include "exercise/exercise.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backdrop of the exercise and statistics screens and the on-screen keyboard with its
 // inverted keys.
 #include "keyboard/keyboard.h"

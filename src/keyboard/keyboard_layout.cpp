@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled-in US keyboard of the lesson screen and the finger of every character.
 #include "keyboard/keyboard.h"
 

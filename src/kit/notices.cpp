@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device notices of kit/notices.h.
 #include "kit/notices.h"
 

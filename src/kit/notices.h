@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the layers above tell the device without drawing anything: an error line for a log
 // the device keeps, and that a learner's file was saved. The browser device acts on both
 // (its console, its storage); the desktop devices do nothing. No graphics: a program that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reinforcement question: a blue box in the middle of the screen, answered Y or N.
 #include "stats/reinforcement.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu, the Option submenu and chooseActivity, the one entry of the main loop.
 #include "ui/menu.h"
 
@@ -104,21 +105,40 @@ int16_t drawTestPractice() {
   return pickTestPractice(countTitles(practiceTitles));
 }
 
-// The files of TEXTS that gave nothing to type, named once, at the first menu of the run.
-void showSkippedTexts() {
-  if (ownTextsSkipped.empty()) return;
-  const UiState& ui = uiState;
-  std::vector<std::string> lines = {textOf(TextId::ownTextsSkippedFirst),
-                                    textOf(TextId::ownTextsSkippedSecond), ""};
-  for (size_t i = 0; i < ownTextsSkipped.size() && i < 6; ++i)
-    lines.push_back(ownTextsSkipped[i].substr(0, 50));
-  if (ownTextsSkipped.size() > 6) {
+// Up to six names of a list, then how many more.
+void addNames(std::vector<std::string>& lines, const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size() && i < 6; ++i) lines.push_back(names[i].substr(0, 50));
+  if (names.size() > 6) {
     char more[48];
     std::snprintf(more, sizeof more, textOf(TextId::ownTextsSkippedMore),
-                  static_cast<int>(ownTextsSkipped.size() - 6));
+                  static_cast<int>(names.size() - 6));
     lines.push_back(more);
   }
+}
+
+// What the own texts could not use, said once, at the first menu of the run: the files of TEXTS
+// that gave nothing to type, those that could not be read, and a folder or library that could
+// not be used.
+void showSkippedTexts() {
+  if (ownTextsSkipped.empty() && ownTextsUnreadable.empty() && ownTextsProblem.empty()) return;
+  const UiState& ui = uiState;
+  std::vector<std::string> lines;
+  if (!ownTextsProblem.empty()) lines = {ownTextsProblem.substr(0, 60), ""};
+  if (!ownTextsSkipped.empty()) {
+    lines.insert(lines.end(), {textOf(TextId::ownTextsSkippedFirst),
+                               textOf(TextId::ownTextsLeftOut), ""});
+    addNames(lines, ownTextsSkipped);
+  }
+  if (!ownTextsUnreadable.empty()) {
+    if (!ownTextsSkipped.empty()) lines.push_back("");
+    lines.insert(lines.end(), {textOf(TextId::ownTextsUnreadableFirst),
+                               textOf(TextId::ownTextsLeftOut), ""});
+    addNames(lines, ownTextsUnreadable);
+  }
+  if (lines.back().empty()) lines.pop_back();
   ownTextsSkipped.clear();
+  ownTextsUnreadable.clear();
+  ownTextsProblem.clear();
   int16_t width = 0;
   for (const std::string& l : lines) width = std::max(width, stringWidth(l.c_str()));
   Rect box;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu and its submenus and dialogs.
 //
 // A menu is a column of button-like items at (x, y) with a help line per item shown in the

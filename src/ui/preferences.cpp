@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume and preference lists: built from the table, ticked, stored back.
 #include "ui/preferences.h"
 

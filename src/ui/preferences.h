@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume dialog and the preference lists: one tick list per row of the preference table
 // (data/preferences.h), built at every main menu call with the current values ticked, and
 // written back into the learner's preferences (and the volume into the context's library

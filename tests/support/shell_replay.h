@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program end to end, as a learner runs it: a copy of quillkey-replay in its own folder
 // with small libraries made here beside it, and an empty working directory for the learner's
 // files. Nothing of the build's own content is seen, so what the program writes is what it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-journal: the learner's journal outside the program. `export --csv DIR` writes
 // exercises.csv and keys.csv, `import DIR` merges such files in (an exercise already there,
 // same identity, is skipped), `summary` prints the totals and the last 7 days.

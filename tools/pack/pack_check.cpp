@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `check DIR`: validates a built content folder the way the program will read it. Every member
 // a screen asks for must exist in the right library; exercise texts, title lists, the volume
 // catalogue, pictures and fonts must be readable by the kit's own readers. One line per fault,

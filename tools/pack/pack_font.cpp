@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `font`: rasterises an outline font (TrueType or OpenType) into a GFT bitmap font.
 //
 // PIXELS is the em size in pixels (FreeType's pixel size), or WxH for an em W pixels wide and H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text members: exercise texts (117-byte header + body), the title lists of info.ini
 // (fixed 81-byte lines) and the volume catalogue VOLUME.DAT (83-byte records).
 #include <cstring>

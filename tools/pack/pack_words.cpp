@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word list of the generated "Weak keys" lesson, made from a dictionary and the course:
 // each word with the number of the first lesson by which all its letters are taught.
 #include <algorithm>

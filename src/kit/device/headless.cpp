@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Headless device: no window and no sound. Input comes from a replay script, time is virtual
 // (it moves only through the script's waits and gaps and the program's own delays and idle
 // polls), and `snap` writes the framebuffer as an indexed PNG. So a run is fast and gives the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replay script parser (the format is described in replay_script.h).
 #include "kit/device/replay_script.h"
 

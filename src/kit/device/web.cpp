@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Browser device: a <canvas> in a page, the page's keyboard and mouse, a Web Audio square tone,
 // the learner's folder in the browser's storage.
 //
