@@ -56,11 +56,11 @@ TEST(MainPreferences, GuidedInByte28MovesToTheNewFileAndTheTestLengthIsKept) {
   EXPECT_EQ(shell::readBytes(app.file("KEYRIX.DAT")), after);
 }
 
-// Guidance is the Option submenu's last item; its list has Classic, then Guided.
+// Guidance is the Option submenu's fifth item; its list has Classic, then Guided.
 const std::string chooseClassic =
-    "key Enter\nkey End\nkey Enter\nkey Home\nkey Space\nkey Enter\nkey Esc\n";
+    "key Enter\nkey Down x4\nkey Enter\nkey Home\nkey Space\nkey Enter\nkey Esc\n";
 const std::string chooseGuided =
-    "key Enter\nkey End\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n";
+    "key Enter\nkey Down x4\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n";
 
 TEST(MainPreferences, TheLearnersOwnLinesSurviveASave) {
   Course app;

@@ -66,19 +66,22 @@ std::vector<Literal> stringLiterals(const std::string& s) {
 
 // True when a literal holds words: two letters in a row once the printf and scanf
 // conversions are taken out, unless it is the name of a file or member ("les%03d.txt",
-// "gx_01.gif") or a name pattern in capitals ("PHOTO%-3.3d").
+// "gx_01.gif"), a name pattern in capitals ("PHOTO%-3.3d") or a command-line option
+// ("--learners").
 bool holdsWords(const std::string& literal) {
   static const std::regex conversion(
       R"(%[-+ #0*]*[0-9]*(\.[0-9*]+)?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcspn%]|\[[^\]]*\]))");
   static const std::regex fileName(R"([A-Za-z0-9_%.\-]+\.[A-Za-z%]{1,4})");
   static const std::regex capitalsPattern(R"([A-Z0-9_.\-]*%[-0-9.]*d[A-Z0-9_.\-%s]*)");
+  static const std::regex commandOption(R"(--[a-z][a-z-]*)");
   const std::string rest = std::regex_replace(literal, conversion, "");
   bool words = false;
   for (size_t i = 0; i + 1 < rest.size() && !words; ++i)
     words = std::isalpha(static_cast<unsigned char>(rest[i])) &&
             std::isalpha(static_cast<unsigned char>(rest[i + 1]));
   if (!words) return false;
-  return !std::regex_match(literal, fileName) && !std::regex_match(literal, capitalsPattern);
+  return !std::regex_match(literal, fileName) && !std::regex_match(literal, capitalsPattern) &&
+         !std::regex_match(literal, commandOption);
 }
 
 // "src/FILE:LINE: "text"" for every literal of `text` that holds words.
@@ -162,6 +165,8 @@ TEST(SrcTexts, FindsWordsAndLetsNamesAndFormatsThrough) {
       {"// drawText(\"in a comment\", x, y);", 0},
       {"/* \"in a comment\" */ f(\"%c\");", 0},
       {"#include \"ui/menu.h\"", 0},
+      {"if (std::strcmp(argv[i], \"--learner\") == 0)", 0},
+      {"std::printf(\"--learner NAME\");", 1},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("// a first line\n") + c.code + "\n";

@@ -241,11 +241,11 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
       {"wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n"
        "key Esc\n",
        "font", ""},
-      // Guidance, the last item: Classic until Guided is ticked and confirmed.
-      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+      // Guidance, the fifth item: Classic until Guided is ticked and confirmed.
+      {"wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
        "key Esc\n",
        "guidance", "1"},
-      {"wait 200\nkey Enter\nkey End\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
+      {"wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
        "key Esc\n",
        "guidance", "0"},
       {"wait 200\nkey Enter\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n", "showIntro",
@@ -278,7 +278,7 @@ TEST(UiMenuRun, GuidedTestAsksForItsLength) {
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Down\nkey Enter\n", "6", "1"},
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Down x3\nkey Enter\n", "6", "5"},
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Home\nkey Esc\nkey Esc\n", "3", "0"},
-      {0, "wait 200\nkey Enter\nkey Up\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+      {0, "wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
           "key Down x3\nkey Enter\nkey Down\nkey Enter\n", "6", "1"},
   };
   for (const auto& c : cases) {

@@ -119,6 +119,12 @@ const char* baseNameOf(const char* fileName) {
 }
 
 std::string findResourceFile(const char* name) {
+  // A learner's own folder under learners/ holds only what was made for them (the library of
+  // their own texts), never something another learner's could stand in for.
+  if (dataDirectory() != defaultDataDirectory()) {
+    const std::string own = findFileAnyCase(dataDirectory(), name);
+    if (!own.empty()) return own;
+  }
   std::string found = findFileAnyCase("", name);
   if (!found.empty()) return found;
   const std::string exeDir = executableFolder();

@@ -18,7 +18,8 @@
 std::string findResourceFile(const char* name);
 // The folder a start opens the learner in: "" (the working directory), or
 // $XDG_DATA_HOME/quillkey when the desktop entry started the program
-// (QUILLKEY_LAUNCHER=desktop), made on first use.
+// (QUILLKEY_LAUNCHER=desktop), made on first use. It holds one learner's files, or learners/
+// with a folder for each (app/learners.h).
 const std::string& defaultDataDirectory();
 // True when the desktop entry started the program but that folder could not be made: the
 // files are then kept in the working directory, and the start says so.

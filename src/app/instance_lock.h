@@ -25,6 +25,14 @@ int16_t lockInstance(const std::string& dir);
 // Gives the lock up and removes the lock file this process made; nothing when none is held.
 void unlockInstance();
 
+// A lock on any folder (the folder of all learners while one is added, renamed or removed;
+// a learner's folder while it is renamed or removed from another learner's run): the
+// descriptor to give to unlockFolder, or one of these.
+constexpr int folderLockUnavailable = -1;  // it cannot be opened
+constexpr int folderLockTaken = -2;        // another process holds it
+int lockFolder(const std::string& dir);
+void unlockFolder(int fd);
+
 // Start-up's step: takes the lock on dataDirectory(). Another instance there: the error box
 // -6004 (module tp10) and -1; a folder that cannot be locked: -6005 and -1; a read-only
 // folder: -6006 once (nothing will be saved), learnerFolderReadOnly set, and 0. Before it, when

@@ -19,6 +19,7 @@
 #include "data/volumes.h"
 #include "ui/about.h"
 #include "ui/help_pages.h"
+#include "ui/learner_dialogs.h"
 #include "ui/lists.h"
 #include "ui/preferences.h"
 
@@ -54,6 +55,8 @@ std::vector<const PreferenceRow*> optionRows() {
     if (row.optionItem != TextId::none) rows.push_back(&row);
   return rows;
 }
+// After the preferences, the last item: who is typing.
+const MenuText learnerItem = {TextId::optionLearner, TextId::optionLearnerHelp};
 
 // The main menu's item that started the last exercise or page of the run.
 int16_t lastStartedItem = 0;
@@ -76,6 +79,7 @@ void followHelpLine(const Menu& m, int16_t& shown) {
   hidePointer(inputState.mousePresent);
   clearHelpBand();
   drawHelpLine(m, m.current);
+  if (&m == &mainMenu) drawLearnerNote(menuLearnerName);
   showPointer(inputState.mousePresent);
   shown = m.current;
 }
@@ -242,6 +246,7 @@ int16_t buildMenus() {
   mainMenu.y = 20;
   std::vector<MenuText> options;
   for (const PreferenceRow* row : optionRows()) options.push_back({row->optionItem, row->optionHelp});
+  options.push_back(learnerItem);
   const auto optionCount = static_cast<int16_t>(options.size());
   rc = createMenu(optionCount, optionMenu);
   if (rc != 0) return rc;
@@ -422,12 +427,17 @@ int16_t runOptionMenu() {
   int16_t shown = m.current;
   const std::vector<const PreferenceRow*> rows = optionRows();
   bool close = false;
+  int16_t result = 1;
   while (!close) {
     int16_t index = -1;
     const int16_t r = menuStep(m, index);
     if (r == 2 || r == 3) close = true;
     followHelpLine(m, shown);
-    if (index >= 0 && r == 1) {
+    if (index == static_cast<int16_t>(rows.size()) && r == 1) {
+      // The menus close; the main loop saves this learner's files and asks who types next.
+      result = optionSwitchLearner;
+      close = true;
+    } else if (index >= 0 && r == 1) {
       pushSaveUnder(uiState.helpBand);
       clearHelpBand();
       drawIndicator(m, m.current, 1);
@@ -440,7 +450,7 @@ int16_t runOptionMenu() {
     }
   }
   popSaveUnder();
-  return 1;
+  return result;
 }
 
 int16_t runMainMenu(AppContext& ctx) {
@@ -448,6 +458,7 @@ int16_t runMainMenu(AppContext& ctx) {
   // Guided comes back on the item that started the last activity.
   if (isGuided()) m.start = lastStartedItem;
   drawMenu(m, 1);
+  drawLearnerNote(menuLearnerName);
   int16_t shown = m.current;
   bool leave = false;
   int16_t code = menuLeave;
@@ -468,7 +479,11 @@ int16_t runMainMenu(AppContext& ctx) {
       bool finished = false;
       switch (index) {
         case itemOption:
-          runOptionMenu();
+          if (runOptionMenu() == optionSwitchLearner) {
+            popSaveUnder();
+            code = menuSwitchLearner;
+            finished = true;
+          }
           followGuidance(ctx);
           break;
         case itemLesson:

@@ -27,6 +27,7 @@ enum MenuChoice : int16_t {
   menuProgress = 8,  // the Progress pages
   menuWeakKeys = 9,  // not on the menu: the Weak keys lesson the Progress pages made, run like
                      // a Lesson (and again on a retry)
+  menuSwitchLearner = 10,  // Option's Learner: this learner's files saved, another one asked for
 };
 // A MenuChoice.
 int16_t chooseActivity(AppContext& ctx, int16_t pass);
@@ -60,4 +61,6 @@ int16_t moveByKey(const InputEvent& event, Menu& menu);
 // chosen volume.
 int16_t buildTitleLists();
 int16_t runMainMenu(AppContext& ctx);
+// 1, or optionSwitchLearner when Learner was chosen (the submenu has closed).
+constexpr int16_t optionSwitchLearner = 2;
 int16_t runOptionMenu();

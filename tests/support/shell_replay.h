@@ -182,6 +182,8 @@ struct Install {
   // commandFile(); `wrap`, when given, is run instead and must run that file itself (as a
   // private mount namespace does).
   std::string commandFile() const { return dir.file("command.sh"); }
+  // More of the command line after the script, as shell words ("--learner 'Ann'").
+  std::string options;
   // Snapshots ("snap NAME.png") go to the test's folder, not among the learner's files.
   Run run(const std::string& script, const std::string& wrap = "") const {
     std::string placed;
@@ -192,7 +194,7 @@ struct Install {
     fixtures::writeFile(commandFile(),
                         fixtures::bytesOf("cd '" + work + "' && exec '" + bin +
                                           "/quillkey-replay' '" + dir.file("script.txt") +
-                                          "'\n"));
+                                          "'" + (options.empty() ? "" : " " + options) + "\n"));
     return support::runCommand(wrap.empty() ? "sh '" + commandFile() + "'" : wrap);
   }
 

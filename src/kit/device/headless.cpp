@@ -310,6 +310,10 @@ int headlessLastPresent(KitRect* out, int max, bool* paletteChanged) {
   return n;
 }
 
+// The program takes --learner NAME out of the command line before the device reads it.
+static const std::string replayUsage =
+    " (usage: quillkey-replay SCRIPT [--realtime] [--learner NAME])";
+
 int deviceInit(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -320,14 +324,14 @@ int deviceInit(int argc, char** argv) {
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
     } else if (a.size() > 1 && a[0] == '-') {
-      fail(2, "unknown option " + a + " (usage: quillkey-replay SCRIPT [--realtime])");
+      fail(2, "unknown option " + a + replayUsage);
     } else if (dev.scriptPath.empty()) {
       dev.scriptPath = a;
     } else {
-      fail(2, "more than one script given (usage: quillkey-replay SCRIPT [--realtime])");
+      fail(2, "more than one script given" + replayUsage);
     }
   }
-  if (dev.scriptPath.empty()) fail(2, "no script given (usage: quillkey-replay SCRIPT [--realtime])");
+  if (dev.scriptPath.empty()) fail(2, "no script given" + replayUsage);
   std::string text, error;
   if (readReplayScript(dev.scriptPath, &text, &error) != 0) fail(2, error);
   if (parseReplayScript(text, &dev.steps, &error) != 0)
