@@ -64,6 +64,13 @@ echo "== window under Xvfb ${screen}: ${starts} starts, ${idle} s idle, ${keys} 
 (cd "$work/lesson" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" \
   --prelude Return,Down,Return,Return --edit 1 -- "$build/quillkey")
 
+echo "== the same lesson on the UK keyboard (keyboard = gb: drawn ISO, typed by the program's map)"
+mkdir "$work/lesson-gb"
+writeLessonSettings "$work/lesson-gb/KEYRIX.DAT"
+printf 'keyboard = gb\n' > "$work/lesson-gb/QUILLKEY.INI"
+(cd "$work/lesson-gb" && "$probe" window --starts 1 --keys "$keys" --idle "$idle" \
+  --prelude Return,Down,Return,Return --edit 1 -- "$build/quillkey") | sed 's/^/gb_/'
+
 echo "== the same window, ${keys} keys into practice 1 with its clock running (Normal mode)"
 # The volume dialog (OK), Practice, the first practice; the first key starts the clock, and the
 # pause after the keys is a Practice paused mid-line.

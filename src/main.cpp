@@ -23,6 +23,7 @@
 #include "data/user_record.h"
 #include "data/own_texts.h"
 #include "data/volumes.h"
+#include "keyboard/keyboard.h"
 #include "exercise/exercise.h"
 #include "kit/device/device.h"
 #include "screens/screens.h"
@@ -148,12 +149,17 @@ Start startUp(AppContext& ctx) {
   if (!findLearnerToOpen(entry, ask)) return Start::failed;
   // A settings file or "USER.DAT" that cannot be read is said before the screen changes, and
   // the run ends before it could lose anything; "USER.DAT" is read again under the lock below.
-  // With several learners the display is set up as the last one left it.
+  // With several learners the display is set up as the last one left it. The keyboards come
+  // first: QUILLKEY.INI names one by its file.
+  loadKeyboardLayouts();
   if (openLearnerOf(entry) != 0) return Start::failed;
   videoModeCandidates[0] = static_cast<int8_t>(preferences().videoMode);
   if (setUpDisplay(ctx, videoModeCandidates) != 0) return Start::failed;
   placeLearnerVolume(ctx);
   if (setUpViewport(ctx) != 0) return Start::failed;
+  // The window system's keymap is known once the window is there.
+  findSystemKeyboard();
+  applyKeyboardChoice(preferences().keyboard);
   nameLibraries(ctx);
   if (ask) {
     LearnerEntry chosen;
@@ -161,6 +167,7 @@ Start startUp(AppContext& ctx) {
     if (openLearnerOf(chosen) != 0) return Start::failed;
     placeLearnerVolume(ctx);
     nameLibraries(ctx);
+    applyKeyboardChoice(preferences().keyboard);  // the keyboard of the learner chosen
   }
   return claimLearner(ctx, true) ? Start::ready : Start::failed;
 }
@@ -246,6 +253,10 @@ Ending mainLoop(AppContext& ctx) {
     if (showMainScreen(ctx) != 0) return Ending::Failure;
     reportJournalProblem();  // a journal that could not be opened, said over the main screen
     int16_t choice = chooseActivity(ctx, pass);
+    // Option may have chosen another keyboard; in a browser the keys typed so far may have
+    // shown the computer's to be another than the one first found.
+    findSystemKeyboard();
+    applyKeyboardChoice(preferences().keyboard);
     if (choice == menuFailed) return Ending::Failure;
     if (choice == menuLeaveAfterFailure) return Ending::LeaveFailed;
     if (choice == menuSwitchLearner) return Ending::Switch;

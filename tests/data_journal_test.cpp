@@ -337,6 +337,7 @@ TEST(DataJournal, ExportImportExportGivesTheSameFiles) {
   typed(t, ',', 12, 3, '.');
   typed(t, '"', 7, 2, '\'');
   typed(t, ' ', 30, 1, 'x');
+  typed(t, static_cast<char>(0x84), 4, 1, 'a');  // a umlaut (code page 437), in UTF-8
   JournalExercise odd = exercise("2026-03-01T09:30:00.000Z", "PRAC002.TXT", 2, true, 90, 49, 6, 22);
   odd.title = " Quotes \"and\", commas";
   odd.typingFont = "FONT012.GFT";
@@ -362,7 +363,9 @@ TEST(DataJournal, ExportImportExportGivesTheSameFiles) {
   EXPECT_EQ(added, 2);
   ASSERT_EQ(importJournalCsv(b.j, first.path, added, message), 0) << message;
   EXPECT_EQ(added, 0);
-  EXPECT_EQ(count(b.j, "SELECT COUNT(*) FROM key_stat"), 6);
+  EXPECT_NE(slurp(first.file("keys.csv")).find(",PRAC002.TXT,\xC3\xA4,132,4,1,"), std::string::npos)
+      << slurp(first.file("keys.csv"));
+  EXPECT_EQ(count(b.j, "SELECT COUNT(*) FROM key_stat"), 8);
   ASSERT_EQ(exportJournalCsv(b.j, second.path, message), 0) << message;
   EXPECT_EQ(slurp(second.file("exercises.csv")), exercises);
   EXPECT_EQ(slurp(second.file("keys.csv")), slurp(first.file("keys.csv")));
@@ -372,7 +375,7 @@ TEST(DataJournal, ExportImportExportGivesTheSameFiles) {
                       fixtures::bytesOf(slurp(first.file("keys.csv")) + "2026-03-02T09:30:00.000Z,les001.txt,x,7,1,0,0,0,,one\r\n"));
   OpenJournal c;
   EXPECT_EQ(importJournalCsv(c.j, first.path, added, message), journalError);
-  EXPECT_NE(message.find("keys.csv:8: the code"), std::string::npos) << message;
+  EXPECT_NE(message.find("keys.csv:10: the code"), std::string::npos) << message;
   EXPECT_EQ(count(c.j, "SELECT COUNT(*) FROM exercise"), 0);
 }
 

@@ -38,18 +38,20 @@ TEST(OwnTexts, FileBytesBecomeTypeableAscii) {
        "\xe2\x80\x9c" "Hi\xe2\x80\x9d \xe2\x80\x94 it\xe2\x80\x99s \xe2\x80\x98so\xe2\x80\x99\xe2\x80\xa6",
        "\"Hi\" - it's 'so'...", false},
       {"accented letters", "Caf\xc3\xa9 na\xc3\xafve Stra\xc3\x9f" "e \xc3\x86on \xc5\xbd\xc5\x82ota \xc5\x92uvre",
-       "Cafe naive Strasse Aeon Zlota Oeuvre", false},
+       "Caf\x82 na\x8Bve Stra\xE1" "e \x92on Zlota Oeuvre", false},  // code page 437 kept
+      {"the euro sign", "5 \xe2\x82\xac", "5 EUR", false},
       {"two-letter capitals: a word's capital, or all capitals",
-       "\xc3\x9eing \xc3\x9eING \xc5\x92UVRE \xc3\x86", "Thing THING OEUVRE AE", false},
+       "\xc3\x9eing \xc3\x9eING \xc5\x92UVRE \xc3\x86", "Thing THING OEUVRE \x92", false},
       {"no blank before a stop where a character was dropped",
-       "Done \xf0\x9f\x98\x80. Yes \xe2\x82\xac, no ?", "Done. Yes, no ?", false},
+       "Done \xf0\x9f\x98\x80. Yes \xe2\x80\xbb, no ?", "Done. Yes, no ?", false},
       {"UTF-16, little-endian", std::string("\xff\xfe" "C\0" "a\0" "f\0" "\xe9\0" "\n\0" "\x3d\xd8\x00\xde" "!\0", 18),
-       "Cafe!", false},
+       "Caf\x82!", false},  // e acute kept, code page 437
       {"UTF-16, big-endian", std::string("\xfe\xff" "\0H" "\0i" "\x20\x26", 8), "Hi...", false},
       {"UTF-16 with a control character", std::string("\xff\xfe" "a\0" "\x01\0", 6), "", true},
       {"a UTF-8 byte order mark", "\xef\xbb\xbfHello", "Hello", false},
       {"line breaks and runs of blanks", "  one\r\ntwo\t\tthree \n\n", "one two three", false},
-      {"other characters dropped", "a\xe2\x82\xac" "b \xf0\x9f\x98\x80 c\xc3\x97" "d", "ab cd", false},
+      {"other characters dropped", "a\xe2\x80\xbb" "b \xf0\x9f\x98\x80 c\xc3\x97" "d", "ab cd",
+       false},
       {"invalid UTF-8 dropped", "a\xff\xc3z", "az", false},
       {"an over-long word cut", std::string(35, 'x'), std::string(30, 'x') + " xxxxx", false},
       {"empty", "", "", false},
@@ -145,7 +147,7 @@ TEST(OwnTexts, TheVolumeIsAddedAndRebuiltOnlyWhenAFileChanged) {
   EXPECT_NE(index.find("story (4)"), std::string::npos);
   const std::string first = member(lib, "PRAC001.TXT");
   ASSERT_GT(first.size(), 117u);
-  EXPECT_EQ(first.substr(117), "\"Cafe\" is nice.");
+  EXPECT_EQ(first.substr(117), "\"Caf\x82\" is nice.");  // e acute in code page 437
   EXPECT_EQ(first.substr(105, 12), std::string(12, '\0'));  // no photo
   EXPECT_EQ(member(lib, "PRAC005.TXT").substr(0, 9), "story (4)");
 

@@ -309,7 +309,8 @@ TEST(ExerciseText, RefusedTexts) {
       {"larger than the buffer", member("Big", "", std::string(3096 - 117, 'a')), true},
       {"a tab", member("Tab", "", "ab\tcd"), true},
       {"a line break", member("Break", "", "ab\ncd"), true},
-      {"a byte above 126", member("High", "", "ab \xe9t\xe9"), true},
+      // 128..255 are code page 437's letters and signs, typed on other keyboards; 127 is none.
+      {"the byte 127", member("High", "", "ab \x7ft\x7f"), true},
       {"a word wider than the window", member("Wide", "", "ab " + std::string(126, 'w')), true},
       {"no body", member("Empty", "", ""), false},
   };

@@ -128,7 +128,8 @@ TEST_F(TypingTest, AcceptedCharacters) {
   EXPECT_EQ(isAcceptedChar('!'), 1);
   EXPECT_EQ(isAcceptedChar(31), 0);
   EXPECT_EQ(isAcceptedChar(127), 0);
-  EXPECT_EQ(isAcceptedChar(static_cast<int8_t>(0xE9)), 0);
+  EXPECT_EQ(isAcceptedChar(0x84), 1);  // a umlaut, code page 437
+  EXPECT_EQ(isAcceptedChar(0xFF), 1);
   EXPECT_EQ(isAcceptedChar('\t'), 0);
 }
 

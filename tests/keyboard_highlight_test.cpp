@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/context.h"
 #include "keyboard/keyboard.h"
 #include "kit/kit.h"
@@ -54,16 +56,21 @@ TEST(KeyboardLayout, GuidedFingersCoverShiftEnterAndTheLeftOutKeys) {
 
 namespace {
 
+// A display of the type with the standard world, as the program sets it up; false on failure.
+bool openMode(int16_t type) {
+  if (setDisplayType(type) != 0 || setGraphicsMode(1) != 0) return false;
+  setViewport(0, 0, getMaxX(), getMaxY());
+  setWorld(0, 0, 1024, 768);
+  setWorldMode(1);
+  const int16_t world[4] = {0, 0, 1024, 768};
+  std::memcpy(appContext.world, world, sizeof world);
+  appContext.mousePresent = 0;
+  return true;
+}
+
 struct KeyboardTest : ::testing::Test {
   void SetUp() override {
-    ASSERT_EQ(setDisplayType(40), 0);
-    ASSERT_EQ(setGraphicsMode(1), 0);
-    setViewport(0, 0, getMaxX(), getMaxY());
-    setWorld(0, 0, 1024, 768);
-    setWorldMode(1);
-    const int16_t world[4] = {0, 0, 1024, 768};
-    std::memcpy(appContext.world, world, sizeof world);
-    appContext.mousePresent = 0;
+    ASSERT_TRUE(openMode(40));
     clearDisplay(7, 0);
     for (KeyboardKey& k : keyboardLayout) k.highlighted = 0;
   }
@@ -138,11 +145,7 @@ TEST_F(KeyboardTest, LitKeysMatchTheToolkitsHighlight) {
   for (int16_t type : {int16_t{5}, int16_t{7}, int16_t{38}, int16_t{40}})
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(type) + " key " + std::to_string(c.key));
-    ASSERT_EQ(setDisplayType(type), 0);
-    ASSERT_EQ(setGraphicsMode(1), 0);
-    setViewport(0, 0, getMaxX(), getMaxY());
-    setWorld(0, 0, 1024, 768);
-    setWorldMode(1);
+    ASSERT_TRUE(openMode(type));
     clearDisplay(7, 0);
     for (KeyboardKey& k : keyboardLayout) k.highlighted = 0;
     const KeyRect r = keyRect(c.key, 304, 150);
@@ -170,20 +173,138 @@ TEST_F(KeyboardTest, NoFontLibrary) {
   }
 }
 
+// The US layout file builds exactly the specified keyboard, key for key.
+TEST(KeyboardLayout, UsFileBuildsTheSpecifiedKeyboard) {
+  setKeyboardLayout(usKeyLayout());
+  ASSERT_EQ(keyboardKeyCount, specifiedKeyCount);
+  for (int i = 0; i < specifiedKeyCount; ++i) {
+    const KeyboardKey& a = keyboardLayout[i];
+    const KeyboardKey& b = specifiedKeyboard[i];
+    EXPECT_EQ(a.kind, b.kind) << i;
+    EXPECT_EQ(a.shiftedChar, b.shiftedChar) << i;
+    EXPECT_EQ(a.plainChar, b.plainChar) << i;
+    EXPECT_EQ(a.x, b.x) << i;
+    EXPECT_EQ(a.y, b.y) << i;
+    EXPECT_EQ(a.width, b.width) << i;
+    EXPECT_EQ(a.shiftKey, b.shiftKey) << i;
+    EXPECT_EQ(a.altGrChar, 0) << i;
+  }
+  for (int c = 32; c < 127; ++c) {
+    SCOPED_TRACE(c);
+    // The lit keys are the specified rule's: the key of either character, its Shift key for
+    // the shifted one.
+    uint8_t wanted[keyboardMaxKeys];
+    keysForChar(static_cast<uint8_t>(c), wanted);
+    for (int i = 0; i < specifiedKeyCount; ++i) {
+      const KeyboardKey& k = specifiedKeyboard[i];
+      bool lit = c == k.shiftedChar || c == k.plainChar;
+      for (int j = 0; j < specifiedKeyCount; ++j) {
+        const KeyboardKey& o = specifiedKeyboard[j];
+        if ((c == o.shiftedChar || c == o.plainChar) && o.shiftKey == i && c != o.plainChar)
+          lit = true;
+      }
+      EXPECT_EQ(wanted[i], lit ? 1 : 0) << i;
+    }
+  }
+}
+
+namespace {
+
+KeyLayout layoutFile(const char* id) {
+  const std::string path = std::string(QK_SOURCE_DIR) + "/content/keyboards/" + id + ".kbd";
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+  }
+  KeyLayout l{};
+  char error[128] = {};
+  EXPECT_EQ(parseKeyLayout(text.data(), text.size(), &l, error, sizeof error), 0) << error;
+  return l;
+}
+
+// Black ink (legends) inside a world rectangle, and whether any of it lies on the key's own
+// bevel (3 pixels), where a legend would be cut off.
+struct Ink {
+  int pixels = 0;
+  bool onBorder = false;
+};
+Ink inkIn(const KeyRect& r, int16_t fromX = -1, int16_t fromY = -1) {
+  Ink ink;
+  const int x0 = worldToDisplayX(r.x0), x1 = worldToDisplayX(r.x1);
+  const int y0 = worldToDisplayY(r.y0), y1 = worldToDisplayY(r.y1);
+  const int sx = fromX < 0 ? x0 : worldToDisplayX(fromX);
+  const int sy = fromY < 0 ? y0 : worldToDisplayY(fromY);
+  for (int y = sy; y <= y1; ++y)
+    for (int x = sx; x <= x1; ++x) {
+      if (kitScreen.pixels[y * kitScreen.width + x] != 0) continue;
+      if (x <= x0 || x >= x1 || y <= y0 || y >= y1) continue;  // the key's black outline
+      ++ink.pixels;
+      if (x < x0 + 3 || x > x1 - 3 || y < y0 + 3 || y > y1 - 3) ink.onBorder = true;
+    }
+  return ink;
+}
+
+}  // namespace
+
+// The ISO keyboards in every display class: the same frame as the US one, the key left of Z
+// and the AltGr legends inked inside their keys, the tall Enter one face across two rows.
+TEST(KeyboardShapes, IsoKeysAndAltGrLegendsInEveryMode) {
+  const char* const cwd = getenv("PWD");
+  ASSERT_EQ(chdir(QK_RUN_DIR), 0);  // the font libraries the build packed
+  for (int16_t type : {int16_t{5}, int16_t{7}, int16_t{37}, int16_t{38}, int16_t{39},
+                       int16_t{40}}) {
+    SCOPED_TRACE("display type " + std::to_string(type));
+    ASSERT_TRUE(openMode(type));
+    const bool big = getMaxX() >= 799 && type != 38;
+    std::snprintf(appContext.libFont.fileName, sizeof appContext.libFont.fileName, "%s",
+                  type == 5 ? "FONT.EGA" : (big ? "FONT.XGA" : "FONT.VGA"));
+    for (const char* id : {"de", "gb", "fr", "ch"}) {
+      SCOPED_TRACE(id);
+      setKeyboardLayout(layoutFile(id));
+      clearDisplay(1, 0);
+      ASSERT_EQ(showKeyboard(appContext, 0, 0), 0);
+      // The frame, as on the US keyboard: grey inside its corners.
+      EXPECT_EQ(kitScreen.pixels[worldToDisplayY(162) * kitScreen.width + worldToDisplayX(316)], 7);
+      EXPECT_EQ(kitScreen.pixels[worldToDisplayY(378) * kitScreen.width + worldToDisplayX(992)], 7);
+      const Ink leftOfZ = inkIn(keyRect(keyOfScan(scanLeftOfZ), 304, 150));
+      EXPECT_GT(leftOfZ.pixels, 4);
+      EXPECT_FALSE(leftOfZ.onBorder);
+      // The AltGr legend of the key right of 0 (German \, UK none, French ], Swiss ´).
+      const int16_t key = keyOfScan(0x0C);
+      if (keyboardLayout[key].altGrChar != 0) {
+        const KeyRect r = keyRect(key, 304, 150);
+        const Ink altGr = inkIn(r, static_cast<int16_t>(r.x0 + 22));  // its right half
+        EXPECT_GT(altGr.pixels, 2);
+        EXPECT_FALSE(altGr.onBorder);
+      }
+      // The tall Enter: its foot is face, and no edge parts it from the top row's part.
+      const int16_t enter = keyOfKind(keyEnter);
+      ASSERT_TRUE(isTallEnter(enter));
+      const KeyRect e = keyRect(enter, 304, 150);
+      const int16_t footMid = static_cast<int16_t>((tallEnterFootLeft(e.x1) + e.x1) / 2);
+      auto at = [](int16_t x, int16_t y) {
+        return kitScreen.pixels[worldToDisplayY(y) * kitScreen.width + worldToDisplayX(x)];
+      };
+      EXPECT_EQ(at(footMid, static_cast<int16_t>(e.y1 + 20)), 7);
+      EXPECT_EQ(at(footMid, e.y1), 7);
+    }
+  }
+  setKeyboardLayout(usKeyLayout());
+  setGraphicsMode(0);
+  if (cwd != nullptr) {
+    ASSERT_EQ(chdir(cwd), 0);
+  }
+}
+
 // Every word on a key (BackSpace, Enter, Shift, ...) stays on the key's face in every mode: no
 // pixel of it on the bevels at either side, which it would cross on its way past the key.
 TEST(KeyboardLabels, EveryWordFitsItsKeyInEveryMode) {
   ASSERT_EQ(chdir(QK_RUN_DIR), 0);
   for (int16_t type : {int16_t{5}, int16_t{7}, int16_t{37}, int16_t{38}, int16_t{39}, int16_t{40}}) {
     SCOPED_TRACE("display type " + std::to_string(type));
-    ASSERT_EQ(setDisplayType(type), 0);
-    ASSERT_EQ(setGraphicsMode(1), 0);
-    setViewport(0, 0, getMaxX(), getMaxY());
-    setWorld(0, 0, 1024, 768);
-    setWorldMode(1);
-    const int16_t world[4] = {0, 0, 1024, 768};
-    std::memcpy(appContext.world, world, sizeof world);
-    appContext.mousePresent = 0;
+    ASSERT_TRUE(openMode(type));
     const int16_t palette = getPaletteType(type);
     const bool big = getMaxX() > 640 || getMaxY() > 480;
     std::snprintf(appContext.libFont.fileName, sizeof appContext.libFont.fileName, "%s",

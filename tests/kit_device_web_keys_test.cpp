@@ -3,7 +3,13 @@
 // device posts for the same press, and which presses keep the browser's own action.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "kit/device/web_keys.h"
+#include "kit/kit_internal.h"
 
 namespace {
 
@@ -36,8 +42,14 @@ TEST(WebKeys, PressesGiveTheWindowDevicesKeystrokes) {
       {"a keypad key without Num Lock", "Numpad7", "Home", false, false, false, 1, 0x47, 0, 0},
       {"a dead key", "Quote", "Dead", false, false, false, 0, 0, 0, 0},
       {"a modifier", "ShiftLeft", "Shift", true, false, false, 0, 0, 0, 0},
-      {"a character outside ASCII", "KeyE", "\xC3\xA9", false, false, false, 1, 0x12, 0xFE, 0},
+      {"a character of code page 437", "KeyE", "\xC3\xA9", false, false, false, 1, 0x12, 0x82, 0},
       {"a virtual keyboard's character", "", "j", false, false, false, 1, 0x24, 'j', 0},
+      // A German keyboard in a Windows browser: AltGr comes as Ctrl and Alt together.
+      {"AltGr+Q as Ctrl+Alt with its character", "KeyQ", "@", false, true, true, 1, 0x10, '@', 0},
+      {"Ctrl+Alt and a letter stays a combination", "KeyQ", "q", false, true, true, 1, 0x10, 0,
+       kitModCtrl | kitModAlt},
+      {"a dead key then Space: the accent", "Space", "^", false, false, false, 1, 0x39, '^', 0},
+      {"the composed letter", "KeyA", "\xC3\xA4", false, false, false, 1, 0x1E, 0x84, 0},
   };
   for (const Press& p : presses) {
     sdlrules::KeyPairing k;
@@ -75,3 +87,45 @@ TEST(WebKeys, TheProgramsKeysKeepNoBrowserAction) {
 }
 
 }  // namespace
+
+// A German keyboard in a Windows browser, and Dvorak chosen on a US one: the keydown events
+// (code, key, Ctrl, Alt) through the browser's rules and the kit give the characters the
+// lesson expects.
+TEST(WebKeys, GermanWindowsEventsAndTheProgramsOwnMap) {
+  struct Event {
+    const char* code;
+    const char* key;
+    bool shift, ctrl, alt;
+  };
+  auto typed = [](const std::vector<Event>& events) {
+    std::string out;
+    sdlrules::KeyPairing k;
+    for (const Event& e : events) {
+      sdlrules::KeyOut keys[2];
+      const int n = webkeys::keyDown(k, e.code, e.key, e.shift, e.ctrl, e.alt, keys);
+      for (int i = 0; i < n; ++i) kitPostKey(keys[i].scan, keys[i].mods, keys[i].ch);
+    }
+    while (kitPendingKeys() > 0) out += static_cast<char>(readKey() & 0xFF);
+    return out;
+  };
+  EXPECT_EQ(typed({{"KeyY", "z", false, false, false}}), "z");       // the top row's Z
+  EXPECT_EQ(typed({{"Quote", "\xC3\xA4", false, false, false}}), "\x84");  // a umlaut
+  EXPECT_EQ(typed({{"Backquote", "Dead", false, false, false},
+                   {"Space", "^", false, false, false}}),
+            "^");
+  EXPECT_EQ(typed({{"KeyQ", "@", false, true, true}}), "@");          // AltGr as Ctrl+Alt
+  EXPECT_EQ(typed({{"Digit3", "\xC2\xA7", true, false, false}}), "");  // a sign cp437 lacks
+
+  // Dvorak on a US keyboard: the physical S key types o, whatever the browser's key says.
+  std::ifstream in(std::string(QK_SOURCE_DIR) + "/content/keyboards/dvorak.kbd");
+  std::ostringstream file;
+  file << in.rdbuf();
+  const std::string text = file.str();
+  KeyLayout dvorak{};
+  char error[96] = {};
+  ASSERT_EQ(parseKeyLayout(text.data(), text.size(), &dvorak, error, sizeof error), 0) << error;
+  setTypingLayout(&dvorak);
+  EXPECT_EQ(typed({{"KeyS", "s", false, false, false}, {"KeyS", "S", true, false, false}}),
+            "oO");
+  setTypingLayout(nullptr);
+}

@@ -480,7 +480,10 @@ TEST(PackFont, RasterisedFontLoadsWithTheKit) {
   Font ascii{}, full{};
   ASSERT_EQ(loadLibraryFont(0, &lib.handle, "font006.gft", &ascii), 0);
   EXPECT_EQ(ascii.first, 32);
-  EXPECT_EQ(ascii.last, 126);
+  EXPECT_EQ(ascii.last, 255);  // code page 437 by default: the letters keyboards type
+  EXPECT_GT(ascii.widths[0x84], 0);  // a umlaut
+  EXPECT_GT(ascii.widths[0x9C], 0);  // pound
+  EXPECT_EQ(ascii.widths[127], 0);
   EXPECT_EQ(ascii.ascent + ascii.descent, ascii.height);
   EXPECT_GE(ascii.height, 16);  // an em of 16 plus room for accents and descenders
   EXPECT_LE(ascii.height, 24);
@@ -790,6 +793,21 @@ TEST(PackText, ExerciseRefusalsNameFileAndLine) {
   }
 }
 
+// A body's letters of code page 437, written in UTF-8, are stored as the code page's bytes;
+// the header keeps to ASCII (the refusals above), and a character the code page lacks is named.
+TEST(PackText, ExerciseBodyTakesCodePage437) {
+  TempDir dir;
+  writeText(dir.file("src.txt"), "T\nD\n\nStra\xC3\x9F" "e \xC3\xA4 \xC2\xA3" "5");
+  ASSERT_EQ(pack(dir, {"exercise", "src.txt", "OUT.TXT"}).status, 0);
+  const Bytes out = readBytes(dir.file("OUT.TXT"));
+  ASSERT_GT(out.size(), 117u);
+  EXPECT_EQ(std::string(out.begin() + 117, out.end()), "Stra\xE1" "e \x84 \x9C" "5");
+  writeText(dir.file("src.txt"), "T\nD\n\n5 \xE2\x82\xAC");  // the euro sign
+  PackRun r = pack(dir, {"exercise", "src.txt", "OUT2.TXT"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("src.txt:4: column 3"), std::string::npos) << r.err;
+}
+
 TEST(PackText, IniAndVolumesHaveTheExactBytes) {
   TempDir dir;
   writeText(dir.file("info.txt"), "[lesson]\nHome Row\n\n" + std::string(79, 'x') + "\n");
@@ -947,6 +965,22 @@ TEST(PackCheck, PassesAGoodFolderAndNamesEachFault) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.out.find("FONT.XGA: missing\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("PHOTO000.VGA: missing member PIC.GIF"), std::string::npos) << r.out;
+}
+
+// The keyboard library: every layout must read under its own name.
+TEST(PackCheck, NamesABrokenKeyboardLayout) {
+  ContentFolder folder;
+  const std::string keyboards = std::string(QK_SOURCE_DIR) + "/content/keyboards/";
+  std::filesystem::copy_file(keyboards + "us.kbd", folder.dir.file("us.kbd"));
+  writeText(folder.dir.file("xx.kbd"), "id = xx\nname = Broken\nshape = iso\nkey 29 0 ` ~\n");
+  std::filesystem::copy_file(keyboards + "gb.kbd", folder.dir.file("uk.kbd"));
+  folder.ok({"library", folder.run + "/KEYBOARD.GXL", "us.kbd", "xx.kbd", "uk.kbd"});
+  PackRun r = pack(folder.dir, {"check", folder.run});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("KEYBOARD.GXL: XX.KBD: 1 keys, the shape has 48\n"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("KEYBOARD.GXL: UK.KBD: its id is \"gb\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("check: 11 libraries, 97 members, 2 faults\n"), std::string::npos) << r.out;
 }
 
 // ---- words --------------------------------------------------------------------------------

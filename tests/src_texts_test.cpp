@@ -71,7 +71,7 @@ std::vector<Literal> stringLiterals(const std::string& s) {
 bool holdsWords(const std::string& literal) {
   static const std::regex conversion(
       R"(%[-+ #0*]*[0-9]*(\.[0-9*]+)?(hh|h|ll|l|L|z|j|t)?([diouxXeEfFgGcspn%]|\[[^\]]*\]))");
-  static const std::regex fileName(R"([A-Za-z0-9_%.\-]+\.[A-Za-z%]{1,4})");
+  static const std::regex fileName(R"([A-Za-z0-9_%*.\-]+\.[A-Za-z%]{1,4})");
   static const std::regex capitalsPattern(R"([A-Z0-9_.\-]*%[-0-9.]*d[A-Z0-9_.\-%s]*)");
   static const std::regex commandOption(R"(--[a-z][a-z-]*)");
   const std::string rest = std::regex_replace(literal, conversion, "");
@@ -158,6 +158,7 @@ TEST(SrcTexts, FindsWordsAndLetsNamesAndFormatsThrough) {
       {"snprintf(t, n, \"%4u WPM\", a);", 1},
       {"loadGif(0, &h, \"gx_01.gif\", &image, type);", 0},
       {"setExerciseFile(\"les%-3.3d.txt\", n);", 0},
+      {"findLibraryMember(&h, \"*.KBD\", &e, 0);", 0},
       {"snprintf(name, n, \"PHOTO%-3.3d.%s\", v, ext);", 0},
       {"sscanf(m, \"%*1[lL]%*1[eE]%3d\", &n);", 0},
       {"char q = '\"'; drawText(\"Exit\", x, y);", 1},

@@ -322,6 +322,20 @@ mergeInto(LibraryManager.library, {
   },
   fd_sync__deps: ['$SYSCALLS', '$QK'],
 
+  // The keyboard layout the browser reports (KeyboardEvent.code to the character the key
+  // gives without modifiers), read once at load where the browser offers it; empty elsewhere,
+  // and the program takes the US keyboard until the typed characters say otherwise.
+  $QKLayout: { map: {} },
+  $QKLayout__postset: "if (typeof navigator !== 'undefined' && navigator.keyboard &&" +
+    "    navigator.keyboard.getLayoutMap) {" +
+    "  navigator.keyboard.getLayoutMap().then(function(m) {" +
+    "    m.forEach(function(v, k) { QKLayout.map[k] = v; }); }).catch(function() {}); }",
+  qk_web_key_char__deps: ['$QKLayout'],
+  qk_web_key_char: function(code) {
+    var c = QKLayout.map[UTF8ToString(code)];
+    return c && c.length ? c.codePointAt(0) : 0;
+  },
+
   qk_web_open__deps: ['$QK'],
   qk_web_open: function(width, height) {
     var c = QK.canvas = document.getElementById('screen');

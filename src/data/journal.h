@@ -69,10 +69,12 @@ void closeJournal(Journal& j);
 std::string defaultJournalPath();
 
 // ---- what is collected while typing --------------------------------------------------------
-// Every printable character, the space included: codes 32 .. 126.
+// Every printable character of code page 437, the space included: codes 32 .. 255 (127, no
+// character, is never counted). The rows are keyed by the code, so a journal of the days
+// when only 32 .. 126 were counted reads as it is.
 constexpr int keyFirstChar = 32;
-constexpr int keyCharCount = 95;
-inline int keyIndex(uint8_t ch) { return ch >= 32 && ch <= 126 ? ch - keyFirstChar : -1; }
+constexpr int keyCharCount = 224;
+inline int keyIndex(uint8_t ch) { return ch >= 32 && ch != 127 ? ch - keyFirstChar : -1; }
 
 // Per character expected in one exercise. Filled in memory by the typing loop (a few array
 // increments per key); written with the exercise.
@@ -190,7 +192,7 @@ int16_t journalRecent(Journal& j, int offset, int count, std::vector<JournalExer
                       int* total = nullptr);
 
 struct JournalKeyStat {
-  uint8_t ch = 0;          // 32 .. 126
+  uint8_t ch = 0;          // 32 .. 255
   uint32_t keystrokes = 0; // expectations counted (the newest exercises up to 1,000 of them)
   uint32_t errors = 0;
   double errorRate = 0;    // errors / keystrokes, 0 .. 1

@@ -13,6 +13,7 @@
 #include "app/files.h"
 #include "data/journal.h"
 #include "data/journal_sql.h"
+#include "kit/layout.h"
 #include "kit/input_file.h"
 
 namespace {
@@ -131,7 +132,10 @@ int16_t exportKeys(Journal& j, const std::string& dir, std::string& message) {
       " ORDER BY x.started, x.member, x.id, s.ch",
       [](JournalStatement& k) {
         const int64_t code = k.integer(2);
-        return Fields{k.text(0), k.text(1), std::string(1, static_cast<char>(code)),
+        // The file is UTF-8: a character of code page 437 beyond ASCII in its UTF-8 form.
+        char utf8[8];
+        utf8FromCp437(static_cast<uint8_t>(code), utf8);
+        return Fields{k.text(0), k.text(1), std::string(utf8),
                       std::to_string(code), k.text(3), k.text(4), k.text(5), k.text(6),
                       k.text(7), k.text(8)};
       },

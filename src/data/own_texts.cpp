@@ -20,6 +20,7 @@
 #include "app/texts.h"
 #include "kit/input_file.h"
 #include "kit/kit.h"
+#include "kit/layout.h"
 
 std::vector<std::string> ownTextsSkipped;
 std::vector<std::string> ownTextsUnreadable;
@@ -42,10 +43,16 @@ static_assert(sizeof latinExtendedA == 0x80 + 1, "one letter for each of U+0100.
 const char latin1Letters[] = "AAAAAA#CEEEEIIIIDNOOOOO OUUUUY##aaaaaa#ceeeeiiiidnooooo ouuuuy#y";
 static_assert(sizeof latin1Letters == 0x40 + 1, "one entry for each of U+00C0..U+00FF");
 
-// The ASCII of one code point ("" to drop it).
+// The typeable text of one code point ("" to drop it): ASCII and the Latin-1 letters and
+// signs of code page 437, the rest folded.
 std::string asciiOf(uint32_t c) {
   if (c >= 0x20 && c <= 0x7E) return std::string(1, static_cast<char>(c));
+  // The Latin-1 letters and signs code page 437 holds stay (the keyboards type them).
+  if (c > 0xA0 && c < 0x100 && c != 0xAB && c != 0xBB) {
+    if (const uint8_t b = cp437FromUnicode(c)) return std::string(1, static_cast<char>(b));
+  }
   switch (c) {
+    case 0x20AC: return "EUR";
     case 0x09: case 0x0A: case 0x0C: case 0x0D: case 0xA0: case 0x202F: return " ";
     case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: case 0xB4: return "'";
     case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: case 0xAB: case 0xBB:
@@ -74,21 +81,7 @@ std::string asciiOf(uint32_t c) {
 // The next code point of UTF-8 at bytes[at], moving at past it; an invalid sequence gives
 // 0xFFFD for its first byte.
 uint32_t nextCodePoint(const uint8_t* b, size_t size, size_t& at) {
-  const uint8_t lead = b[at++];
-  if (lead < 0x80) return lead;
-  // Continuation bytes to follow: 1 for C2..DF, 2 for E0..EF, 3 for F0..F4; none is valid else.
-  int extra = -1;
-  if (lead >= 0xC2 && lead <= 0xDF) extra = 1;
-  if (lead >= 0xE0 && lead <= 0xEF) extra = 2;
-  if (lead >= 0xF0 && lead <= 0xF4) extra = 3;
-  if (extra < 0 || at + static_cast<size_t>(extra) > size) return 0xFFFD;
-  uint32_t c = lead & (0x3F >> extra);
-  for (int i = 0; i < extra; ++i) {
-    if ((b[at + i] & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (b[at + i] & 0x3F);
-  }
-  at += static_cast<size_t>(extra);
-  return c;
+  return nextUtf8(b, size, at);
 }
 
 // The next code point of UTF-16 (big- or little-endian) at bytes[at]; a lone surrogate or an

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 // The first four rows are the specified Option items and settings bytes; later rows live in
 // QUILLKEY.INI. The Option submenu shows the rows with an item in this order.
-const std::vector<PreferenceRow> preferenceRows = {
+namespace {
+std::vector<PreferenceRow> preferenceTable = {
     {"startup", PreferenceFile::keyrixByte, offsetof(Settings, showIntro),
      {{0, "", TextId::introListOff}, {1, "", TextId::introListOn}}, 1,
      TextId::optionStartUp, TextId::optionStartUpHelp, TextId::introListTitle,
@@ -45,7 +47,21 @@ const std::vector<PreferenceRow> preferenceRows = {
       {5, "5", TextId::testLengthFive}, {0, "passage", TextId::testLengthPassage}},
      0, TextId::none, TextId::none, TextId::testLengthListTitle, TextId::testLengthPrompt,
      &Preferences::testMinutes},
+    // The layouts come from the keyboard library at start (setPreferenceValues); until then
+    // only the computer's own.
+    {keyboardPreference, PreferenceFile::ini, 0,
+     {{0, systemKeyboard, TextId::keyboardSameAsComputer}}, 0, TextId::optionKeyboard,
+     TextId::optionKeyboardHelp, TextId::keyboardListTitle, TextId::listTogglePrompt,
+     &Preferences::keyboard},
 };
+}  // namespace
+
+const std::vector<PreferenceRow>& preferenceRows = preferenceTable;
+
+void setPreferenceValues(const char* name, std::vector<PreferenceValue> values) {
+  for (PreferenceRow& row : preferenceTable)
+    if (std::strcmp(row.name, name) == 0) row.values = std::move(values);
+}
 
 const PreferenceRow* findPreference(const char* name) {
   for (const PreferenceRow& row : preferenceRows)

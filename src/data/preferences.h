@@ -29,6 +29,7 @@ struct Preferences {
   uint8_t typingFont;   // 1..10: "FONT010.GFT".."FONT019.GFT"; 0: the system font
   uint8_t guidance;     // a Guidance
   uint8_t testMinutes;  // a Guided Test: 1, 3 or 5 minutes; 0 the whole passage
+  uint8_t keyboard;     // 0 the computer's own layout; n the n-th layout the program knows
 };
 
 // One value of a preference: the code its field holds, its text in the file (a QUILLKEY.INI
@@ -37,7 +38,12 @@ struct PreferenceValue {
   uint8_t code;
   const char* stored;
   TextId label;
+  const char* named = nullptr;  // a label made at run time (a keyboard's name), shown instead
 };
+// The text of a value's row in its list.
+inline const char* valueLabel(const PreferenceValue& v) {
+  return v.named != nullptr ? v.named : textOf(v.label);
+}
 
 // Where a preference is kept: a byte of KEYRIX.DAT (the byte is the code), a name field of
 // KEYRIX.DAT (the value's `stored` text), or a "name = value" line of QUILLKEY.INI.
@@ -65,9 +71,14 @@ struct PreferenceRow {
 // The names of the rows the screens ask for by name.
 constexpr const char* guidancePreference = "guidance";
 constexpr const char* testLengthPreference = "test length";
+constexpr const char* keyboardPreference = "keyboard";
+constexpr const char* systemKeyboard = "system";  // its value for this computer's own keyboard
 
 // The table, in the order of the Option submenu.
-extern const std::vector<PreferenceRow> preferenceRows;
+extern const std::vector<PreferenceRow>& preferenceRows;
+// The values of a row the program learns only at start (the keyboard layouts of the
+// library): replaces the row's values; their texts must stay valid.
+void setPreferenceValues(const char* name, std::vector<PreferenceValue> values);
 // The row of this name, nullptr when there is none.
 const PreferenceRow* findPreference(const char* name);
 // The value of `code` in the row, nullptr when it is not one of its values.

@@ -137,7 +137,7 @@ int16_t readText(Exercise& e) {
   if (e.textSize <= exerciseHeaderSize) return 0;  // no body: nothing to type
   for (int16_t i = exerciseHeaderSize; i < e.textSize; ++i) {
     const uint8_t b = static_cast<uint8_t>(e.text[i]);
-    if (b < 32 || b > 126) {
+    if (b < 32 || b == 127) {  // code page 437 beyond ASCII is typed on other keyboards
       reportError(moduleExercise, __LINE__, refusedText);
       return 0;
     }

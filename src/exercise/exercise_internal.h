@@ -19,7 +19,7 @@ constexpr int exerciseBufferSize = 3096;
 constexpr int maxTypedLine = 127;
 
 // 1 for the space and "!".."~", else 0 (codes from 127 up are refused).
-int16_t isAcceptedChar(int8_t ch);
+int16_t isAcceptedChar(uint8_t ch);
 
 // linePosition: 1 first line of the exercise, 2 the last, 0 any other. 0 when the line is
 // finished, lineTimeUp when exerciseKeys.deadlineMs came first, kitKeyEscape when the learner left (Escape, the "Exit" button, or a close request),

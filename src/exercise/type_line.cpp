@@ -24,6 +24,7 @@ struct Line {
   // Normal line, and whether the hint line says something to take back.
   uint8_t wrongShown;
   bool hintShown;
+  uint8_t stepsShown;  // the character whose two presses the hint line shows, 0 for none
   LineAlignment align;
 };
 
@@ -129,6 +130,19 @@ int16_t refresh(const Call& c, Line& l) {
     if (showKeyboard(*c.ctx, 1, next) != 0) return -1;
     l.lastShown = next;
   }
+  if (c.guided && next != l.stepsShown) {
+    // A character of a dead key and another press: the two steps on the hint line.
+    char steps[24];
+    if (deadKeySteps(next, steps)[0] != '\0') {
+      showHintLine(*c.ctx, steps);
+      l.hintShown = true;
+      l.stepsShown = next;
+    } else if (l.stepsShown != 0) {
+      showHintLine(*c.ctx, "");
+      l.hintShown = false;
+      l.stepsShown = 0;
+    }
+  }
   if (c.guided && row.hands) {
     showGuidedFingerDots(guidedFingerDigit(next), shiftFingerDigit(next), c.kind, *c.ctx);
   } else if (row.hands) {
@@ -152,7 +166,7 @@ void recolour(const Call& c, Line& l) {
 // flash of that key on the keyboard.
 void showWrongKey(const Call& c, Line& l, uint16_t key) {
   const uint8_t ch = static_cast<uint8_t>(key & 0xFF);
-  if (isAcceptedChar(static_cast<int8_t>(ch)) != 1) return;
+  if (isAcceptedChar(ch) != 1) return;
   setTextColour(kitLightRed, kitBlue);
   drawChar(ch, static_cast<int16_t>(c.x + measureRun(l.text, l.length)), c.y);
   setTextColour(kitWhite, kitBlue);
@@ -231,9 +245,10 @@ bool fitsMore(const Call& c, const Line& l) {
 // One key of the line. Returns 1 when the key was taken as an edit or a character, 0 when it
 // was refused.
 bool handleKey(const Call& c, Line& l, uint16_t key) {
-  int8_t ch = static_cast<int8_t>(key & 0xFF);
-  if (c.drill && static_cast<uint8_t>(ch) != expectedAt(c, l.cursor)) ch = -1;
-  const bool accepted = isAcceptedChar(ch) == 1;
+  const uint8_t ch = static_cast<uint8_t>(key & 0xFF);
+  // Drill takes only the right key.
+  const bool accepted =
+      isAcceptedChar(ch) == 1 && !(c.drill && ch != expectedAt(c, l.cursor));
 
   if (!c.drill && key == kitKeyInsert) {
     l.insertMode = !l.insertMode;
@@ -309,7 +324,8 @@ void dropQueuedKeys() {
   while (peekKey() != 0) readKey();
 }
 
-int16_t isAcceptedChar(int8_t ch) { return ch >= 32 && ch <= 126 ? 1 : 0; }
+// Code page 437's printable characters: ASCII and 128..255 (what the layouts type beyond it).
+int16_t isAcceptedChar(uint8_t ch) { return ch >= 32 && ch != 127 ? 1 : 0; }
 
 namespace {
 
@@ -397,7 +413,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
       if (c.drill) {
         addTally(tallies, expectedAt(c, l.cursor));
         ++k.errorCount;
-        if (isAcceptedChar(static_cast<int8_t>(key & 0xFF)) == 1)
+        if (isAcceptedChar(static_cast<uint8_t>(key & 0xFF)) == 1)
           noteTyped(l.cursor, static_cast<uint8_t>(key & 0xFF));
       }
       if (c.drill && c.guided) showWrongKey(c, l, key);

@@ -27,7 +27,9 @@ void restoreFill(const FillStyle& f) { setFillStyle(f.pattern, f.colour, f.trans
 
 // The toolkit's highlight (fill and outline in exclusive-or, so the border comes back) as the
 // one fill of the inside it amounts to: the same pixels for a third less work per key.
-void invertKey(const KeyRect& r) {
+// A tall Enter's lower part (footLeft..x1 across the row below) is inverted with it, from
+// the row line down, so that the L comes out as one face.
+void invertKey(const KeyRect& r, int16_t footLeft = -1) {
   if (r.x1 == r.x0 || r.y1 == r.y0) return;
   const int16_t x0 = static_cast<int16_t>(worldToDisplayX(r.x0) + 1);
   const int16_t y0 = static_cast<int16_t>(worldToDisplayY(r.y0) + 1);
@@ -39,8 +41,30 @@ void invertKey(const KeyRect& r) {
   setFillStyle(0, kitLightGrey, 0);
   setWorldMode(0);
   if (x0 <= x1 && y0 <= y1) drawRect(x0, y0, x1, y1, 2);
+  if (footLeft >= 0) {
+    const int16_t fx0 = static_cast<int16_t>(worldToDisplayX(footLeft) + 1);
+    const int16_t fy1 = static_cast<int16_t>(
+        worldToDisplayY(static_cast<int16_t>(r.y1 + keyboardKeyHeight)) - 1);
+    if (fx0 <= x1 && y1 + 1 <= fy1) drawRect(fx0, static_cast<int16_t>(y1 + 1), x1, fy1, 2);
+  }
   setWorldMode(worldMode);
   setWriteMode(mode);
+}
+
+// An ISO Enter: the top row's part and the narrower part below as one raised L, the seam
+// between the two boxes filled with the face.
+void drawTallEnter(const KeyRect& r) {
+  const int16_t footLeft = tallEnterFootLeft(r.x1);
+  drawBevelBox(r.x0, r.y0, r.x1, r.y1, kitWhite, kitDarkGrey, 3, 0);
+  drawBevelBox(footLeft, r.y1, r.x1, static_cast<int16_t>(r.y1 + keyboardKeyHeight), kitWhite,
+               kitDarkGrey, 3, 0);
+  const int16_t worldMode = getWorldMode();
+  const int16_t px0 = static_cast<int16_t>(worldToDisplayX(footLeft) + 4);
+  const int16_t px1 = static_cast<int16_t>(worldToDisplayX(r.x1) - 4);
+  const int16_t py = worldToDisplayY(r.y1);
+  setWorldMode(0);
+  if (px0 <= px1) drawRect(px0, static_cast<int16_t>(py - 4), px1, static_cast<int16_t>(py + 4), 2);
+  setWorldMode(worldMode);
 }
 
 void legend(const char* text, int16_t x, int16_t y, int16_t h, int16_t v) {
@@ -93,16 +117,46 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fil
     key.highlighted = 0;
     const KeyRect r = keyRect(i, x0, y0);
     if (fills != nullptr) setFillStyle(fills[i].pattern, fills[i].colour, 0);
-    drawBevelBox(r.x0, r.y0, r.x1, r.y1, kitWhite, kitDarkGrey, 3, 0);
+    if (isTallEnter(static_cast<int16_t>(i)))
+      drawTallEnter(r);
+    else
+      drawBevelBox(r.x0, r.y0, r.x1, r.y1, kitWhite, kitDarkGrey, 3, 0);
     if (fills != nullptr) setFillStyle(0, kitLightGrey, 0);
     char text[12];
     const int16_t mid = static_cast<int16_t>(r.x0 + key.width / 2);
-    if (key.kind == keySymbol) {
+    const int16_t right = static_cast<int16_t>(r.x0 + key.width - 7);
+    const int16_t topLeft = static_cast<int16_t>(r.x0 + 7);
+    if (key.altGrChar != 0) {
+      // As the keycaps of such keyboards: Shift's top left, the plain one bottom left (a
+      // letter's capital alone at the top left), AltGr's bottom right; the two of the left
+      // column set by their ink at the face's top and bottom. Where a key is too short for two
+      // rows of capitals (640x350), the plain one stands right of Shift's instead.
+      const int16_t faceTop = static_cast<int16_t>(worldToDisplayY(r.y0) + 3 - font.ascent / 5);
+      const int16_t faceBase =
+          static_cast<int16_t>(worldToDisplayY(r.y1) - 4 - font.descent / 3);
+      const int16_t leftX = worldToDisplayX(topLeft);
+      const int keyHeight = worldToDisplayY(r.y1) - worldToDisplayY(r.y0);
+      const bool twoRows = keyHeight >= font.ascent * 3 / 2 + 7;
       std::snprintf(text, sizeof text, "%c", key.shiftedChar);
-      legend(text, static_cast<int16_t>(r.x0 + 7), static_cast<int16_t>(r.y0 + 7), 1, 8);
+      setTextAlign(1, 8);
+      drawText(text, leftX, faceTop);
+      const int16_t shiftedWidth = measureText(text);
+      setTextAlign(1, 2);
+      if (key.kind == keySymbol) {
+        std::snprintf(text, sizeof text, "%c", key.plainChar);
+        drawText(text, twoRows ? leftX : static_cast<int16_t>(leftX + shiftedWidth + 1),
+                 faceBase);
+      }
+      std::snprintf(text, sizeof text, "%c", key.altGrChar);
+      setTextAlign(4, 2);
+      drawText(text,
+               twoRows ? worldToDisplayX(right) : static_cast<int16_t>(worldToDisplayX(r.x1) - 4),
+               faceBase);
+    } else if (key.kind == keySymbol) {
+      std::snprintf(text, sizeof text, "%c", key.shiftedChar);
+      legend(text, topLeft, static_cast<int16_t>(r.y0 + 7), 1, 8);
       std::snprintf(text, sizeof text, "%c", key.plainChar);
-      legend(text, static_cast<int16_t>(r.x0 + key.width - 7), static_cast<int16_t>(r.y0 + 33),
-             4, 2);
+      legend(text, right, static_cast<int16_t>(r.y0 + 33), 4, 2);
     } else if (key.kind == keyLetter) {
       std::snprintf(text, sizeof text, "%c", key.shiftedChar);
       legend(text, mid, static_cast<int16_t>(r.y0 + 20), 2, 4);
@@ -127,14 +181,8 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fil
 // Undoes the last highlight, then lights the keys of ch (Enter for 0). Only keys whose state
 // changes are drawn: a key lit before and after keeps its pixels.
 void moveHighlight(uint8_t ch, int16_t x0, int16_t y0) {
-  uint8_t wanted[keyboardKeyCount] = {};
-  for (int i = 0; i < keyboardKeyCount; ++i) {
-    const KeyboardKey& key = keyboardLayout[i];
-    if (ch == 0 || (ch != key.shiftedChar && ch != key.plainChar)) continue;
-    wanted[i] = 1;
-    if (key.shiftKey != -1 && ch != key.plainChar) wanted[key.shiftKey] = 1;
-  }
-  if (ch == 0) wanted[keyEnterIndex] = 1;
+  uint8_t wanted[keyboardMaxKeys];
+  keysForChar(ch, wanted);
   int16_t prevRight = 0;
   for (int i = 0; i < keyboardKeyCount; ++i) {
     KeyboardKey& key = keyboardLayout[i];
@@ -143,7 +191,7 @@ void moveHighlight(uint8_t ch, int16_t x0, int16_t y0) {
     if (key.highlighted == wanted[i]) continue;
     const KeyRect r{left, static_cast<int16_t>(y0 + key.y), prevRight,
                     static_cast<int16_t>(y0 + key.y + keyboardKeyHeight)};
-    invertKey(r);
+    invertKey(r, isTallEnter(static_cast<int16_t>(i)) ? tallEnterFootLeft(r.x1) : -1);
     key.highlighted = wanted[i];
   }
 }
@@ -224,7 +272,7 @@ int16_t showKeyboard(AppContext& ctx, int16_t mode, uint8_t ch) {
   return 0;
 }
 
-int16_t showShadedKeyboard(AppContext& ctx, const KeyFill fills[keyboardKeyCount]) {
+int16_t showShadedKeyboard(AppContext& ctx, const KeyFill fills[keyboardMaxKeys]) {
   const FillStyle saved = saveFill();
   const int16_t back = getBackColour();
   // A pattern's gaps are white, so that every band but the plain one stands out from the

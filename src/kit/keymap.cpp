@@ -100,7 +100,8 @@ uint16_t biosKeystroke(uint8_t pcScan, uint16_t mods, uint8_t layoutChar) {
       if (alt) return word(0xA5, 0);
       if (ctrl) return word(0x94, 0);
       return shift ? word(0x0F, 0) : word(0x0F, 0x09);
-    case scanSpace: return word(0x39, 0x20);
+    // A dead key then Space gives the accent as the space's character.
+    case scanSpace: return word(0x39, layoutChar > 0x20 && layoutChar != 0x7F ? layoutChar : 0x20);
     case 0x47: case 0x48: case 0x49: case 0x4B: case 0x4D: case 0x4F: case 0x50: case 0x51:
     case 0x52: case 0x53:
       // The keypad shares these scan codes; with Num Lock it types a digit or the point.

@@ -3,7 +3,9 @@
 // the device posts, the program's polled loops read.
 #include <cstdio>
 
+#include "kit/device/device.h"
 #include "kit/kit_internal.h"
+#include "kit/layout.h"
 
 namespace {
 
@@ -35,8 +37,33 @@ void kitPostKeystroke(uint16_t code) {
   ++keys.count;
 }
 
+namespace {
+const KeyLayout* typingLayout = nullptr;
+uint16_t pendingDead = 0;  // a dead key of the typing layout, waiting for the next press
+}  // namespace
+
+void setTypingLayout(const KeyLayout* layout) {
+  typingLayout = layout;
+  pendingDead = 0;
+}
+
+bool kitTypingLayoutActive() { return typingLayout != nullptr; }
+
+uint32_t getSystemKeyChar(uint8_t pcScan) { return deviceKeyChar(pcScan); }
+
 void kitPostKey(uint8_t pcScan, uint16_t mods, uint8_t layoutChar) {
-  kitPostKeystroke(biosKeystroke(pcScan, mods, layoutChar));
+  const bool combination = (mods & (kitModCtrl | kitModAlt)) != 0;
+  if (typingLayout != nullptr && !combination &&
+      (pcScan == scanSpaceBar || layoutKey(*typingLayout, pcScan) != nullptr)) {
+    const uint8_t layer = static_cast<uint8_t>(((mods & kitModShift) ? layerShift : 0) +
+                                               ((mods & kitModAltGr) ? layerAltGr : 0));
+    uint8_t out[2];
+    const int n = layoutType(*typingLayout, pcScan, layer, &pendingDead, out);
+    for (int i = 0; i < n; ++i) kitPostKeystroke(static_cast<uint16_t>(pcScan << 8 | out[i]));
+    if (n == 0) kitNoteEvent();
+    return;
+  }
+  kitPostKeystroke(biosKeystroke(pcScan, static_cast<uint16_t>(mods & ~kitModAltGr), layoutChar));
 }
 
 void kitPostClose() {

@@ -228,10 +228,19 @@ int16_t seedRandom(uint16_t seed);
 uint16_t randomBelow(uint16_t n);          // 0..n-1; 0 when n is 0
 
 // ---- keyboard --------------------------------------------------------------------------
+struct KeyLayout;
+// The layout the kit types by itself from the physical keys (practising one keyboard on
+// another); nullptr, the start, takes the characters the window system gives. The layout
+// must stay valid while it is set.
+void setTypingLayout(const KeyLayout* layout);
+// The character (a code point) the system's own layout gives a physical key without a
+// modifier, by its PC scan code; 0 when unknown or a dead key.
+uint32_t getSystemKeyChar(uint8_t pcScan);
 // Keystroke codes are scan code x 256 + character, as the PC BIOS gave them.
 constexpr uint16_t kitModShift = 1;
 constexpr uint16_t kitModCtrl = 2;
 constexpr uint16_t kitModAlt = 4;
+constexpr uint16_t kitModAltGr = 8;  // the right Alt as AltGr: a layer of characters, not Alt
 // The keystrokes the program tells apart by name.
 constexpr uint16_t kitKeyEnter = 0x1C0D;
 constexpr uint16_t kitKeyEscape = 0x011B;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kit/kit.h"
+#include "kit/layout.h"  // code page 437 for the text a device receives
 
 struct KitRect {
   int x0, y0, x1, y1;  // inclusive; empty when x1 < x0
@@ -105,7 +106,12 @@ extern int kitInputQuery;
 // A physical key press: its PC set-1 make code (for the 0xE0-prefixed keys the code after the
 // prefix, e.g. 0x48 for Up, which is also their BIOS scan code), the modifiers held, and the
 // character the user's layout produced for it (0 when none).
+// With a typing layout set (setTypingLayout), a typing key's character comes from it and the
+// device's is ignored; kitModAltGr picks the AltGr layer.
 void kitPostKey(uint8_t pcScan, uint16_t mods, uint8_t layoutChar);
+// Whether the kit types by its own layout: a device then posts a typing key at its press,
+// with the Shift and AltGr held, without waiting for the window system's text.
+bool kitTypingLayoutActive();
 void kitPostKeystroke(uint16_t code);          // an already-mapped BIOS keystroke
 void kitPostMouseMotion(int x, int y);         // framebuffer pixels, unclamped
 void kitPostMouseButton(int button, int down);  // button 0 left, 1 right

@@ -32,7 +32,7 @@ int16_t keyChars(int16_t key, uint8_t out[2]) {
 }
 
 const ProgressChar* charFigures(const ProgressData& d, uint8_t ch) {
-  if (ch < 32 || ch > 126) return nullptr;
+  if (ch < 32 || ch == 127) return nullptr;
   return &d.chars[ch - 32];
 }
 

@@ -17,7 +17,7 @@ int16_t showProgress(AppContext& ctx);
 constexpr int progressDays = 30;
 constexpr int progressRecentMax = 200;
 constexpr int progressCourseMax = 120;
-constexpr int progressCharCount = 95;  // characters 32..126
+constexpr int progressCharCount = 224;  // characters 32..255 of code page 437
 
 struct ProgressDay {
   int32_t day;       // days since 1970-01-01 (UTC)

@@ -120,7 +120,7 @@ int16_t loadProgressData(const AppContext& ctx, ProgressData& data) {
   std::vector<JournalKeyStat> keys;
   if (journalKeyStats(journal, keys) == 0) {
     for (const JournalKeyStat& k : keys) {
-      if (k.ch < 32 || k.ch > 126) continue;
+      if (k.ch < 32 || k.ch == 127) continue;
       ProgressChar& c = data.chars[k.ch - 32];
       c.expected = k.keystrokes;
       c.errors = k.errors;

@@ -518,7 +518,7 @@ void drawEveryKeySpeed(const AppContext& ctx, const ProgressData& d, int16_t x, 
 }
 
 int16_t drawKeys(AppContext& ctx, const ProgressData& d, bool speed) {
-  KeyFill fills[keyboardKeyCount];
+  KeyFill fills[keyboardMaxKeys] = {};
   for (int16_t i = 0; i < keyboardKeyCount; ++i) {
     const KeyFigures f = keyFigures(d, i);
     fills[i] = bandFills[speed ? speedBand(f.averageMs) : errorBand(f.expected, f.errors)];

@@ -61,7 +61,7 @@ int16_t buildRowList(const AppContext& ctx, const PreferenceRow& row) {
     const int16_t rc = makeChoiceList(l, n, row.listTitle, row.listPrompt);
     if (rc != 0) return rc;
     for (int16_t i = 0; i < n; ++i) {
-      setListItem(l, i, textOf(row.values[static_cast<size_t>(i)].label));
+      setListItem(l, i, valueLabel(row.values[static_cast<size_t>(i)]));
       if (row.values[static_cast<size_t>(i)].code == code) l.chosen = i;
     }
   }

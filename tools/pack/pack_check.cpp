@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
 
+#include "kit/layout.h"
 #include "pack.h"
 #include "pack_check_fonts.h"
 #include "pack_picture.h"
@@ -89,7 +91,8 @@ void requireMember(Checker& c, const std::string& libName, const OpenLibrary& li
   if (!lib.has(member)) c.fault(libName, "missing member " + member);
 }
 
-bool printable(uint8_t b) { return b >= 32 && b <= 126; }
+// Code page 437's printable characters: ASCII and 128..255 (the keyboards beyond US type them).
+bool printable(uint8_t b) { return b >= 32 && b != 127; }
 
 // Title list of an info.ini member, read as the program reads it: 81-byte lines, trailing
 // blanks dropped, the exact header, then titles until an empty line, one starting with a blank
@@ -454,6 +457,36 @@ int packCheck(int argc, char** argv) {
       for (int n = 1; n <= 26; ++n)
         requireMember(c, "LESSON.GXL", lib, formatName("CLES%03d.TXT", n));
       checkExerciseMembers(c, "LESSON.GXL", lib, nullptr);
+    }
+  }
+
+  {
+    // Every keyboard layout reads, under the name its file gives it. The library may be
+    // missing: the program then knows the US keyboard alone, which it has built in.
+    OpenLibrary lib;
+    struct stat st{};
+    if (stat((c.dir + "/KEYBOARD.GXL").c_str(), &st) == 0 && openChecked(c, "KEYBOARD.GXL", lib)) {
+      if (!lib.has("US.KBD")) c.fault("KEYBOARD.GXL", "missing member US.KBD");
+      for (const MemberInfo& m : lib.members) {
+        const std::string where = "KEYBOARD.GXL: " + shownName(m.name);
+        Bytes text;
+        int32_t code = 0;
+        MemberView view(lib.handle, m);
+        if (!readMember(view, 16384, text, &code)) {
+          c.fault(where, kitCodeText(code));
+          continue;
+        }
+        KeyLayout layout{};
+        char error[128] = {};
+        if (parseKeyLayout(reinterpret_cast<const char*>(text.data()), text.size(), &layout,
+                           error, sizeof error) != 0) {
+          c.fault(where, error);
+          continue;
+        }
+        std::string id = layout.id;
+        for (char& ch : id) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (id + ".KBD" != m.name) c.fault(where, "its id is \"" + std::string(layout.id) + "\"");
+      }
     }
   }
 

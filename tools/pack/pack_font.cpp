@@ -22,8 +22,8 @@
 // Each character's cell is its advance wide, the ink slid inside it where it overhangs (a
 // glyph whose ink is wider than its advance gets a cell as wide as the ink), so no ink is cut
 // off and the spacing stays the face's. Codes 32..126 are ASCII; codes 128..255 take
-// the glyphs of code page 437, the ROM font's character set; 0..31, 127 and characters the
-// face lacks get width 0.
+// the glyphs of code page 437, the ROM font's character set (by default all of it: the
+// letters and signs the keyboards type); 0..31, 127 and characters the face lacks get width 0.
 //
 // GFT layout written (16-bit little-endian fields; every other header byte zero): first at 36,
 // last at 38, ascent at 42, descent at 46, nominal width at 52, position table offset at 72,
@@ -42,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/layout.h"
 #include "pack.h"
 #include "pack_util.h"
 
@@ -50,25 +51,8 @@ namespace {
 const char* const figureNames[10] = {"zero", "one", "two", "three", "four",
                                      "five", "six", "seven", "eight", "nine"};
 
-// Code page 437, 128..255, as Unicode.
-const uint16_t cp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
-    0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
-    0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
-    0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
-    0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562,
-    0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534,
-    0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
-    0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
-    0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
-    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
-    0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
 uint32_t codePoint(int code) {
-  if (code >= 32 && code <= 126) return static_cast<uint32_t>(code);
-  if (code >= 128) return cp437High[code - 128];
-  return 0;
+  return code >= 32 && code <= 255 ? unicodeFromCp437(static_cast<uint8_t>(code)) : 0;
 }
 
 struct Glyph {
@@ -177,7 +161,7 @@ void growSmallMarks(Glyph& g) {
 // What the command line asks for.
 struct FontOptions {
   std::string source, out, size;
-  long pixelsX = 0, pixelsY = 0, first = 32, last = 126, threshold = 128, boldX = 0, boldY = 0;
+  long pixelsX = 0, pixelsY = 0, first = 32, last = 255, threshold = 128, boldX = 0, boldY = 0;
   long fit = -1, apostropheSpace = 0;
   bool lining = false, dottedZero = false, serifI = false, tailedL = false, bareOne = false,
        drawnGrave = false, drawnTilde = false, commaTail = false;
@@ -475,6 +459,22 @@ std::vector<std::set<Point>> marksOf(const std::set<Point>& points) {
   return marks;
 }
 
+// Code page 437's letters with a grave or an acute accent, and their bare letters.
+bool isGraveLetter(long code) {
+  return code == 0x85 || code == 0x8A || code == 0x8D || code == 0x95 || code == 0x97;
+}
+char accentBase(long code) {
+  switch (code) {
+    case 0x85: case 0xA0: return 'a';
+    case 0x8A: case 0x82: return 'e';
+    case 0x8D: case 0xA1: return 'i';
+    case 0x95: case 0xA2: return 'o';
+    case 0x97: case 0xA3: return 'u';
+    case 0x90: return 'E';
+    default: return 0;
+  }
+}
+
 // Mends for typing faces whose glyphs a learner could take for others (see the font table):
 // bars two pixels beyond the capital I's stem at its top and foot; on the l, a tail turning up
 // to the right instead of a foot serif; the 1 without its foot serif; the grave accent drawn
@@ -522,6 +522,41 @@ void mendGlyph(long code, const FontOptions& o, const std::vector<Glyph>& glyphs
       const double phase = 6.283185307179586 * c / (width - 1);
       const int y = middle - static_cast<int>(std::lround(amplitude * std::sin(phase)));
       for (int k = 0; k < thick; ++k) points.insert({y + k, h.left + c});
+    }
+  } else if (const char base = accentBase(code); base != 0 && done(base) && !points.empty()) {
+    // A grave or acute letter: its bare letter (the i without its dot) under an accent drawn
+    // as a stroke down to the right (grave) or up to the right (acute) in the box the face's
+    // own accent took, so that the two read apart at the smallest sizes.
+    std::set<Point> letter = pointsOfCode(base);
+    if (base == 'i') {
+      const std::vector<std::set<Point>> marks = marksOf(letter);
+      if (marks.size() > 1) {
+        const std::set<Point>* dot = &marks[0];
+        for (const auto& m : marks)
+          if (boxOf(m).top < boxOf(*dot).top) dot = &m;
+        for (const Point& pt : *dot) letter.erase(pt);
+      }
+    }
+    const Box l = boxOf(letter);
+    std::set<Point> accent;
+    for (const Point& pt : points)
+      if (pt.first < l.top - 0) accent.insert(pt);
+    Box a = boxOf(accent);
+    if (accent.empty() || a.bottom >= l.top) {
+      const int h = std::max(2, (l.bottom - l.top + 1) / 3);
+      a.bottom = l.top - 2, a.top = a.bottom - h + 1;
+      a.left = (l.left + l.right) / 2 - h / 2, a.right = a.left + h;
+    }
+    // At least 3 rows by 4 columns: the two strokes then stand two columns apart at both ends.
+    const int height = std::max(3, a.bottom - a.top + 1), width = std::max(4, a.right - a.left + 1);
+    a.top = a.bottom - height + 1;
+    const bool grave = isGraveLetter(code);
+    points = letter;
+    for (int i = 0; i < height; ++i) {
+      const int step =
+          static_cast<int>(std::lround(static_cast<double>(i) * (width - 2) / (height - 1)));
+      const int x = grave ? a.left + step : a.left + (width - 2) - step;
+      points.insert({a.top + i, x}), points.insert({a.top + i, x + 1});
     }
   } else if ((code == ',' || code == ';') && o.commaTail && !points.empty()) {
     const std::vector<std::set<Point>> marks = marksOf(points);
@@ -611,6 +646,7 @@ Bytes writeGft(const std::vector<Glyph>& glyphs, const FontOptions& o, int ascen
     const Glyph& g = glyphs[i];
     for (int r = 0; r < g.rows; ++r) {
       int y = ascent - g.top + r;
+      if (y < 0 || y >= height) continue;  // below the line: cut
       for (int c = 0; c < g.columns; ++c) {
         if (!g.ink[static_cast<size_t>(r) * g.columns + c]) continue;
         long x = column + g.originX + g.left + c;
@@ -652,7 +688,11 @@ int packFont(int argc, char** argv) {
       g.width += static_cast<int>(o.apostropheSpace);
       g.originX += static_cast<int>(o.apostropheSpace / 2);
     }
-    if (ink.any) {
+    // The height is the ASCII glyphs' (they come first): a capital's accent that reaches above
+    // them sinks the glyph into the line, so text beyond ASCII never moves the lines the
+    // program has always drawn.
+    if (ink.any && code >= 128 && g.top > ascent) g.top = ascent;
+    if (ink.any && code < 128) {
       ascent = std::max(ascent, g.top);
       descent = std::max(descent, g.rows - g.top);
     }

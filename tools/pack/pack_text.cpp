@@ -5,6 +5,8 @@
 
 #include "pack.h"
 #include "pack_text.h"
+
+#include "kit/layout.h"
 #include "pack_util.h"
 
 namespace {
@@ -12,6 +14,20 @@ namespace {
 std::string trimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
+}
+
+// UTF-8 text with the characters of code page 437 beyond ASCII as its bytes 128..255; false
+// when the line holds anything else beyond printable ASCII (firstBadChar names it).
+bool cp437Text(const std::string& line, std::string* out) {
+  out->clear();
+  const auto* b = reinterpret_cast<const uint8_t*>(line.data());
+  for (size_t at = 0; at < line.size();) {
+    const uint32_t cp = nextUtf8(b, line.size(), at);
+    const uint8_t c = cp >= 0x20 && cp != 0x7F ? cp437FromUnicode(cp) : 0;
+    if (c == 0) return false;
+    *out += static_cast<char>(c);
+  }
+  return true;
 }
 
 // The first character of `line` that content text may not hold, as "column N: why"; empty when
@@ -64,15 +80,19 @@ bool buildExercise(const std::string& source, const Bytes& text, Bytes& member,
     at += fields[f].width;
   }
 
-  // The body: every run of blanks and line breaks becomes one blank, none at either end.
+  // The body: every run of blanks and line breaks becomes one blank, none at either end. The
+  // letters and signs code page 437 holds (the keyboards beyond the US one type them) are
+  // written in UTF-8 and stored as the code page's bytes.
   std::string body;
   bool pendingBlank = false;
   for (size_t i = 3; i < lines.size(); ++i) {
-    std::string bad = firstBadChar(lines[i]);
-    if (!bad.empty()) {
-      error = where(i) + bad;
+    std::string text;
+    if (!cp437Text(lines[i], &text)) {
+      std::string bad = firstBadChar(lines[i]);
+      error = where(i) + (bad.empty() ? "a character code page 437 lacks" : bad);
       return false;
     }
+    lines[i] = text;
     for (char c : lines[i]) {
       if (c == ' ') {
         pendingBlank = !body.empty();

@@ -32,6 +32,9 @@ int64_t deviceCalendarMs();
 void deviceTone(uint16_t hertz);  // 0 silences
 void devicePointerChanged();      // shape or visibility changed: read kitPointer()
 void deviceWarpPointer(int x, int y);  // framebuffer pixels
+// The system layout's character (a code point) of a physical key without modifiers, by its PC
+// scan code; 0 when unknown or a dead key.
+uint32_t deviceKeyChar(uint8_t pcScan);
 void deviceShutdown();            // at program exit
 // A message for a user who has no terminal to read it on (a start from the desktop that fails
 // before the window opens): a system message box where the device has one; nothing otherwise.

@@ -72,8 +72,61 @@ struct Headless {
   long presents = 0;
   std::vector<KitRect> lastPresent;
   bool lastPalette = false;
+  // The system's keyboard of a `keyboard` line (none: the US one), and its dead key waiting.
+  bool haveKeyboard = false;
+  KeyLayout keyboard;
+  uint16_t pendingDead = 0;
 };
 Headless dev;
+
+// The `keyboard` line's file; false with the reason in dev.failure.
+bool loadKeyboard(const ReplayStep& s) {
+  std::FILE* f = std::fopen(s.file.c_str(), "rb");
+  std::string text;
+  if (f != nullptr) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+  }
+  char error[128] = "cannot be read";
+  if (f == nullptr || parseKeyLayout(text.data(), text.size(), &dev.keyboard, error,
+                                     sizeof error) != 0) {
+    dev.failure = s.file + ": " + error;
+    return false;
+  }
+  dev.haveKeyboard = true;
+  dev.pendingDead = 0;
+  return true;
+}
+
+// A press as a window system delivers it: the physical key with the character the system's
+// keyboard gives it (nothing for a dead key, the composed letter after one). While the kit
+// types by its own layout it gets the key and the modifiers alone, as the window device
+// sends them.
+void postPress(const ReplayStep& key) {
+  const bool typingKey = key.pcScan == scanSpaceBar ||
+                         layoutKey(dev.haveKeyboard ? dev.keyboard : usKeyLayout(), key.pcScan);
+  if (kitTypingLayoutActive() && typingKey) {
+    kitPostKey(key.pcScan, key.mods, 0);
+    return;
+  }
+  if (!key.physical && !dev.haveKeyboard) {
+    kitPostKey(key.pcScan, key.mods, key.ch);
+    return;
+  }
+  const KeyLayout& l = dev.haveKeyboard ? dev.keyboard : usKeyLayout();
+  if (!typingKey || (key.mods & (kitModCtrl | kitModAlt))) {
+    kitPostKey(key.pcScan, key.mods, 0);
+    return;
+  }
+  const uint8_t layer = static_cast<uint8_t>(((key.mods & kitModShift) ? layerShift : 0) +
+                                             ((key.mods & kitModAltGr) ? layerAltGr : 0));
+  uint8_t out[2];
+  const int n = layoutType(l, key.pcScan, layer, &dev.pendingDead, out);
+  if (n == 0) kitNoteEvent();
+  for (int i = 0; i < n; ++i)
+    kitPostKey(key.pcScan, static_cast<uint16_t>(key.mods & kitModShift), out[i]);
+}
 
 // A termination signal is a close request, as in the window program.
 void takeSignal(uint32_t t) {
@@ -199,7 +252,7 @@ bool advance(uint32_t t) {
         {
           ReplayStep key;
           replayKeyPress(s, dev.pressed, &key);
-          kitPostKey(key.pcScan, key.mods, key.ch);
+          postPress(key);
         }
         dev.schedule += dev.gap;
         delivered = true;
@@ -233,6 +286,9 @@ bool advance(uint32_t t) {
         dev.quietQueries = dev.heldQueries = 0;
         // What follows a snapshot is timed from the moment it was taken.
         if (dev.schedule < t) dev.schedule = t;
+        break;
+      case ReplayOp::Keyboard:
+        if (!loadKeyboard(s)) return delivered;
         break;
       case ReplayOp::Date:
         dev.calendarBase = s.epochMs;
@@ -416,6 +472,21 @@ void deviceShutdown() {
       break;
     }
   }
+}
+
+// A replay's keys are the US keyboard's, as its script names them, or those of its
+// `keyboard` line (the first one, for the program's start).
+uint32_t deviceKeyChar(uint8_t pcScan) {
+  if (!dev.haveKeyboard) {
+    for (const ReplayStep& s : dev.steps)
+      if (s.op == ReplayOp::Keyboard) {
+        if (!loadKeyboard(s)) return 0;
+        break;
+      }
+  }
+  const LayoutKey* k = layoutKey(dev.haveKeyboard ? dev.keyboard : usKeyLayout(), pcScan);
+  if (k == nullptr || k->dead[layerPlain] != 0) return 0;
+  return unicodeFromCp437(k->ch[layerPlain]);
 }
 
 // A replay's messages go to standard output already; it has nobody to show a box to.

@@ -316,6 +316,42 @@ std::string parseDate(const ScriptLine& l, ParseState&, ReplayStep& step) {
   return "";
 }
 
+// A physical key by its scan code: [Shift+][AltGr+]SCAN [xN].
+std::string parsePress(const ScriptLine& l, ParseState& state, ReplayStep& step) {
+  std::vector<std::string> args = l.args;
+  long repeat = 1;
+  if (args.size() == 2 && args[1].size() > 1 && args[1][0] == 'x' &&
+      number(args[1].substr(1), 1, maxRepeat, &repeat)) {
+    args.pop_back();
+  }
+  std::string name = args.size() == 1 ? args[0] : "";
+  uint16_t mods = 0;
+  for (bool more = true; more;) {
+    more = false;
+    if (name.compare(0, 6, "Shift+") == 0) mods |= kitModShift, name.erase(0, 6), more = true;
+    if (name.compare(0, 6, "AltGr+") == 0) mods |= kitModAltGr, name.erase(0, 6), more = true;
+  }
+  char* end = nullptr;
+  const unsigned long scan = name.empty() ? 0 : std::strtoul(name.c_str(), &end, 16);
+  if (args.size() != 1 || name.empty() || *end != '\0' || scan == 0 || scan > 0x58)
+    return "press needs a scan code (hexadecimal), optionally Shift+ AltGr+ before it and xN "
+           "after it";
+  step.op = ReplayOp::Key;
+  step.physical = true;
+  step.pcScan = static_cast<uint8_t>(scan);
+  step.mods = mods;
+  step.repeat = static_cast<uint32_t>(repeat);
+  state.spent += static_cast<uint64_t>(state.gap) * step.repeat;
+  return "";
+}
+
+std::string parseKeyboard(const ScriptLine& l, ParseState&, ReplayStep& step) {
+  if (l.args.size() != 1) return "keyboard needs the path of a layout file";
+  step.op = ReplayOp::Keyboard;
+  step.file = l.args[0];
+  return "";
+}
+
 std::string parseClose(const ScriptLine& l, ParseState&, ReplayStep& step) {
   if (!l.args.empty()) return "close takes no arguments";
   step.op = ReplayOp::Close;
@@ -330,7 +366,7 @@ const Verb verbs[] = {
     {"wait", parseWaitOrGap}, {"gap", parseWaitOrGap},     {"key", parseKey},
     {"type", parseType},      {"move", parseMoveOrClick}, {"click", parseMoveOrClick},
     {"wheel", parseWheel},    {"snap", parseSnap},         {"date", parseDate},
-    {"close", parseClose},
+    {"close", parseClose},    {"press", parsePress},       {"keyboard", parseKeyboard},
 };
 
 // One line into its step: "" or what is wrong with it.
@@ -345,6 +381,7 @@ std::string parseLine(const ScriptLine& l, ParseState& state, ReplayStep& step) 
 void replayKeyPress(const ReplayStep& step, uint32_t press, ReplayStep* key) {
   if (step.text.empty()) {
     key->pcScan = step.pcScan, key->mods = step.mods, key->ch = step.ch;
+    key->physical = step.physical;
     return;
   }
   printableKey(static_cast<uint8_t>(step.text[press % step.text.size()]), key);

@@ -13,6 +13,11 @@
 //   snap FILE.png       the screen as the program shows it, once it has read what came before
 //   close               the user closes the window
 //   date YYYY-MM-DD HH:MM  the calendar (UTC) reads this from here on, going on with the clock
+//   keyboard FILE.kbd   the system's keyboard from here on, a layout file: its keymap is what
+//                       the program finds, and every key pressed gives its character (dead
+//                       keys composed, as a window system does)
+//   press [Shift+][AltGr+]SCAN [xN]  the physical key of a PC scan code (hexadecimal), with
+//                       the character the system's keyboard gives it
 //   # ...               a comment; blank lines are ignored
 //
 // Parsing is pure: text in, steps out, so every rule can be checked without a program.
@@ -22,7 +27,7 @@
 #include <string>
 #include <vector>
 
-enum class ReplayOp { Wait, Gap, Key, Move, Click, Wheel, Snap, Close, Date };
+enum class ReplayOp { Wait, Gap, Key, Move, Click, Wheel, Snap, Close, Date, Keyboard };
 
 struct ReplayStep {
   ReplayOp op = ReplayOp::Wait;
@@ -35,7 +40,8 @@ struct ReplayStep {
   int x = 0, y = 0;      // Move, Click: world units
   int button = 0;        // Click: 0 left, 1 right
   int steps = 0;         // Wheel
-  std::string file;      // Snap
+  std::string file;      // Snap, Keyboard
+  bool physical = false; // Key from `press`: the character comes from the system's keyboard
   int64_t epochMs = 0;   // Date: milliseconds since 1970-01-01 00:00 UTC
   std::string text;      // Key from `type`: the characters, typed in turn (the key fields
                          // give the first)

@@ -871,6 +871,19 @@ void deviceWarpPointer(int x, int y) {
   dev.pumpFirst = true;
 }
 
+// The keymap SDL reports for the physical key: a dead key or a key without a character of its
+// own comes as a scan-code keycode, which names no character.
+uint32_t deviceKeyChar(uint8_t pcScan) {
+  if (pcScan == 0) return 0;
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    const SDL_Scancode code = static_cast<SDL_Scancode>(sc);
+    if (!isTypingKey(code) || pcScanCode(code) != pcScan) continue;
+    const SDL_Keycode key = SDL_GetKeyFromScancode(code);
+    return (key & SDLK_SCANCODE_MASK) != 0 || key < 0x20 ? 0 : static_cast<uint32_t>(key);
+  }
+  return 0;
+}
+
 void deviceShutdown() {
   if (dev.audio) SDL_CloseAudioDevice(dev.audio);
   dev.audio = 0;

@@ -5,12 +5,11 @@
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 
+#include <cstring>
+
 namespace sdlrules {
 
 namespace {
-
-constexpr uint8_t unrepresentable = 0xFE;  // a character the program's code page lacks
-
 
 // Whether the press will be followed by a text event: typing keys and the keypad's
 // characters, unless Ctrl or the left Alt makes it a combination.
@@ -105,6 +104,14 @@ int pairKeyDown(KeyPairing& k, SDL_Scancode sc, uint16_t sdlMods, SDL_Keycode ke
   int n = resolvePending(k, out);
   k.swallowText = false;
   uint16_t mods = kitMods(sdlMods);
+  const bool altGr = (sdlMods & (KMOD_RALT | KMOD_MODE)) != 0;
+  if (kitTypingLayoutActive() && isTypingKey(sc) && !(sdlMods & (KMOD_CTRL | KMOD_LALT))) {
+    // The kit types by its own layout: the physical key, Shift and AltGr are all it needs.
+    out[n++] = {scan, static_cast<uint16_t>((mods & kitModShift) | (altGr ? kitModAltGr : 0)),
+                0};
+    k.swallowText = true;
+    return n;
+  }
   if (expectsText(sc, sdlMods)) {
     k.pending = true;
     k.sc = sc, k.scan = scan, k.mods = mods, k.key = key, k.since = now;
@@ -125,10 +132,15 @@ int pairText(KeyPairing& k, const char* utf8, KeyOut* out, int max) {
     return 0;
   }
   int n = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p && n < max;
-       ++p) {
-    if ((*p & 0xC0) == 0x80) continue;  // inside a multi-byte character
-    uint8_t ch = *p < 0x80 ? *p : unrepresentable;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(utf8);
+  const size_t size = std::strlen(utf8);
+  for (size_t at = 0; at < size && n < max;) {
+    // The program's character set is code page 437: what it holds is that character.
+    const uint8_t ch = cp437FromUnicode(nextUtf8(bytes, size, at));
+    if (ch == 0) {  // a character it lacks (the euro sign) types nothing
+      k.pending = false;
+      continue;
+    }
     if (k.pending) {
       k.pending = false;
       uint8_t lower = (ch >= 'A' && ch <= 'Z') ? ch + 32 : ch;

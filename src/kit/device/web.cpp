@@ -50,6 +50,7 @@ void qk_web_canvas_box(double* box);  // left, top, width, height in CSS pixels
 void qk_web_layout(int x, int y, int width, int height, int copyX, int copyY);
 int qk_web_page_width();
 int qk_web_page_height();
+int qk_web_key_char(const char* code);  // the layout map's character of a key, 0 when none
 }
 
 namespace {
@@ -81,6 +82,18 @@ void arrived() {
   qk_web_wake();
 }
 
+// The character each physical key gave without modifiers: the keyboard's own word on its
+// layout, where the browser has no layout map.
+uint32_t learnedKeyChars[128] = {};
+void learnKeyChar(const EmscriptenKeyboardEvent* e) {
+  if (e->shiftKey || e->ctrlKey || e->altKey || e->metaKey || !webkeys::isCharacter(e->key)) return;
+  const uint8_t scan = sdlrules::pcScanCode(webkeys::scancodeOf(e->code));
+  size_t at = 0;
+  const uint32_t c =
+      nextUtf8(reinterpret_cast<const uint8_t*>(e->key), std::strlen(e->key), at);
+  if (scan != 0 && scan < 128 && c >= 0x20) learnedKeyChars[scan] = c;
+}
+
 // Cmd (Meta) with a key is the system's or the browser's shortcut, never a keystroke.
 bool isSystemShortcut(const EmscriptenKeyboardEvent* e) { return e->metaKey; }
 
@@ -100,6 +113,7 @@ bool tabIsThePage(const EmscriptenKeyboardEvent* e) {
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
   if (isSystemShortcut(e) || tabIsThePage(e)) return EM_FALSE;
+  learnKeyChar(e);
   const bool altEnter = e->altKey && (std::strcmp(e->code, "Enter") == 0 ||
                                       std::strcmp(e->code, "NumpadEnter") == 0);
   if (std::strcmp(e->code, "F11") == 0 || altEnter) {  // the page's own keys
@@ -314,6 +328,17 @@ void deviceTone(uint16_t hertz) { qk_web_tone(hertz); }
 void devicePointerChanged() { applyPointer(); }
 
 void deviceWarpPointer(int, int) {}  // a page cannot move the pointer
+
+// The system's keyboard as the page learns it: what a key typed without modifiers gave, else
+// the browser's layout map, else the US keyboard's character.
+uint32_t deviceKeyChar(uint8_t pcScan) {
+  if (pcScan < 128 && learnedKeyChars[pcScan] != 0) return learnedKeyChars[pcScan];
+  if (const char* code = webkeys::codeOfScan(pcScan)) {
+    if (const int c = qk_web_key_char(code)) return static_cast<uint32_t>(c);
+  }
+  const LayoutKey* k = layoutKey(usKeyLayout(), pcScan);
+  return k != nullptr ? unicodeFromCp437(k->ch[layerPlain]) : 0;
+}
 
 void deviceShutdown() {
   deviceTone(0);

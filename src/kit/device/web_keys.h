@@ -62,6 +62,21 @@ inline SDL_Scancode scancodeOf(const char* code) {
   return SDL_SCANCODE_UNKNOWN;
 }
 
+// The KeyboardEvent.code of a typing key's PC scan code ("KeyA", "Quote", "IntlBackslash"),
+// nullptr for another.
+inline const char* codeOfScan(uint8_t pcScan) {
+  static const char* const codes[] = {
+      "KeyA", "KeyB", "KeyC", "KeyD", "KeyE", "KeyF", "KeyG", "KeyH", "KeyI", "KeyJ", "KeyK",
+      "KeyL", "KeyM", "KeyN", "KeyO", "KeyP", "KeyQ", "KeyR", "KeyS", "KeyT", "KeyU", "KeyV",
+      "KeyW", "KeyX", "KeyY", "KeyZ", "Digit0", "Digit1", "Digit2", "Digit3", "Digit4",
+      "Digit5", "Digit6", "Digit7", "Digit8", "Digit9", "Minus", "Equal", "BracketLeft",
+      "BracketRight", "Backslash", "IntlBackslash", "Semicolon", "Quote", "Backquote", "Comma",
+      "Period", "Slash"};
+  for (const char* code : codes)
+    if (sdlrules::pcScanCode(scancodeOf(code)) == pcScan) return code;
+  return nullptr;
+}
+
 // Whether KeyboardEvent.key is a character (one code point of UTF-8), not a key's name
 // ("Enter", "Dead", "Unidentified").
 inline bool isCharacter(const char* key) {
@@ -81,6 +96,14 @@ inline int keyDown(sdlrules::KeyPairing& k, const char* code, const char* key, b
   const SDL_Scancode sc = scancodeOf(code);
   const bool character = isCharacter(key);
   uint16_t mods = (shift ? KMOD_LSHIFT : 0) | (ctrl ? KMOD_LCTRL : 0) | (alt ? KMOD_LALT : 0);
+  // AltGr as a browser reports it on some systems, Ctrl and Alt together: with a character
+  // other than the key's own letter or digit, that character is the keystroke (AltGr+Q gives
+  // @), not a combination.
+  const unsigned char c0 = character ? static_cast<unsigned char>(key[0]) : 0;
+  const bool plainKey = (c0 >= 'a' && c0 <= 'z') || (c0 >= 'A' && c0 <= 'Z') ||
+                        (c0 >= '0' && c0 <= '9');
+  if (ctrl && alt && character && !plainKey && sdlrules::isTypingKey(sc))
+    mods = static_cast<uint16_t>((shift ? KMOD_LSHIFT : 0) | KMOD_MODE);
   // A keypad key types its digit only with Num Lock on, and the key it gives says which.
   if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_PERIOD && character) mods |= KMOD_NUM;
   int n = sdlrules::pairKeyDown(k, sc, mods, 0, 0, out);
