@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ./build.sh run   installs what is missing, builds everything and starts Quillkey
 # ./build.sh test  installs what is missing, builds everything and runs the whole test suite
 # ./build.sh web [serve]  also builds the browser program into build-web/ (and serves it on

@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-desktop-probe: measures the real program in an X server (run it under Xvfb; see
 // scripts/bench-desktop.sh).
 //
 //   quillkey-desktop-probe window [--starts N] [--keys N] [--idle S] -- PROGRAM [ARGS...]
 //     Starts PROGRAM N times and times each start to its first painted frame; then, on the
 //     last start, measures idle CPU over S seconds, the resident memory, and the time from a
-//     key injected with XTest to the first changed pixel of its echo (N keys).
+//     key injected with XTest to the first changed pixel of its echo (N keys). --cycle types
+//     the keys given in turn (Down,Up in a menu) in place of letters.
 //   quillkey-desktop-probe run -- PROGRAM [ARGS...]
 //     Runs PROGRAM to its end and prints its wall time and CPU time (precise, from wait4).
 //   quillkey-desktop-probe keys -- PROGRAM [ARGS...]
@@ -261,6 +263,7 @@ struct WindowPlan {
   bool edit = false;            // time BackSpace too: 8 letters, then 8 BackSpaces, so a
                                 // typed line never fills up
   int fromRow = 0;              // the echo is the first band that changes at or below this row
+  std::vector<KeySym> cycle;    // keys typed in turn in place of letters (a menu's Down, Up)
 };
 WindowPlan plan;
 
@@ -271,7 +274,7 @@ bool findEchoArea(Display* d, const Started& s, Grab& area) {
       !openGrab(d, whole[1], 0, 0, s.width, s.height))
     return false;
   grab(d, s.window, whole[0]);
-  key(d, XK_q);
+  key(d, plan.cycle.empty() ? XK_q : plan.cycle[0]);
   sleepMs(300);
   grab(d, s.window, whole[1]);
   const XImage* a = whole[0].image;
@@ -385,6 +388,7 @@ int windowCommand(int starts, int keys, double idleS, char** argv) {
     grab(d, s.window, area);
     std::memcpy(before.data(), area.image->data, before.size());
     KeySym sym = plan.edit && i % 16 >= 8 ? XK_BackSpace : letters[i % 8];
+    if (!plan.cycle.empty()) sym = plan.cycle[static_cast<size_t>(i + 1) % plan.cycle.size()];
     KeyCode code = XKeysymToKeycode(d, sym);
     double k0 = nowMs();
     XTestFakeKeyEvent(d, code, True, 0);
@@ -600,7 +604,7 @@ int floorCommand(double idleS, int periodMs) {
 int usage() {
   std::fprintf(stderr,
                "usage: quillkey-desktop-probe window [--starts N] [--keys N] [--idle S] "
-               "[--prelude KEY,KEY...] [--edit 1] [--from-row Y] -- PROGRAM [ARGS...]\n"
+               "[--prelude KEY,KEY...] [--edit 1] [--cycle KEY,KEY...] [--from-row Y] -- PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe run -- PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe keys -- PROGRAM [ARGS...]\n"
                "       quillkey-desktop-probe bare\n"
@@ -625,6 +629,8 @@ int main(int argc, char** argv) {
     else if (a == "--period") period = std::max(1, std::atoi(argv[++i]));
     else if (a == "--prelude") {
       if (!parseKeys(argv[++i], plan.prelude)) return 2;
+    } else if (a == "--cycle") {
+      if (!parseKeys(argv[++i], plan.cycle)) return 2;
     } else if (a == "--from-row") {
       plan.fromRow = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--edit") {

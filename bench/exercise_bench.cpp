@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The typing loop on the headless device: what one echoed key costs (drawing its cell, the
 // cursor, the panel's changed value, the finger dots or the lit key, and the present), and
 // one pass of the loop while the learner pauses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal: recording one exercise of 3,000 keys (synced to disk, as the program does), and
 // each query of the Progress pages on a journal of 10,000 exercises and 300,000 character rows,
 // and opening that journal (what start-up pays).
@@ -8,11 +9,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "data/journal.h"
+#include "data/learner.h"
 
 namespace {
 
@@ -88,6 +91,26 @@ void BM_RecordOneExerciseOf3000Keys(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RecordOneExerciseOf3000Keys)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What an exercise's end adds before its results page: "USER.DAT" and the settings replaced
+// atomically (each written, synced, renamed, its folder synced), in the bench's folder.
+void BM_SaveAfterExercise(benchmark::State& state) {
+  char old[4096];
+  if (getcwd(old, sizeof old) == nullptr || chdir(benchFolder().c_str()) != 0) {
+    state.SkipWithError("no folder");
+    return;
+  }
+  UserRecord counted{};
+  counted.aimWpm = 20;
+  for (auto _ : state) {
+    ++counted.totalKeys;
+    saveAfterExercise(counted);
+  }
+  std::remove("USER.DAT");
+  std::remove("KEYRIX.DAT");
+  if (chdir(old) != 0) state.SkipWithError("cannot go back");
+}
+BENCHMARK(BM_SaveAfterExercise)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The large journal, made once: 10,000 exercises over a year and a half, 30 rows each.
 const std::string& largeJournal() {

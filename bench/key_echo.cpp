@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-key-echo: a window that fills the next 8x16 cell of a text row for every keystroke
 // it reads and prints the keystroke as "scan char" in hex, one a line (not with --quiet); it
 // ends on a close. The desktop probe types into it to check that the window device turns

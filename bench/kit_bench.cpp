@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kit's drawing and presenting paths on the headless device: what a frame costs before
 // any window is involved.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,6 @@
-// The Progress pages on a journal of 10,000 exercises and 300,000 character rows: reading
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Progress pages on a journal of 10,000 exercises and 300,000 character rows (or as many as
+// QUILLKEY_BENCH_EXERCISES says): reading
 // what the pages show (every query they make), and drawing each page at 1024 x 768 in 256
 // colours on the headless device, as the learner waits for them.
 //
@@ -31,17 +33,26 @@ struct RemoveFolder {
   }
 } removeFolder;
 
+// QUILLKEY_BENCH_JOURNAL names a journal to use (made there, and kept, when it is missing);
+// QUILLKEY_BENCH_EXERCISES the number of exercises of one made (10,000 unless given).
 std::string makeJournal() {
-  if (const char* given = std::getenv("QUILLKEY_BENCH_JOURNAL")) return given;
-  std::string folder = std::filesystem::current_path().string() + "/progress-bench-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) return "";
-  madeFolder = folder;
-  const std::string path = folder + "/JOURNAL.DB";
+  std::string path;
+  if (const char* given = std::getenv("QUILLKEY_BENCH_JOURNAL")) {
+    path = given;
+    if (std::filesystem::exists(path)) return path;
+  } else {
+    std::string folder = std::filesystem::current_path().string() + "/progress-bench-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) return "";
+    madeFolder = folder;
+    path = folder + "/JOURNAL.DB";
+  }
+  const char* count = std::getenv("QUILLKEY_BENCH_EXERCISES");
+  const int exercises = count != nullptr ? std::atoi(count) : 10000;
   Journal j;
   if (openJournal(j, path) != 0) return "";
   sqlite3_exec(j.db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
   // A year and a half of lessons and passages, 30 characters of each exercise with errors.
-  for (int n = 0; n < 10000; ++n) {
+  for (int n = 0; n < exercises; ++n) {
     JournalExercise e;
     const int64_t start = 1767225600000LL + n * 4320000LL;
     e.started = isoUtc(start);

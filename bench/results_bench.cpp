@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results page after an exercise and its second page (what was typed, Guided), drawn on
 // the headless device in 640 x 350 in 16 colours and 1024 x 768 in 256, as the learner waits
 // for them. Runs in the build folder, where the font libraries are.

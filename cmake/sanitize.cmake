@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # -DQUILLKEY_SANITIZE=ON: every target (programs, libraries, tests) built with the address,
 # undefined-behaviour and leak sanitizers. Any undefined behaviour stops the program, so a
 # report cannot scroll past unnoticed in a passing test run.

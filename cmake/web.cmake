@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The browser build, configured with emcmake (see scripts/build-web.sh): the kit, the
 # application and the web device compiled with Emscripten into quillkey.js, quillkey.wasm and
 # quillkey.data (the content libraries, preloaded) beside the page, web/index.html.

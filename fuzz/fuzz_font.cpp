@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GFT loader on an arbitrary member, then measuring, drawing (in every face, turned)
 // and wrapping a string with the loaded font.
 #include "fuzz_input.h"

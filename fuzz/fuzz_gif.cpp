@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIF reader on an arbitrary member: size, palette and pixels for a 256-colour, a
 // 16-colour VGA and an EGA display type.
 #include "fuzz_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzz input as a file, since the readers open libraries by name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's CSV import on arbitrary bytes (exercises.csv, a NUL, keys.csv): an import either
 // refuses the files whole or takes them, and what it took exports, imports again into an empty
 // journal and exports to the same bytes; a second import adds nothing.

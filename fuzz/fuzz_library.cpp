@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library reader on arbitrary files: open (as a library and as an executable with one
 // appended), walk the directory with find-next, read members whole and in ranges.
 #include <cstring>

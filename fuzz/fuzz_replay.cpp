@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replay script parser on arbitrary text. Besides the sanitizers, it checks what a script
 // may never do: take more steps than it has bytes, leave a key without presses or with more
 // than a repeat allows, or put a byte in a message that is not printable ASCII.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings reader on arbitrary bytes: what it repairs must come out as a record that every
 // later start can use, and saving that record must read back the same.
 #include <cstdlib>
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings record;
   if (decodeSettings(data, size, record) != 0) return 0;
   if (record.showIntro > 1 || record.typeMode > 1) std::abort();
-  if (!terminated(record.typingFont) || !terminated(record.reserved) ||
+  // The reserved field may fill its 12 bytes: byte 28 after it is 0, or 1 (Guided, once).
+  if (!terminated(record.typingFont) || record.reservedEnd > 1 ||
       !terminated(record.practiceLibrary) || !terminated(record.photoLibrary)) {
     std::abort();
   }
@@ -32,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (decodeSettings(bytes, sizeof(bytes), back) != 0) std::abort();
   if (back.videoMode != record.videoMode || back.showIntro != record.showIntro ||
       back.typeMode != record.typeMode || std::strcmp(back.typingFont, record.typingFont) != 0 ||
-      std::strcmp(back.reserved, record.reserved) != 0 ||
+      std::memcmp(back.reserved, record.reserved, sizeof record.reserved) != 0 ||
+      back.reservedEnd != record.reservedEnd ||
       std::strcmp(back.practiceLibrary, record.practiceLibrary) != 0 ||
       std::strcmp(back.photoLibrary, record.photoLibrary) != 0) {
     std::abort();

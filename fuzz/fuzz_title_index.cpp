@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title index on arbitrary bytes: straight from memory, and as the "info.ini" member of a
 // library read through the kit. Titles are short, terminated and never empty before the last.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "USER.DAT" on arbitrary bytes, through the file reader: the aim never reads below its
 // minimum, and a record saves to the bytes it was read from.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume catalogue on arbitrary bytes: whatever the file, the table holds short titles
 // without trailing blanks, and the volumes are the titles before the first empty one.
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop measurements, printed as "name: value" lines:
 #   - the machine's floor: the CPU of a bare poll() loop waking as often as the kit's idle polls
 #   - idle CPU of the headless program polling for 5 s of wall clock (quillkey-replay --realtime)
@@ -79,6 +80,17 @@ echo "== the same window, ${keys} keys into practice 1 with its clock running (N
   --prelude Return,Down,Down,Return,Return --edit 1 -- "$build/quillkey") | sed 's/^/practice_panel_/'
 (cd "$work/lesson" && "$probe" window --starts 1 --keys "$keys" --idle "$idle" --from-row 300 \
   --prelude Return,Down,Down,Return,Return --edit 1 -- "$build/quillkey") | sed 's/^/practice_/'
+
+# Screens that answer keys without typing: each key moves a highlight or turns a page; the
+# first changed band is the old highlight going (or the page's top line).
+for screenKeys in "main_menu Return Down,Up" "lesson_list Return,Down,Return Down,Up" \
+                  "progress Return,Down,Down,Down,Down,Down,Return Right,Left"; do
+  read -r name prelude cycle <<<"$screenKeys"
+  echo "== the same window, ${keys} keys in the ${name//_/ } ($cycle in turn)"
+  mkdir -p "$work/$name" && writeLessonSettings "$work/$name/KEYRIX.DAT"
+  (cd "$work/$name" && "$probe" window --starts 1 --keys "$keys" --idle "$idle" \
+    --prelude "$prelude" --cycle "$cycle" -- "$build/quillkey") | sed "s/^/${name}_/"
+done
 
 echo "== the kit's own floor: a window of the kit that fills a cell per key (quillkey-key-echo)"
 (cd "$build" && "$probe" window --starts "$starts" --keys "$keys" --idle "$idle" -- ./quillkey-key-echo --quiet) |

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/build-web.sh [DESKTOP_BUILD [WEB_BUILD]]
 # Builds the browser program into WEB_BUILD (build-web): index.html, quillkey.js,
 # quillkey.wasm and quillkey.data, the content libraries taken from DESKTOP_BUILD (build),

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs Quillkey on libraries with one member damaged at random, many times over.
 
   scripts/damage-content.py [-b BUILD] [-n RUNS] [-j JOBS] [-s SEED] [-k KEEP]

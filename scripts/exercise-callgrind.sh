@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Counts the instructions of a replayed 1,000-key exercise under callgrind: lesson 1 typed
 # without a mistake (in the default Drill mode with its typing font), the results page, Y to
 # the retry question, then the keys left to make 1,000 and Escape. Prints the whole program's

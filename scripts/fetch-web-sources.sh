@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/fetch-web-sources.sh DIR
 # The C libraries the browser build compiles that the system has only as desktop binaries,
 # from Debian's source packages, unpacked into DIR: giflib (MIT licence) into DIR/giflib, and

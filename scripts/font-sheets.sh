@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Contact sheets of the typing fonts: for every display class's font library (FONT.EGA, FONT.VGA,
 # FONT.XGA) and every typing font in it (FONT010.GFT to FONT019.GFT), every character 32..126
 # and the pairs a learner must tell apart, set side by side, drawn by `quillkey-pack

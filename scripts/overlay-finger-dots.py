@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draw the ten finger dots on a rendered hands picture, to check that each
 dot sits on its fingertip.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs quillkey in a virtual X server and takes screenshots of the whole screen.
 #
 #   scripts/screenshot.sh [options] OUT.png [OUT2.png ...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/serve-web.py DIR [PORT]
 # Serves the browser program's folder on http://127.0.0.1:PORT/ (8000) as a real server would:
 # gzip-compressed when the browser asks, with the types the page needs (the wasm's for

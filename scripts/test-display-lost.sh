@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A real window under Xvfb loses its display in three ways: the X server ends after a lesson
 # was finished (on the results page), another client kills the program's connection mid-line
 # (xdotool windowkill), and another client destroys the window mid-line (xdotool windowclose).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix, runs the installed program headless from another
 # folder, validates the desktop entry and the AppStream metainfo, checks the Debian package's
 # file list (manual pages and guide pages included) and runs lintian on it.
@@ -81,4 +82,7 @@ case "$depends" in *-dev*) fail "Depends names a -dev package: $depends" ;; esac
 # Lintian: no error or warning (the overrides the package ships say why each left one stays).
 lintian --fail-on error,warning "$deb" >"$tmp/lintian.txt" 2>&1 || { cat "$tmp/lintian.txt" >&2; fail "lintian"; }
 grep -E '^[EW]: ' "$tmp/lintian.txt" && fail "lintian tags"
+# The programs are built with Debian's hardening flags (cmake/hardening.cmake): lintian finds
+# no hardening feature missing, fortified functions included.
+lintian --display-info "$deb" 2>/dev/null | grep -E '^I: .*hardening-' && fail "hardening missing"
 true

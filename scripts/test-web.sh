@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/test-web.sh DESKTOP_BUILD
 # The browser tests (part of the suite): builds the browser program into DESKTOP_BUILD/web
 # from that build's content, installs puppeteer-core from tests/web/package-lock.json

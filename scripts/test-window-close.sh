@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A real window under Xvfb: the first lesson is opened and typed into with XTest keys, then the
 # program gets SIGTERM mid-line. It must end at once (the probe waits 3 s, then kills it) and
 # save as Exit does: the settings and "USER.DAT" are written, the lesson is not counted.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window's geometry on a bare X server (no window manager), 1024x768 mode:
 #   - on a 1366x768 screen the first window fits the screen with room for a frame (938x704),
 #     and its picture, smaller than the mode, is averaged (colours between the palette's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window device's input and sound on a bare X server:
 #   - the mouse wheel moves through a selection list as Down and Up do: three steps down in
 #     the Font list and Space pick the fourth font, which the settings file keeps;

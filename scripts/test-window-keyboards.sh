@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The learner's keyboard in a real window on a bare X server, keys pressed by their X key codes:
 #   - Dvorak chosen on the US keyboard: the physical S key (key code 39) types o, and the
 #     lesson "oo" is counted without an error;
@@ -7,8 +8,8 @@
 #   - with de: the top row's Z key types z, the key right of O-umlaut types a-umlaut, the dead
 #     circumflex and Space type ^.
 #   The journal's figures of each character say what was typed: every character of the lesson
-#   expected and none wrong. An X server that keeps its own keymap (setxkbmap changes nothing)
-#   leaves the gb and de cases out and says so.
+#   expected and none wrong. The gb and de cases run on Xvnc (with no port), since Xvfb keeps its own
+#   keymap; where no server takes setxkbmap they are left out, and CI counts that a failure.
 #   scripts/test-window-keyboards.sh BUILD_DIR   (SHOTS=DIR keeps screenshots of each step)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -33,7 +34,8 @@ open(sys.argv[1], "wb").write(head + body)
 PY
   printf '[lesson]\nKeys\n' > "$dir/src/info.ini"
   "$build/quillkey-pack" ini "$dir/src/info.ini" "$dir/src/INFO.INI" >/dev/null
-  "$build/quillkey-pack" library "$dir/LESSON.GXL" "$dir/src/INFO.INI" "$dir/src/LES001.TXT" >/dev/null
+  "$build/quillkey-pack" library "$dir/LESSON.GXL" "$dir/src/INFO.INI" "$dir/src/LES001.TXT" \
+    >/dev/null
   # Each keyboard takes its own course (docs/courses.md): the same lesson under those names,
   # found in the learner's folder before the build's.
   for course in LESSONGB CDVORAEN CDEDE; do cp "$dir/LESSON.GXL" "$dir/$course.GXL"; done
@@ -84,7 +86,8 @@ for code in sorted(set(want)):
     if row is None or int(row["expected"]) != want.count(bytes([code])) or int(row["errors"]) != 0:
         bad.append((code, row and (row["expected"], row["errors"])))
 if bad:
-    print(f"FAIL: {sys.argv[3]}: characters not typed right (code, expected/errors): {bad}", file=sys.stderr)
+    print(f"FAIL: {sys.argv[3]}: not typed right (code, expected/errors): {bad}",
+          file=sys.stderr)
     sys.exit(1)
 print(f"{sys.argv[3]}: every character typed right")
 PY
@@ -93,15 +96,21 @@ PY
 # Dvorak on the US keyboard: the key codes of the physical S key, twice.
 runLesson dvorak 'oo' 'keyboard = dvorak' 46 39 39  # Dvorak's n is the physical L
 
-# The system's own layouts, where this server lets setxkbmap change its keymap.
+# The system's own layouts. This Xvfb keeps its own keymap whatever setxkbmap says, so they
+# run on a server that takes it.
+stopAll
+startKeymapServer 1280x1024x24 || startXvfb 1280x1024x24
 setxkbmap gb 2>/dev/null || true
-if xkbcomp -w0 "$DISPLAY" - 2>/dev/null | grep -q 'key <AE03> *{ *\[ *3, *sterling'; then
+if xkbcomp -w0 "$DISPLAY" - 2>/dev/null | grep -A3 'key <AE03>' | grep -q sterling; then
   # @ is Shift with the apostrophe key (48), the pound sign Shift+3 (12).
   runLesson gb '@\x9c@' '' 57 shift+48 shift+12 shift+48
   setxkbmap de
   # z: the top row's key (29); a umlaut: key 48; ^: the dead key left of 1 (49) and Space.
   runLesson de 'z\x84^z' '' 57 29 48 49 space 29
+elif [[ -n "${CI:-}" ]]; then
+  fail "no X server here lets setxkbmap change its keymap: the gb and de cases cannot run"
 else
-  echo "this X server keeps its own keymap (setxkbmap gb changes nothing): the gb and de cases are left out"
+  echo "this X server keeps its own keymap (setxkbmap gb changes nothing):" \
+    "the gb and de cases are left out"
 fi
 exit $failed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/web-files.sh WEB_BUILD
 # The browser program's files as the page loads them, made after each link: quillkey.js,
 # quillkey.wasm and quillkey.data copied to names with the build's version (a digest of the

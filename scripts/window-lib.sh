@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shell functions shared by the scripts that run the program in a real window under Xvfb.
 # Source it; each function says what it sets.
 
@@ -9,11 +10,30 @@ startXvfb() {
   named=$(mktemp)
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$named" >/dev/null 2>&1 &
   xvfb=$!
+  waitForDisplay "$named" Xvfb
+}
+
+# startKeymapServer SIZE: as startXvfb, but a server whose keymap setxkbmap can change (this
+# Xvfb keeps its own): Xvnc with no network port and no viewer. False when it is missing.
+startKeymapServer() {
+  command -v Xvnc >/dev/null || return 1
+  local named w h d
+  named=$(mktemp)
+  IFS=x read -r w h d <<<"$1"
+  Xvnc -displayfd 3 -geometry "${w}x${h}" -depth "$d" -SecurityTypes None -rfbport -1 \
+    -nolisten tcp 3>"$named" >/dev/null 2>&1 &
+  xvfb=$!
+  waitForDisplay "$named" Xvnc
+}
+
+# waitForDisplay FILE NAME: the display number the server wrote into FILE, exported.
+waitForDisplay() {
+  local named=$1
   for _ in $(seq 200); do [[ -s "$named" ]] && break; sleep 0.05; done
   local disp
   disp=$(tr -dc 0-9 < "$named")
   rm -f "$named"
-  [[ -n "$disp" ]] || { echo "Xvfb did not start" >&2; return 1; }
+  [[ -n "$disp" ]] || { echo "$2 did not start" >&2; return 1; }
   export DISPLAY=":$disp"
   sleep 0.2
 }

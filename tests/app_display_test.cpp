@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display set-up: text metrics, the mode used for a stored preference, the library names.
 #include <gtest/gtest.h>
 

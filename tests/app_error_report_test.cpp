@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box and the pause routine.
 #include <gtest/gtest.h>
 

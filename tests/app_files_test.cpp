@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files found whatever their case, resources looked up in order, and the atomic replacement
 // under every failure the file layer can meet.
 #include "support/file_faults.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks on the lesson course sources in content/lessons: things a reader of
 // the texts cannot easily see, such as a lesson that uses a key before it is
 // taught or a body that would not fit the exercise buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every layout file of content/keyboards: it reads, it is named as its file, every key has a
 // finger of the hand that reaches it, no character sits on two keys, and what the lessons type
 // can be typed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture sources: the tables that drive the build must name real SVGs at sizes the screens
 // can hold, and the hands pictures, rendered and converted the way the build does it, must put
 // a fingertip under every finger dot.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the practice volumes' text sources under content/volumes: everything the packer, the
 // title reader and the typing loop rely on, so that a careless edit fails here and not on screen.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings record on the way out (the volume from the context's slots, the preferences
 // from the table), and a volume beyond the catalogue sent back to volume 0.
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST(ContextSettings, BackIntoTheSettingsOnTheWayOut) {
   p.videoMode = 7;
   p.showIntro = 0;
   p.typeMode = typeNormal;
-  p.typingFont = 10;  // the system font
+  p.typingFont = typingFontCode("");  // the system font
   // The photo name loses its display extension.
   std::strcpy(ctx.libPractice.fileName, "PRAC001.GXL");
   std::strcpy(ctx.libPhoto.fileName, "PHOTO001.XGA");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time text, the accuracy and the speed rules.
 #include <gtest/gtest.h>
 

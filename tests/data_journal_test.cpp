@@ -1,7 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's file and queries: recording, the Progress queries, a version-1 file migrated,
 // a newer or damaged file left as it is, CSV export and import, and a write killed at every
 // call it makes to the file system.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -14,6 +18,7 @@
 
 #include "data/figures.h"
 #include "data/journal.h"
+#include "data/journal_sql.h"
 #include "support/fixtures.h"
 #include "support/shell_replay.h"
 
@@ -261,6 +266,11 @@ TEST(DataJournal, AVersionOneFileMigratesAndKeepsItsRows) {
   ASSERT_EQ(recordExercise(j, exercise("2026-03-01T09:00:00.000Z", "les002.txt", 1, true, 10, 10, 0, 12), &t), 0);
   ASSERT_EQ(journalKeyStats(j, keys), 0);
   EXPECT_DOUBLE_EQ(keys[1].averageMs, 200);
+  // The best figures of the old rows came with the migration; the new row adds its own.
+  std::vector<JournalMemberBest> bests;
+  ASSERT_EQ(journalMemberBests(j, bests), 0);
+  EXPECT_EQ(static_cast<int64_t>(bests.size()),
+            count(j, "SELECT COUNT(DISTINCT kind || member) FROM exercise WHERE kind IN (1, 2)"));
   closeJournal(j);
 }
 
@@ -327,6 +337,7 @@ TEST(DataJournal, ExportImportExportGivesTheSameFiles) {
   typed(t, ',', 12, 3, '.');
   typed(t, '"', 7, 2, '\'');
   typed(t, ' ', 30, 1, 'x');
+  typed(t, static_cast<char>(0x84), 4, 1, 'a');  // a umlaut (code page 437), in UTF-8
   JournalExercise odd = exercise("2026-03-01T09:30:00.000Z", "PRAC002.TXT", 2, true, 90, 49, 6, 22);
   odd.title = " Quotes \"and\", commas";
   odd.typingFont = "FONT012.GFT";
@@ -352,7 +363,9 @@ TEST(DataJournal, ExportImportExportGivesTheSameFiles) {
   EXPECT_EQ(added, 2);
   ASSERT_EQ(importJournalCsv(b.j, first.path, added, message), 0) << message;
   EXPECT_EQ(added, 0);
-  EXPECT_EQ(count(b.j, "SELECT COUNT(*) FROM key_stat"), 6);
+  EXPECT_NE(slurp(first.file("keys.csv")).find(",PRAC002.TXT,\xC3\xA4,132,4,1,"), std::string::npos)
+      << slurp(first.file("keys.csv"));
+  EXPECT_EQ(count(b.j, "SELECT COUNT(*) FROM key_stat"), 8);
   ASSERT_EQ(exportJournalCsv(b.j, second.path, message), 0) << message;
   EXPECT_EQ(slurp(second.file("exercises.csv")), exercises);
   EXPECT_EQ(slurp(second.file("keys.csv")), slurp(first.file("keys.csv")));
@@ -362,7 +375,7 @@ TEST(DataJournal, ExportImportExportGivesTheSameFiles) {
                       fixtures::bytesOf(slurp(first.file("keys.csv")) + "2026-03-02T09:30:00.000Z,les001.txt,x,7,1,0,0,0,,one\r\n"));
   OpenJournal c;
   EXPECT_EQ(importJournalCsv(c.j, first.path, added, message), journalError);
-  EXPECT_NE(message.find("keys.csv:8: the code"), std::string::npos) << message;
+  EXPECT_NE(message.find("keys.csv:10: the code"), std::string::npos) << message;
   EXPECT_EQ(count(c.j, "SELECT COUNT(*) FROM exercise"), 0);
 }
 
@@ -536,4 +549,169 @@ TEST(DataJournal, KilledAtEveryCallOfAWriteTheExerciseIsWholeOrAbsent) {
   EXPECT_GT(whole, 0);
   std::printf("journal crash-kill: %d kill points | exercise absent at %d | whole at %d | "
               "partial at 0\n", points, absent, whole);
+}
+
+namespace {
+
+int countCommits(void* commits) {
+  ++*static_cast<int*>(commits);
+  return 0;
+}
+
+}  // namespace
+
+// The import reads its files a row at a time and writes in short transactions; it takes only
+// regular files of a size it can hold, refuses dates that do not exist with their line, and
+// the export makes its folder when only the folder is missing.
+TEST(DataJournal, ImportAndExportStreamAndRefuseWhatIsNotTheirs) {
+  OpenJournal a;
+  ASSERT_EQ(sqlite3_exec(a.j.db,
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200)"
+      " INSERT INTO exercise (identity, started, ended, kind, member, title, volume, type_mode,"
+      " seconds, keys, errors, wpm, accuracy, aim_before, aim_after, finished)"
+      " SELECT 'x' || i, '2026-03-01T09:30:00.000Z', '2026-03-01T09:31:00.000Z', 1, 'les001.txt',"
+      " 'Home Keys', 0, 0, 60, 4000000000, 0, 20, 100, 15, 15, 1 FROM n;"
+      "INSERT INTO key_stat (exercise, ch, expected, errors, started)"
+      " SELECT id, 102, 10, 1, started FROM exercise;", nullptr, nullptr, nullptr), SQLITE_OK);
+  // Totals past 2^32 keys do not wrap.
+  JournalTotals total;
+  std::vector<std::pair<std::string, JournalTotals>> days;
+  ASSERT_EQ(journalTotals(a.j, 0, 1, total, days), 0);
+  EXPECT_EQ(total.keys, 1200ull * 4000000000ull);
+
+  fixtures::TempDir out;
+  std::string message;
+  const std::string made = out.file("made");
+  ASSERT_EQ(exportJournalCsv(a.j, made, message), 0) << message;  // made, its parent there
+  EXPECT_EQ(exportJournalCsv(a.j, out.file("no/such"), message), journalError);
+  EXPECT_NE(message.find("no/such"), std::string::npos) << message;
+
+  OpenJournal b;
+  int commits = 0, added = 0;
+  sqlite3_commit_hook(b.j.db, countCommits, &commits);
+  ASSERT_EQ(importJournalCsv(b.j, made, added, message), 0) << message;
+  EXPECT_EQ(added, 1200);
+  EXPECT_GE(commits, 3);  // 1,200 exercises in several transactions, not one
+  EXPECT_EQ(count(b.j, "SELECT COUNT(*) FROM key_stat"), 1200);
+
+  const std::string exercises = slurp(made + "/exercises.csv");
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;  // exercises.csv at this path
+    std::string said;
+  } cases[] = {
+      {"a date that does not exist",
+       [&](const std::string& p) {
+         std::string bad = exercises;
+         const size_t at = bad.find("2026-03-01T09:30", bad.find("\r\n", bad.find("\r\n") + 2));
+         bad.replace(at, 10, "2026-02-30");
+         fixtures::writeFile(p, fixtures::bytesOf(bad));
+       },
+       "exercises.csv:3: a time is not"},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       "exercises.csv: not a regular file"},
+      {"too large",
+       [](const std::string& p) {
+         fixtures::writeFile(p, {});
+         ASSERT_EQ(truncate(p.c_str(), journalCsvMaxBytes + 1), 0);
+       },
+       "exercises.csv: 4294967297 bytes, more than an import reads"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(unlink((made + "/exercises.csv").c_str()), 0);
+    c.make(made + "/exercises.csv");
+    OpenJournal fresh;
+    EXPECT_EQ(importJournalCsv(fresh.j, made, added, message), journalError);
+    EXPECT_NE(message.find(c.said), std::string::npos) << message;
+    EXPECT_EQ(count(fresh.j, "SELECT COUNT(*) FROM exercise"), 0);
+  }
+}
+
+// Two live exercises may share a start and a member (two runs of one script): both are kept.
+// Files exported before exercises had an identity import once, beside the same rows migrated.
+TEST(DataJournal, EveryLiveExerciseIsKeptAndOldExportsImportOnce) {
+  OpenJournal a;
+  const JournalExercise e = exercise("2026-03-01T09:30:00.000Z", "les001.txt", 1, true, 60, 300, 10, 25);
+  ASSERT_EQ(recordExercise(a.j, e, nullptr), 0);
+  ASSERT_EQ(recordExercise(a.j, e, nullptr), 0);
+  EXPECT_EQ(count(a.j, "SELECT COUNT(*) FROM exercise"), 2);
+
+  fixtures::TempDir old;
+  fixtures::writeFile(old.file("exercises.csv"), fixtures::bytesOf(
+      "started,ended,kind,member,title,volume,type_mode,typing_font,seconds,keys,errors,"
+      "speed_wpm,accuracy,aim_before,aim_after,finished\r\n"
+      "2026-03-01T09:30:00.000Z,2026-03-01T09:31:00.000Z,1,les001.txt,Home,0,0,,60,300,10,25,96,15,15,1\r\n"));
+  fixtures::writeFile(old.file("keys.csv"), fixtures::bytesOf(
+      "started,member,char,code,expected,errors,ms_total,ms_count,typed_instead\r\n"
+      "2026-03-01T09:30:00.000Z,les001.txt,f,102,10,1,0,0,106:1\r\n"));
+  OpenJournal b;
+  int added = 0;
+  std::string message;
+  ASSERT_EQ(importJournalCsv(b.j, old.path, added, message), 0) << message;
+  EXPECT_EQ(added, 1);
+  ASSERT_EQ(importJournalCsv(b.j, old.path, added, message), 0) << message;
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(count(b.j, "SELECT COUNT(*) FROM key_instead"), 1);
+}
+
+// The Progress pages' days and best figures, read the short way (the days bounded by the start
+// index, the bests from their own table), are those of grouping every exercise, on a journal
+// whose exercises come in any order, and on one migrated from the first schema.
+TEST(DataJournal, TheQuickQueriesGiveTheFiguresOfTheWholeTable) {
+  setenv("TZ", "Europe/Berlin", 1);  // local days that are not UTC's
+  tzset();
+  OpenJournal o;
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+  for (int n = 0; n < 400; ++n) {
+    const int64_t start = 1767225600000LL + static_cast<int64_t>(next(90 * 24)) * 3600000LL;
+    char member[16];
+    std::snprintf(member, sizeof member, "les%03u.txt", next(6) + 1);
+    JournalExercise e = exercise(isoUtc(start), member, static_cast<int>(next(3)) + 1,
+                                 next(3) != 0, next(4) * 60, 100 + next(900), next(40),
+                                 static_cast<int>(next(80)));
+    e.volume = static_cast<int>(next(2));
+    e.title = "Title " + std::to_string(n);
+    ASSERT_EQ(recordExercise(o.j, e, nullptr), 0);
+  }
+  JournalStatement whole(o.j.db,
+      "SELECT kind, volume AS vol, member,"  // a lesson's volume is its course
+      " IFNULL(MAX(CASE WHEN finished THEN wpm END), 0),"
+      " IFNULL(MAX(CASE WHEN finished THEN accuracy END), 0), MAX(finished), COUNT(*)"
+      " FROM exercise WHERE kind IN (1, 2) GROUP BY kind, vol, member ORDER BY kind, vol, member");
+  std::vector<JournalMemberBest> bests;
+  ASSERT_EQ(journalMemberBests(o.j, bests), 0);
+  size_t i = 0;
+  for (; whole.step() == SQLITE_ROW; ++i) {
+    ASSERT_LT(i, bests.size());
+    EXPECT_EQ(bests[i].kind, whole.integer(0));
+    EXPECT_EQ(bests[i].volume, whole.integer(1));
+    EXPECT_EQ(bests[i].member, whole.text(2));
+    EXPECT_EQ(bests[i].bestWpm, whole.integer(3));
+    EXPECT_EQ(bests[i].bestAccuracy, whole.integer(4));
+    EXPECT_EQ(bests[i].finished, whole.integer(5) != 0);
+    EXPECT_EQ(bests[i].times, whole.integer(6));
+  }
+  EXPECT_EQ(i, bests.size());
+  for (const int maxDays : {1, 7, 30, 1000}) {
+    SCOPED_TRACE(maxDays);
+    JournalStatement days(o.j.db,
+        "SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys)"
+        " FROM exercise WHERE seconds > 0 GROUP BY day ORDER BY day DESC LIMIT ?1");
+    days.bind(1, maxDays);
+    std::vector<JournalDay> quick;
+    ASSERT_EQ(journalDays(o.j, maxDays, quick), 0);
+    size_t d = quick.size();
+    for (; days.step() == SQLITE_ROW; --d) {
+      ASSERT_GT(d, 0u);
+      EXPECT_EQ(quick[d - 1].date, days.text(0));
+      EXPECT_EQ(quick[d - 1].exercises, days.integer(1));
+      EXPECT_EQ(quick[d - 1].seconds, days.integer(2));
+      EXPECT_EQ(quick[d - 1].keys, days.integer(3));
+    }
+    EXPECT_EQ(d, 0u);
+  }
+  setenv("TZ", "UTC", 1);
+  tzset();
 }

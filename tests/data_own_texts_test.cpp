@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's own texts: what a file's bytes become, how a long text is cut, the library
 // they are packed into, and when it is written again.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "data/volumes.h"
 #include "kit/kit.h"
 #include "support/fixtures.h"
+#include "support/shell_replay.h"
 
 namespace {
 
@@ -35,10 +38,20 @@ TEST(OwnTexts, FileBytesBecomeTypeableAscii) {
        "\xe2\x80\x9c" "Hi\xe2\x80\x9d \xe2\x80\x94 it\xe2\x80\x99s \xe2\x80\x98so\xe2\x80\x99\xe2\x80\xa6",
        "\"Hi\" - it's 'so'...", false},
       {"accented letters", "Caf\xc3\xa9 na\xc3\xafve Stra\xc3\x9f" "e \xc3\x86on \xc5\xbd\xc5\x82ota \xc5\x92uvre",
-       "Caf\x82 na\x8Bve Stra\xE1" "e \x92on Zlota OEuvre", false},  // code page 437 kept
+       "Caf\x82 na\x8Bve Stra\xE1" "e \x92on Zlota Oeuvre", false},  // code page 437 kept
       {"the euro sign", "5 \xe2\x82\xac", "5 EUR", false},
+      {"two-letter capitals: a word's capital, or all capitals",
+       "\xc3\x9eing \xc3\x9eING \xc5\x92UVRE \xc3\x86", "Thing THING OEUVRE \x92", false},
+      {"no blank before a stop where a character was dropped",
+       "Done \xf0\x9f\x98\x80. Yes \xe2\x80\xbb, no ?", "Done. Yes, no ?", false},
+      {"UTF-16, little-endian", std::string("\xff\xfe" "C\0" "a\0" "f\0" "\xe9\0" "\n\0" "\x3d\xd8\x00\xde" "!\0", 18),
+       "Caf\x82!", false},  // e acute kept, code page 437
+      {"UTF-16, big-endian", std::string("\xfe\xff" "\0H" "\0i" "\x20\x26", 8), "Hi...", false},
+      {"UTF-16 with a control character", std::string("\xff\xfe" "a\0" "\x01\0", 6), "", true},
+      {"a UTF-8 byte order mark", "\xef\xbb\xbfHello", "Hello", false},
       {"line breaks and runs of blanks", "  one\r\ntwo\t\tthree \n\n", "one two three", false},
-      {"other characters dropped", "a\xe2\x80\xbb" "b \xf0\x9f\x98\x80 c\xc3\x97" "d", "ab cd", false},
+      {"other characters dropped", "a\xe2\x80\xbb" "b \xf0\x9f\x98\x80 c\xc3\x97" "d", "ab cd",
+       false},
       {"invalid UTF-8 dropped", "a\xff\xc3z", "az", false},
       {"an over-long word cut", std::string(35, 'x'), std::string(30, 'x') + " xxxxx", false},
       {"empty", "", "", false},
@@ -164,3 +177,96 @@ TEST(OwnTexts, NothingToTypeAddsNoVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string practiceText(const std::string& lib) { return member(lib, "PRAC001.TXT").substr(117); }
+
+// A start's volume table with one volume: the own texts become volume 1 ("PRAC001.GXL").
+struct OneVolume {
+  VolumeEntry table[volumeTableSize] = {};
+  OneVolume() { std::strcpy(table[0].title, " First"); }
+  bool added() {
+    std::memset(table[1].title, 0, sizeof table[1].title);
+    addOwnTexts(table);
+    return std::strcmp(table[1].title, ownTextsTitle) == 0;
+  }
+};
+
+}  // namespace
+
+// Texts that cannot be read are named as such (not as having no text), and a TEXTS that is no
+// folder one can read is said; neither adds a volume.
+TEST(OwnTexts, UnreadableTextsAndAnUnreadableFolderAreSaid) {
+  {
+    Folder f;
+    f.write("fine.txt", "Something to type.");
+    f.write("empty.txt", "");
+    ASSERT_EQ(mkfifo(f.dir.file("TEXTS/pipe.txt").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("nowhere", f.dir.file("TEXTS/gone.txt").c_str()), 0);
+    OneVolume start;
+    EXPECT_TRUE(start.added());
+    EXPECT_EQ(ownTextsSkipped, (std::vector<std::string>{"empty.txt"}));
+    EXPECT_EQ(ownTextsUnreadable, (std::vector<std::string>{"gone.txt", "pipe.txt"}));
+    // The next start reads nothing (nothing changed) and names them again.
+    ownTextsSkipped.clear();
+    ownTextsUnreadable.clear();
+    EXPECT_TRUE(start.added());
+    EXPECT_EQ(ownTextsSkipped, (std::vector<std::string>{"empty.txt"}));
+    EXPECT_EQ(ownTextsUnreadable, (std::vector<std::string>{"gone.txt", "pipe.txt"}));
+  }
+  Folder f;
+  rmdir(f.dir.file("TEXTS").c_str());
+  fixtures::writeFile(f.dir.file("TEXTS"), fixtures::bytesOf("a file, not a folder"));
+  EXPECT_FALSE(OneVolume().added());
+  EXPECT_EQ(ownTextsProblem, "The folder TEXTS cannot be read");
+}
+
+// What stands at the library's name is the program's own file: a link there is replaced
+// itself and what it leads to is left alone; a folder there leaves the volume out, said.
+TEST(OwnTexts, WhatStandsAtTheLibrarysNameIsReplacedNeverFollowed) {
+  {
+    Folder f;
+    f.write("notes.txt", "Something to type.");
+    fixtures::writeFile(f.dir.file("outside"), fixtures::bytesOf("the learner's own file"));
+    ASSERT_EQ(symlink(f.dir.file("outside").c_str(), f.dir.file("PRAC001.GXL").c_str()), 0);
+    OneVolume start;
+    EXPECT_TRUE(start.added());
+    EXPECT_EQ(shell::readText(f.dir.file("outside")), "the learner's own file");
+    struct stat st {};
+    ASSERT_EQ(lstat(f.dir.file("PRAC001.GXL").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(practiceText(f.dir.file("PRAC001.GXL")), "Something to type.");
+  }
+  Folder f;
+  f.write("notes.txt", "Something to type.");
+  mkdir(f.dir.file("PRAC001.GXL").c_str(), 0755);
+  EXPECT_FALSE(OneVolume().added());
+  EXPECT_EQ(ownTextsProblem, "PRAC001.GXL is a folder: My Texts cannot be added");
+}
+
+// The library is made again only when a text's size or time changed: a text rewritten with
+// the same size and time is not even read.
+TEST(OwnTexts, AnUnchangedFolderIsNotReadAgain) {
+  Folder f;
+  f.write("notes.txt", "First words.");
+  OneVolume start;
+  ASSERT_TRUE(start.added());
+  const std::string lib = f.dir.file("PRAC001.GXL");
+  ASSERT_EQ(practiceText(lib), "First words.");
+  struct stat st {};
+  ASSERT_EQ(stat(f.dir.file("TEXTS/notes.txt").c_str(), &st), 0);
+  f.write("notes.txt", "Other words.");
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, f.dir.file("TEXTS/notes.txt").c_str(), times, 0), 0);
+  EXPECT_TRUE(start.added());
+  EXPECT_EQ(practiceText(lib), "First words.");
+  const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 10, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, f.dir.file("TEXTS/notes.txt").c_str(), later, 0), 0);
+  EXPECT_TRUE(start.added());
+  EXPECT_EQ(practiceText(lib), "Other words.");
+  // A library changed behind the program's back is made again too.
+  fixtures::writeFile(lib, fixtures::bytesOf("damaged"));
+  EXPECT_TRUE(start.added());
+  EXPECT_EQ(practiceText(lib), "Other words.");
+}

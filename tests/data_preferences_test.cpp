@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of preferences and QUILLKEY.INI: what is read from its lines, and what a save
 // writes back (only the lines of values that changed, everything else as it was).
 #include <gtest/gtest.h>

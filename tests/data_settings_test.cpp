@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: its bytes, what a damaged file reads as, and saving.
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(Settings, RoundTripShiftsTheNamesOnly) {
     Settings s {};
     s.videoMode = c.mode, s.showIntro = c.intro, s.typeMode = c.type;
     std::strcpy(s.typingFont, c.font);
-    std::strcpy(s.reserved, c.reserved);
+    std::memcpy(s.reserved, c.reserved, std::strlen(c.reserved));  // 12 bytes, no terminator
     std::strcpy(s.practiceLibrary, "PRAC001.GXL");
     std::strcpy(s.photoLibrary, "PHOTO001");
     const Settings before = s;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson and practice titles read from the "info.ini" of two small libraries.
 #include <gtest/gtest.h>
 #include <unistd.h>

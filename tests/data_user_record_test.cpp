@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "USER.DAT": its layout, reading what there is, saving, and adding one exercise.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume catalogue: how many records fill the table, and when the default one is made.
 #include <gtest/gtest.h>
 #include <unistd.h>

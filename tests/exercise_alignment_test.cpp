@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forgiving line count of Guided Normal mode: which characters are errors.
 #include <gtest/gtest.h>
 

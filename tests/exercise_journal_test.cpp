@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal end to end: exercises typed through the program on several days land in
 // "JOURNAL.DB" with the figures "USER.DAT" gained, and the characters typed wrong with what
 // was typed instead.

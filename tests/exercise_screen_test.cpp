@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole exercises on the headless device, driven by replay scripts in a child process (the
 // scripted device is global state): the screens of a Lesson, a Practice and a Test, and what
 // an exercise leaves in the learner's totals.
@@ -159,7 +160,7 @@ void ownLibraries(const TempDir& dir, const std::vector<fixtures::Member>& lesso
   fixtures::writeFile(dir.file("PHOTO001.XGA"), fixtures::makeLibrary(photos));
   fixtures::writeFile(dir.file("PHOTO001.VGA"), fixtures::makeLibrary(photos));
   for (const char* lib : {"FONT.EGA", "FONT.VGA", "FONT.XGA", "EGAVGA.GXL", "XGA.GXL"})
-    std::system(("ln -sf '" QK_RUN_DIR "/" + std::string(lib) + "' '" + dir.file(lib) + "'").c_str());
+    EXPECT_EQ(std::system(("ln -sf '" QK_RUN_DIR "/" + std::string(lib) + "' '" + dir.file(lib) + "'").c_str()), 0);
 }
 
 // The end of a typed one-line exercise: past any congratulation, the results page, then N.

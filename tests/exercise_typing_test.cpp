@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The typing rules of one line over scripted keys, and the page layout of every text of the
 // course in every display mode.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-journal as the learner runs it: export, import into an empty journal, export again
 // gives the same files; a second import adds nothing; the summary; the learner's folder by
 // default; and a damaged journal is refused without being changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen keyboard: the table's geometry, and which keys a character lights.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -233,7 +234,8 @@ Ink inkIn(const KeyRect& r, int16_t fromX = -1, int16_t fromY = -1) {
   Ink ink;
   const int x0 = worldToDisplayX(r.x0), x1 = worldToDisplayX(r.x1);
   const int y0 = worldToDisplayY(r.y0), y1 = worldToDisplayY(r.y1);
-  const int sx = fromX < 0 ? x0 : worldToDisplayX(fromX), sy = fromY < 0 ? y0 : worldToDisplayY(fromY);
+  const int sx = fromX < 0 ? x0 : worldToDisplayX(fromX);
+  const int sy = fromY < 0 ? y0 : worldToDisplayY(fromY);
   for (int y = sy; y <= y1; ++y)
     for (int x = sx; x <= x1; ++x) {
       if (kitScreen.pixels[y * kitScreen.width + x] != 0) continue;
@@ -282,9 +284,11 @@ TEST(KeyboardShapes, IsoKeysAndAltGrLegendsInEveryMode) {
       ASSERT_TRUE(isTallEnter(enter));
       const KeyRect e = keyRect(enter, 304, 150);
       const int16_t footMid = static_cast<int16_t>((tallEnterFootLeft(e.x1) + e.x1) / 2);
-      EXPECT_EQ(kitScreen.pixels[worldToDisplayY(static_cast<int16_t>(e.y1 + 20)) * kitScreen.width +
-                                 worldToDisplayX(footMid)], 7);
-      EXPECT_EQ(kitScreen.pixels[worldToDisplayY(e.y1) * kitScreen.width + worldToDisplayX(footMid)], 7);
+      auto at = [](int16_t x, int16_t y) {
+        return kitScreen.pixels[worldToDisplayY(y) * kitScreen.width + worldToDisplayX(x)];
+      };
+      EXPECT_EQ(at(footMid, static_cast<int16_t>(e.y1 + 20)), 7);
+      EXPECT_EQ(at(footMid, e.y1), 7);
     }
   }
   setKeyboardLayout(usKeyLayout());
@@ -300,14 +304,7 @@ TEST(KeyboardLabels, EveryWordFitsItsKeyInEveryMode) {
   ASSERT_EQ(chdir(QK_RUN_DIR), 0);
   for (int16_t type : {int16_t{5}, int16_t{7}, int16_t{37}, int16_t{38}, int16_t{39}, int16_t{40}}) {
     SCOPED_TRACE("display type " + std::to_string(type));
-    ASSERT_EQ(setDisplayType(type), 0);
-    ASSERT_EQ(setGraphicsMode(1), 0);
-    setViewport(0, 0, getMaxX(), getMaxY());
-    setWorld(0, 0, 1024, 768);
-    setWorldMode(1);
-    const int16_t world[4] = {0, 0, 1024, 768};
-    std::memcpy(appContext.world, world, sizeof world);
-    appContext.mousePresent = 0;
+    ASSERT_TRUE(openMode(type));
     const int16_t palette = getPaletteType(type);
     const bool big = getMaxX() > 640 || getMaxY() > 480;
     std::snprintf(appContext.libFont.fileName, sizeof appContext.libFont.fileName, "%s",

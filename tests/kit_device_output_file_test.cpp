@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output files of the tools: what each kind of name is turned into, temporary names that a
 // planted link cannot redirect, and write faults that name the system's reason and leave the
 // old file as it was.

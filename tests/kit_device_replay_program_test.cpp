@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replay tool on the program itself: a snapshot changes nothing the program sees, the
 // first one with the introduction on shows the first screen that waits for the learner, and a
 // script that fails after the start ends the program as a close does.

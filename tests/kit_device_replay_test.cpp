@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replay device end to end: scripts drive the kit tour and the snapshots are read back, and the
 // device's timing rules are checked in a child process (the scripted device is global state);
 // then quillkey-replay itself on hostile scripts.

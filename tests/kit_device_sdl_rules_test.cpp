@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL device's pure rules (key pairing, scan codes, letterbox geometry), built without
 // the window: the test binary links the headless device and the rules alone.
 #include <gtest/gtest.h>

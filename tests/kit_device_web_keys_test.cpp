@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser device's key rules: KeyboardEvent.code and .key into the keystrokes the window
 // device posts for the same press, and which presses keep the browser's own action.
 #include <gtest/gtest.h>
@@ -109,7 +110,8 @@ TEST(WebKeys, GermanWindowsEventsAndTheProgramsOwnMap) {
   };
   EXPECT_EQ(typed({{"KeyY", "z", false, false, false}}), "z");       // the top row's Z
   EXPECT_EQ(typed({{"Quote", "\xC3\xA4", false, false, false}}), "\x84");  // a umlaut
-  EXPECT_EQ(typed({{"Backquote", "Dead", false, false, false}, {"Space", "^", false, false, false}}),
+  EXPECT_EQ(typed({{"Backquote", "Dead", false, false, false},
+                   {"Space", "^", false, false, false}}),
             "^");
   EXPECT_EQ(typed({{"KeyQ", "@", false, true, true}}), "@");          // AltGr as Ctrl+Alt
   EXPECT_EQ(typed({{"Digit3", "\xC2\xA7", true, false, false}}), "");  // a sign cp437 lacks

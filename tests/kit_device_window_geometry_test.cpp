@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window device's geometry rules: the first window of a mode, and the resampling of the
 // frame into a window smaller than it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display modes, the palette and the raster writes' dirty tracking.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Effects on the headless device's virtual clock: palette fades, the slide wipe and effect
 // images with a transparent key colour.
 #include <gtest/gtest.h>

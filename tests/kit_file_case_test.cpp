@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one rule that picks a file among the spellings of its name on disk.
 #include <gtest/gtest.h>
 

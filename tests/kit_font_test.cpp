@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GFT fonts and text drawing: header checks, glyph strips, measuring, alignment, faces,
 // ROM-built and turned fonts.
 #include <gtest/gtest.h>

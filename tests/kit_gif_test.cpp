@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GIF pictures from a library member: size, palette per display class, pixels, refusals.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Off-screen images: round trips, clipping, exclusive-or copies, one-bit images, records.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keystroke codes and the key queue.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout files and code page 437: the parser's refusals, dead keys, the way to a character.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resource library reader: opening, the directory window, name patterns, member reads.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse as the program reads it: presses counted on release, nested show/hide, bounds.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ROM-font text: the glyph tables, cell drawing and justification.
 #include <gtest/gtest.h>
 

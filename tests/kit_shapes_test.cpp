@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pen and shapes on a 640 x 480 x 256 framebuffer: bevel rings, exclusive-or reversibility,
 // the highlight, flood fill, polygon and circle fills, and clipping at the framebuffer edges.
 #include <gtest/gtest.h>

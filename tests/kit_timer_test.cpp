@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timer, delays, the random generator and presenting on poll, on the headless device's
 // virtual clock (no script: polls only move the clock).
 #include <gtest/gtest.h>

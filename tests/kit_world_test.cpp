@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // World coordinates: the rounding rule at every resolution, inversion, offsets and limits.
 #include <gtest/gtest.h>
 

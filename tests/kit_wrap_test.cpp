@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word-wrapped text: where rows break, what is counted, and where the next call goes on.
 #include <gtest/gtest.h>
 

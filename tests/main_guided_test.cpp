@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Guided across exercises: the main menu comes back on the item that started the exercise,
 // and the Lesson list, read from the journal, ticks the finished lessons and opens on the
 // first one not finished. Classic keeps the menu on its first item.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's own keyboard end to end: the program finds the system's layout (a replay's
 // `keyboard` line stands for the window system's keymap), draws and fingers the lesson by it,
 // takes its characters (code page 437, dead keys, AltGr) and counts them in the journal; a
@@ -164,4 +165,20 @@ TEST(MainKeyboards, GuidedShowsADeadKeysTwoSteps) {
   EXPECT_STREQ(deadKeySteps(0x88, steps), "^ then e");  // e circumflex
   EXPECT_STREQ(deadKeySteps('a', steps), "");
   setKeyboardLayout(usKeyLayout());
+}
+
+// Option's sixth item lists "Same as this computer" (naming the layout found) and the layouts;
+// the one chosen is kept in QUILLKEY.INI by its file's name, and a US system with the default
+// writes no file at all.
+TEST(MainKeyboards, TheKeyboardIsAPreference) {
+  KeyboardCourse app("oo");
+  // Keyboard is the sixth item, after Guidance.
+  const std::string openList = "wait 500\nkey Enter\nkey Down x5\nkey Enter\nwait 300\n";
+  shell::Run r = app.run(openList + "key Esc\nkey Esc\nkey Esc\nwait 300\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(app.exists("QUILLKEY.INI"));
+  // The rows: the computer's, English (US), then by name: Colemak, Dvorak, English (UK).
+  r = app.run(openList + "key Down x4\nkey Space\nkey Enter\nkey Esc\nkey Esc\nwait 300\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(shell::readText(app.file("QUILLKEY.INI")), "keyboard = gb\n");
 }

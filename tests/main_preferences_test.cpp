@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two settings files end to end: Guided moves out of KEYRIX.DAT's byte 28 into
 // QUILLKEY.INI, the Test length is kept from one start to the next, the learner's own lines
 // survive a save, a Classic learner never gets the file, and a value not understood is said.
@@ -35,8 +36,7 @@ TEST(MainPreferences, GuidedInByte28MovesToTheNewFileAndTheTestLengthIsKept) {
   encodeSettings(s, before);
   // Guided asks for the Test's length: 1 minute, then a close during the Test.
   shell::Run r = app.run(std::string(openTestLength) +
-                         "snap length0.png\nkey Home\nkey Space\nsnap length1.png\nkey Enter\n"
-                         "wait 500\nclose\n");
+                         "snap length0.png\nkey Home\nkey Enter\nwait 500\nclose\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const shell::Bytes after = shell::readBytes(app.file("KEYRIX.DAT"));
   ASSERT_EQ(after.size(), sizeof(Settings));
@@ -47,22 +47,20 @@ TEST(MainPreferences, GuidedInByte28MovesToTheNewFileAndTheTestLengthIsKept) {
   }
   EXPECT_EQ(shell::readText(app.file("QUILLKEY.INI")), "guidance = guided\ntest length = 1\n");
 
-  // The next start is Guided from the new file and ticks 1 minute; nothing changes, so
-  // neither file is rewritten differently.
-  r = app.run(std::string(openTestLength) + "snap length2.png\nkey Esc\nwait 200\nkey Esc\n");
+  // The next start is Guided from the new file and opens the list on 1 minute, ticked: Enter
+  // takes it again, so neither file changes.
+  r = app.run(std::string(openTestLength) + "snap length1.png\nkey Enter\nwait 500\nclose\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_GT(listDiff(app.snap("length0.png"), app.snap("length1.png")), 0u);
-  EXPECT_EQ(listDiff(app.snap("length1.png"), app.snap("length2.png")), 0u);
   EXPECT_EQ(shell::readText(app.file("QUILLKEY.INI")), "guidance = guided\ntest length = 1\n");
   EXPECT_EQ(shell::readBytes(app.file("KEYRIX.DAT")), after);
 }
 
-// Guidance is the Option submenu's item before the last two (Course, Keyboard); its list has
-// Classic, then Guided.
+// Guidance is the Option submenu's fifth item; its list has Classic, then Guided.
 const std::string chooseClassic =
-    "key Enter\nkey End\nkey Up x2\nkey Enter\nkey Home\nkey Space\nkey Enter\nkey Esc\n";
+    "key Enter\nkey Down x4\nkey Enter\nkey Home\nkey Space\nkey Enter\nkey Esc\n";
 const std::string chooseGuided =
-    "key Enter\nkey End\nkey Up x2\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n";
+    "key Enter\nkey Down x4\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n";
 
 TEST(MainPreferences, TheLearnersOwnLinesSurviveASave) {
   Course app;

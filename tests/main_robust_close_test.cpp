@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A close at every point where the program waits for the learner, by the window's close
 // (the script's "close") and by SIGTERM to the real-time replay: the program ends, saves by
 // the rules (an exercise being typed is not counted, a finished one is), exits 0 (1 after a
@@ -23,6 +24,7 @@ struct WaitPoint {
   bool guided = false;  // Guidance set to Guided
   bool emptyText = false;  // TEXTS holds a file with nothing to type
   bool weakJ = false;      // the journal holds a finished lesson with errors on J
+  bool badPreference = false;  // QUILLKEY.INI holds a value not understood: its box at start
 };
 
 // Keys from the start; the menu is up after "wait 500". Lesson 1 and the practice are
@@ -51,8 +53,16 @@ const std::vector<WaitPoint>& waitPoints() {
       {"Video Mode list", false, false, "wait 500\nkey Enter\nkey Down\nkey Enter\n", Saved::Menu},
       {"Type Mode list", false, false, "wait 500\nkey Enter\nkey Down x2\nkey Enter\n", Saved::Menu},
       {"Font list", false, false, "wait 500\nkey Enter\nkey Down x3\nkey Enter\n", Saved::Menu},
-      {"Guidance list", false, false, "wait 500\nkey Enter\nkey End\nkey Enter\n", Saved::Menu},
+      {"Guidance list", false, false, "wait 500\nkey Enter\nkey Down x4\nkey Enter\n", Saved::Menu},
+      {"Keyboard list", false, false, "wait 500\nkey Enter\nkey Down x5\nkey Enter\n", Saved::Menu},
+      {"Course list", false, false, "wait 500\nkey Enter\nkey Down x6\nkey Enter\n", Saved::Menu},
+      {"who is typing (Option, Learner)", false, false,
+       "wait 500\nkey Enter\nkey End\nkey Enter\nwait 300\n", Saved::Menu},
+      {"new learner's name", false, false,
+       "wait 500\nkey Enter\nkey End\nkey Enter\nwait 300\nkey Down\nkey Enter\ntype Be\n",
+       Saved::Menu},
       {"help pages", false, false, "wait 500\nkey F1\n", Saved::Menu},
+      {"a preference not understood", false, false, "", Saved::Menu, false, false, false, true},
       {"own texts left out", false, false, "wait 500\n", Saved::Menu, false, true},
       {"help pages from a list", false, false, "wait 500\nkey Down\nkey Enter\nkey F1\n",
        Saved::Menu},
@@ -138,6 +148,7 @@ void prepare(Course& app, const WaitPoint& p) {
   }
   app.writeSettingsFile(s);
   if (p.guided) app.writePreferencesFile("guidance = guided\n");
+  if (p.badPreference) app.writePreferencesFile("guidance = sometimes\n");
   if (p.twoVolumes) app.secondVolume();
   if (p.weakJ) {
     static KeyTally tally;
@@ -208,16 +219,8 @@ TEST(RobustClose, TerminationSignalAtEveryWaitPoint) {
       }
     }
     fixtures::writeFile(app.dir.file("script.txt"), fixtures::bytesOf(script + "wait 1000000\n"));
-    const pid_t child = fork();
+    const pid_t child = robust::startRealtime(app, "/dev/null");
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (chdir(app.work.c_str()) != 0) _exit(90);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      execl((app.bin + "/quillkey-replay").c_str(), "quillkey-replay",
-            app.dir.file("script.txt").c_str(), "--realtime", static_cast<char*>(nullptr));
-      _exit(91);
-    }
     if (script.empty()) {
       // During the start-up: as soon as the display is up and the lock taken (a signal before
       // the handlers are in place ends the program before it has touched anything).

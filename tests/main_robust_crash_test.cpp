@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save cut short: the process killed before or after each of its system calls, and a power
 // cut that keeps only what was synced. The learner's file is always the old or the new one,
 // whole, never missing; the temporary file a crash leaves is never read and is removed by the

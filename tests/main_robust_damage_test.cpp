@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A short run of scripts/damage-content.py over the libraries of this build: each library
 // member the program reads, damaged at random, ends in an error box and a clean end (status
 // 1) or does no harm (0); never a crash, a sanitizer report or a program that does not end.

@@ -1,10 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal never costs the learner anything: a close while typing leaves it consistent, and
 // a journal that cannot be written (a full disk, a read-only folder, a damaged file) is said
 // once while "USER.DAT" is saved as it would be without it; a damaged file is left as it was.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <regex>
+#include <sstream>
+#include <thread>
 
 #include "data/journal.h"
 #include "data/settings.h"
@@ -42,6 +49,26 @@ std::string twoLessons(bool boxAfterFirst) {
          "snap results1.png\nkey Enter\nwait 300\nkey y\nwait 300\n"
          "type fj jf\nkey Enter\nsnap results2.png\nkey Enter\nwait 300\nkey n\nwait 500\n"
          "key Esc\nsnap exit1.png\nkey Enter\nsnap exit2.png\nkey Enter\n";
+}
+
+// A wrapper for app.run: the learner's folder moved onto a tmpfs of `sizeKb`, filled up to
+// `freeKb`; after the run, `after` holds its status, the folder's listing ("files") and
+// "USER.DAT".
+std::string onASmallDisk(const robust::Course& app, int sizeKb, int freeKb, const std::string& after) {
+  const std::string old = app.dir.file("old");
+  std::filesystem::create_directories(after);
+  std::filesystem::rename(app.work, old);
+  std::filesystem::create_directories(app.work);
+  const std::string wrapper = app.dir.file("namespace.sh");
+  fixtures::writeFile(
+      wrapper,
+      fixtures::bytesOf("mount -t tmpfs -o size=" + std::to_string(sizeKb) + "k tmpfs '" + app.work +
+                        "' || exit 9\ncp '" + old + "'/* '" + app.work + "'/\ndd if=/dev/zero of='" +
+                        app.work + "/fill' bs=4k 2>/dev/null\ntruncate -s -" + std::to_string(freeKb) +
+                        "K '" + app.work + "/fill'\nsh '" + app.commandFile() + "'\necho $? > '" +
+                        after + "/status'\nls -A '" + app.work + "' > '" + after + "/files'\ncp '" +
+                        app.work + "'/USER.DAT '" + after + "'/\n"));
+  return "unshare -m sh '" + wrapper + "'";
 }
 
 }  // namespace
@@ -118,19 +145,8 @@ TEST(RobustJournal, AFullDiskIsSaidOnceAndKeepsUserDat) {
     GTEST_SKIP() << "no private mount namespace here";
   robust::Course app;
   const Bytes user = prepare(app);
-  const std::string old = app.dir.file("old"), after = app.dir.file("after");
-  std::filesystem::create_directories(after);
-  std::filesystem::rename(app.work, old);
-  std::filesystem::create_directories(app.work);
-  const std::string wrapper = app.dir.file("namespace.sh");
-  fixtures::writeFile(
-      wrapper, fixtures::bytesOf("mount -t tmpfs -o size=64k tmpfs '" + app.work + "' || exit 9\ncp '" +
-                                 old + "'/* '" + app.work + "'/\ndd if=/dev/zero of='" + app.work +
-                                 "/fill' bs=4k 2>/dev/null\nsh '" + app.commandFile() +
-                                 "'\necho $? > '" + after + "/status'\nls -A '" + app.work +
-                                 "' > '" + after + "/files'\ncp '" + app.work + "'/USER.DAT '" +
-                                 after + "'/\n"));
-  const shell::Run r = app.run(twoLessons(true), "unshare -m sh '" + wrapper + "'");
+  const std::string after = app.dir.file("after");
+  const shell::Run r = app.run(twoLessons(true), onASmallDisk(app, 64, 0, after));
   ASSERT_EQ(r.status, 0) << "the namespace could not be set up";
   EXPECT_EQ(shell::readText(after + "/status"), "1\n") << r.out << r.err;
   const std::string box = shell::errorBoxText(app.snap("box.png"));
@@ -207,5 +223,148 @@ TEST(RobustJournal, ACloseAtAJournalBoxLeavesAsExitDoes) {
     EXPECT_TRUE(std::regex_match(box, journalBox)) << box;
     EXPECT_EQ(app.userFile().totalKeys, c.keys);
     EXPECT_EQ(app.leftovers(), std::vector<std::string>{});
+  }
+}
+
+namespace {
+
+// Names in the learner's folder that are side files of the journal.
+std::vector<std::string> sideFiles(const std::string& listing) {
+  std::vector<std::string> found;
+  std::istringstream lines(listing);
+  for (std::string name; std::getline(lines, name);)
+    if (name.find("-wal") != std::string::npos || name.find("-shm") != std::string::npos ||
+        name.find(".tmp") != std::string::npos)
+      found.push_back(name);
+  return found;
+}
+
+std::string listing(const robust::Course& app) {
+  std::string out;
+  for (const std::string& name : app.workFiles()) out += name + "\n";
+  return out;
+}
+
+size_t journalRows(const std::string& path) {
+  Journal j;
+  EXPECT_EQ(openJournal(j, path, true), 0) << path;
+  std::vector<JournalExercise> rows;
+  int total = -1;
+  EXPECT_EQ(journalRecent(j, 0, 1, rows, &total), 0);
+  closeJournal(j);
+  return static_cast<size_t>(total);
+}
+
+}  // namespace
+
+// A nearly full disk (16 or 32 KB left): the learner's figures are saved before the journal
+// tries, the journal's failed first write gives its space back, and the save at Exit then
+// fits: both lessons are in "USER.DAT" and no side file or temporary file is left.
+TEST(RobustJournal, ANearlyFullDiskKeepsTheLearnersFiguresFirst) {
+  if (std::system("unshare -m true 2>/dev/null") != 0)
+    GTEST_SKIP() << "no private mount namespace here";
+  for (const int freeKb : {16, 32}) {
+    SCOPED_TRACE(std::to_string(freeKb) + " KB free");
+    robust::Course app;
+    prepare(app);
+    const std::string after = app.dir.file("after");
+    const shell::Run r = app.run(twoLessons(true), onASmallDisk(app, 128, freeKb, after));
+    ASSERT_EQ(r.status, 0) << "the namespace could not be set up";
+    EXPECT_EQ(shell::readText(after + "/status"), "0\n") << r.out << r.err;
+    const std::string box = shell::errorBoxText(app.snap("box.png"));
+    EXPECT_TRUE(std::regex_match(box, journalBox)) << box;  // said once, at the first lesson
+    const Bytes b = shell::readBytes(after + "/USER.DAT");
+    UserRecord u{};
+    decodeUserRecord(b.data(), static_cast<int>(b.size()), u);
+    EXPECT_EQ(u.totalKeys, 40u + 10u);
+    EXPECT_EQ(sideFiles(shell::readText(after + "/files")), std::vector<std::string>{})
+        << shell::readText(after + "/files");
+  }
+}
+
+// A journal made by a newer program, in write-ahead mode: read as it is, and the run leaves no
+// side file beside it.
+TEST(RobustJournal, ANewerJournalLeavesNoSideFiles) {
+  robust::Course app;
+  prepare(app);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(app.file("JOURNAL.DB").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE later (x);"
+                               " PRAGMA user_version = 9;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const shell::Run r = app.run("wait 100\nkey Enter\n" + twoLessons(false));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(app.userFile().totalKeys, 40u + 10u);
+  EXPECT_EQ(sideFiles(listing(app)), std::vector<std::string>{}) << listing(app);
+}
+
+// Another program writing the journal (an import) when a lesson ends: the lesson is kept and
+// written at the next lesson's end, nothing is said, and recording goes on.
+TEST(RobustJournal, ABusyJournalKeepsTheExerciseForTheNextEnd) {
+  robust::Course app;
+  prepare(app);
+  robust::recordLessonOne(app, 5, 0, true, nullptr);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(app.file("JOURNAL.DB").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The other writer lets go once the first results page is up.
+  std::thread other([&] {
+    for (int i = 0; i < 20000 && !std::filesystem::exists(app.snapPath("results1.png")); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const shell::Run r = app.run(twoLessons(false));
+  other.join();
+  sqlite3_close(db);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* snap : {"results1.png", "results2.png"})
+    EXPECT_EQ(shell::errorBoxText(app.snap(snap)), "") << snap;
+  EXPECT_FALSE(std::filesystem::exists(app.snapPath("exit1.png")));  // Exit says nothing
+  EXPECT_EQ(journalRows(app.file("JOURNAL.DB")), 3u);
+  EXPECT_EQ(app.userFile().totalKeys, 40u + 10u);
+}
+
+// The same script run twice in one folder starts its lessons at the same moments: every
+// lesson is a journal row of its own.
+TEST(RobustJournal, TwoIdenticalRunsKeepEveryExercise) {
+  robust::Course app;
+  prepare(app);
+  const std::string script = std::string(lessonOne) +
+                             "type fj jf\nkey Enter\nkey Enter\nwait 300\nkey n\nwait 500\nkey Esc\n"
+                             "key Enter\n";
+  for (int run = 0; run < 2; ++run) ASSERT_EQ(app.run(script).status, 0);
+  EXPECT_EQ(app.userFile().totalKeys, 40u + 10u);
+  EXPECT_EQ(journalRows(app.file("JOURNAL.DB")), 2u);
+}
+
+// Links at the journal's name: one that leads nowhere makes nothing where it points (the
+// journal takes its place in the folder); one to a journal elsewhere is followed.
+TEST(RobustJournal, ALinkAtTheJournalsNameWritesNothingOutside) {
+  for (const bool dangling : {true, false}) {
+    SCOPED_TRACE(dangling ? "a link that leads nowhere" : "a link to a journal");
+    robust::Course app;
+    prepare(app);
+    const std::string outside = app.dir.file("elsewhere.db");
+    if (!dangling) {
+      Journal j;
+      ASSERT_EQ(openJournal(j, outside), 0);
+      closeJournal(j);
+    }
+    ASSERT_EQ(symlink(outside.c_str(), app.file("JOURNAL.DB").c_str()), 0);
+    const shell::Run r = app.run(twoLessons(false));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    struct stat st {};
+    ASSERT_EQ(lstat(app.file("JOURNAL.DB").c_str(), &st), 0);
+    if (dangling) {
+      EXPECT_FALSE(std::filesystem::exists(outside));
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(journalRows(app.file("JOURNAL.DB")), 2u);
+    } else {
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+      EXPECT_EQ(journalRows(outside), 2u);
+    }
+    EXPECT_EQ(sideFiles(listing(app)), std::vector<std::string>{});
   }
 }

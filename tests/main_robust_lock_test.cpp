@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One instance per folder of learner's files: a second start says so and writes nothing; a
 // lock left by a killed instance does not hold the next start back.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What can be at the names of the learner's files and the libraries when the program starts:
 // a FIFO (which would block the open for ever), a directory, a link, a catalogue too short,
 // a learner's folder that cannot be made. Each ends cleanly with its error, or runs and writes
@@ -26,8 +27,8 @@ Settings quiet() {
 // neither waits on it nor takes it for a file; it reports the file's error and ends with 1,
 // and a close request (a storm of SIGTERM) ends it just as well.
 TEST(RobustStartFiles, AFifoAtAnyNameIsRefusedNeverWaitedOn) {
-  const char* names[] = {"KEYRIX.DAT", "USER.DAT", "VOLUME.DAT", "LESSON.GXL",
-                         "FONT.VGA",   "XGA.GXL",  "PRAC000.GXL"};
+  const char* names[] = {"KEYRIX.DAT", "QUILLKEY.INI", "USER.DAT", "VOLUME.DAT",
+                         "LESSON.GXL", "FONT.VGA",     "XGA.GXL",  "PRAC000.GXL"};
   for (const char* name : names) {
     for (const int signalAfter : {-1, 300}) {
       SCOPED_TRACE(std::string(name) + (signalAfter < 0 ? "" : ", SIGTERM"));
@@ -43,7 +44,8 @@ TEST(RobustStartFiles, AFifoAtAnyNameIsRefusedNeverWaitedOn) {
       if (signalAfter < 0) {
         EXPECT_EQ(g.status, 1);
         // The data files are read before the screen changes: their error is a printed line.
-        if (std::string(name) == "KEYRIX.DAT" || std::string(name) == "USER.DAT") {
+        if (std::string(name) == "KEYRIX.DAT" || std::string(name) == "QUILLKEY.INI" ||
+            std::string(name) == "USER.DAT") {
           EXPECT_TRUE(std::regex_search(g.out, std::regex("Error -600[13] \\[tp20:[0-9]+\\]")))
               << g.out;
         }
@@ -58,13 +60,13 @@ TEST(RobustStartFiles, AFifoAtAnyNameIsRefusedNeverWaitedOn) {
   }
 }
 
-// A "USER.DAT" or a settings file that is there but cannot be read is said on standard output
+// A "USER.DAT" or either settings file that is there but cannot be read is said on standard output
 // at the start, and the program ends with 1 having written nothing.
 TEST(RobustStartFiles, AFileThatCannotBeReadEndsTheStartWritingNothing) {
-  for (const char* name : {"USER.DAT", "KEYRIX.DAT"}) {
+  for (const char* name : {"USER.DAT", "KEYRIX.DAT", "QUILLKEY.INI"}) {
     SCOPED_TRACE(name);
     Course app;
-    if (std::string(name) == "USER.DAT") app.writeSettingsFile(quiet());
+    if (std::string(name) != "KEYRIX.DAT") app.writeSettingsFile(quiet());
     fs::create_directory(app.file(name));
     const std::vector<std::string> before = app.workFiles();
     shell::Run r = app.run("wait 500\nkey Esc\n");
@@ -135,4 +137,30 @@ TEST(RobustStartFiles, ADesktopFolderThatCannotBeMadeIsSaidOnce) {
                                std::regex("Error -6007 \\[tp10:[0-9]+\\]")));
   EXPECT_TRUE(app.exists("USER.DAT"));
   EXPECT_TRUE(app.exists("KEYRIX.DAT"));
+}
+
+// With a text in TEXTS, what stands at the name of its library: a FIFO (the open would wait for
+// ever), a link to /dev/zero (read for ever), a folder. The program starts, runs and ends
+// by itself each time; the first two are replaced by the library, the folder is said and left.
+TEST(RobustStartFiles, WhatStandsAtTheOwnTextsLibrarysNameNeverStopsTheStart) {
+  for (const char* what : {"fifo", "link to /dev/zero", "folder"}) {
+    SCOPED_TRACE(what);
+    Course app;
+    app.writeSettingsFile(quiet());
+    fs::create_directories(app.file("TEXTS"));
+    fixtures::writeFile(app.file("TEXTS/notes.txt"), fixtures::bytesOf("Something to type."));
+    const std::string library = app.file("PRAC001.GXL");
+    const std::string kind = what;
+    const int made = kind == "fifo"     ? mkfifo(library.c_str(), 0644)
+                     : kind == "folder" ? mkdir(library.c_str(), 0755)
+                                        : symlink("/dev/zero", library.c_str());
+    ASSERT_EQ(made, 0);
+    const robust::Guarded g = robust::runGuarded(app, "wait 500\nclose\n", -1);
+    ASSERT_TRUE(g.ended) << "still running after 10 s";
+    EXPECT_EQ(g.status, 0) << g.out;
+    struct stat st {};
+    ASSERT_EQ(lstat(library.c_str(), &st), 0);
+    EXPECT_TRUE(kind == "folder" ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+    EXPECT_FALSE(app.exists("QUILLKEY.LCK"));
+  }
 }

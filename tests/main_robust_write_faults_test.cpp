@@ -1,4 +1,5 @@
-// Every step of each of the program's three writers failing, once and for ever after: the old
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every step of each of the program's four writers failing, once and for ever after: the old
 // file stays byte for byte (or, for a failure after the rename, the new one is whole), no
 // temporary file is left and the failure is reported with the writer's code. End to end, a
 // file size limit (EFBIG) and a read-only file system end the program with status 1 and the
@@ -8,6 +9,8 @@
 
 #include <regex>
 
+#include "app/files.h"
+#include "data/learner.h"
 #include "data/settings.h"
 #include "data/user_record.h"
 #include "data/volumes.h"
@@ -40,6 +43,10 @@ const Writer writers[] = {
        userRecord = UserRecord {};
        userRecord.totalKeys = 77;
        return writeUserRecord(path.c_str());
+     }},
+    {"QUILLKEY.INI", "QUILLKEY.INI", "Error -6002 [tp20:", fixtures::bytesOf("test length = 1\n"),
+     [](const std::string& path) {
+       return writePreferenceLines(folderOf(path.c_str()), parseIniText("test length = 3\n"));
      }},
     // A catalogue too short to use is made again with the default volume.
     {"VOLUME.DAT", "VOLUME.DAT", "Error -6003 [tp20:", Bytes(50, 'x'),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program from start to leave, end to end: what a first start writes, what a start-up
 // failure leaves alone, which video mode a stored preference gives, the introduction and the
 // main screen, and saves that fail at exit.

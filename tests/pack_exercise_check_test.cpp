@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-pack check refuses an exercise text with a word no text window can hold.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -48,7 +49,7 @@ TEST(ExercisePackCheck, AWordWiderThanTheNarrowestWindowIsRefused) {
                           "VOLUME.DAT", "PRAC000.GXL", "PHOTO000.EGA", "PHOTO000.VGA",
                           "PHOTO000.XGA", "PRAC001.GXL", "PHOTO001.EGA", "PHOTO001.VGA",
                           "PHOTO001.XGA"})
-    std::system(("ln -sf '" QK_RUN_DIR "/" + std::string(lib) + "' '" + dir.file(lib) + "'").c_str());
+    EXPECT_EQ(std::system(("ln -sf '" QK_RUN_DIR "/" + std::string(lib) + "' '" + dir.file(lib) + "'").c_str()), 0);
   std::vector<fixtures::Member> lessons = membersOf(QK_RUN_DIR "/LESSON.GXL");
   ASSERT_GT(lessons.size(), 50u);
   fixtures::writeFile(dir.file("LESSON.GXL"), fixtures::makeLibrary(lessons));

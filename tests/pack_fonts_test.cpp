@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The content check's readability rules for typing fonts, and the font cutter meeting them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

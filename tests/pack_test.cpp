@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-pack, driven as a program: library layout, list/extract, fonts, pictures, the text
 // members, refusals that leave no file behind, and the content check.
 #include <gtest/gtest.h>
@@ -802,6 +803,21 @@ TEST(PackText, ExerciseCharactersOfCodePage437BecomeItsBytes) {
   EXPECT_EQ(member.substr(0, 5), "Caf\x82" + std::string(1, '\0'));
   EXPECT_EQ(member.substr(25, 11), "Prices in \x9c");
   EXPECT_EQ(member.substr(117), "\x9c" "5 f\x81r");
+}
+
+// A body's letters of code page 437, written in UTF-8, are stored as the code page's bytes, and
+// a character the code page lacks is named with its place.
+TEST(PackText, ExerciseBodyTakesCodePage437) {
+  TempDir dir;
+  writeText(dir.file("src.txt"), "T\nD\n\nStra\xC3\x9F" "e \xC3\xA4 \xC2\xA3" "5");
+  ASSERT_EQ(pack(dir, {"exercise", "src.txt", "OUT.TXT"}).status, 0);
+  const Bytes out = readBytes(dir.file("OUT.TXT"));
+  ASSERT_GT(out.size(), 117u);
+  EXPECT_EQ(std::string(out.begin() + 117, out.end()), "Stra\xE1" "e \x84 \x9C" "5");
+  writeText(dir.file("src.txt"), "T\nD\n\n5 \xE2\x82\xAC");  // the euro sign
+  PackRun r = pack(dir, {"exercise", "src.txt", "OUT2.TXT"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("src.txt:4: column 3"), std::string::npos) << r.err;
 }
 
 TEST(PackText, IniAndVolumesHaveTheExactBytes) {

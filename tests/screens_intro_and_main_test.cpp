@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The introduction and the main screen drawn in this process, set up the way main sets up the
 // display, over small libraries in a temporary working directory.
 #include <unistd.h>

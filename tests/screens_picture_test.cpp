@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Library slots and picture loading, as the screens use them.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layers of src/ as the design notes draw them, checked on every `#include "..."`: a file
 // may include its own layer and the layers below it, never one above. The kit and its devices
 // are one layer linked as a pair; between them the portable kit sees only the device contract
@@ -47,6 +48,31 @@ bool crossesKitAndDevice(const std::string& from, const std::string& included) {
   return false;
 }
 
+// The file an include line names, resolved against src/: "" when the line includes nothing.
+// Every spelling counts: blanks around '#' and after "include", quotes or angle brackets,
+// "./" and "../" (from the including file's folder) and ".." inside a path; a bare name is a
+// neighbour in the same folder. A name through a macro cannot be checked: "?".
+std::string includedFile(const std::string& path, const std::string& line, bool& angled) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return "";
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos) return "?";
+  const char open = line[at];
+  if (open != '"' && open != '<') return "?";
+  angled = open == '<';
+  const size_t close = line.find(angled ? '>' : '"', at + 1);
+  if (close == std::string::npos) return "?";
+  std::string name = line.substr(at + 1, close - at - 1);
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  if (!angled && (name.find('/') == std::string::npos || name.rfind("./", 0) == 0 ||
+                  name.rfind("../", 0) == 0))
+    name = folder + name;
+  return fs::path(name).lexically_normal().generic_string();
+}
+
 // Every include of `text` (the file at `path`, relative to src/) that points upwards, as
 // "src/PATH:LINE: ..." lines.
 std::vector<std::string> upwardIncludes(const std::string& path, const std::string& text) {
@@ -55,19 +81,17 @@ std::vector<std::string> upwardIncludes(const std::string& path, const std::stri
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
-    const size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || line.compare(at, 10, "#include \"") != 0) continue;
-    const size_t open = line.find('"', at);
-    const size_t close = line.find('"', open + 1);
-    if (close == std::string::npos) continue;
-    std::string included = line.substr(open + 1, close - open - 1);
-    // A bare name is a neighbour in the same folder.
-    if (included.find('/') == std::string::npos) {
-      const size_t slash = path.rfind('/');
-      included = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + included;
-    }
+    bool angled = false;
+    const std::string included = includedFile(path, line, angled);
+    if (included.empty()) continue;
     const std::string where = "src/" + path + ":" + std::to_string(number) + ": ";
+    if (included == "?") {
+      faults.push_back(where + "an include this check cannot read");
+      continue;
+    }
     const std::string to = layerOf(included);
+    // <...> is also the system's and the libraries' headers: only a name in src/ counts.
+    if (angled && to.empty()) continue;
     if (from.empty() || to.empty()) {
       faults.push_back(where + "\"" + included + "\" is in no layer of src/");
     } else if (layerRanks().at(to) > layerRanks().at(from)) {
@@ -77,6 +101,10 @@ std::vector<std::string> upwardIncludes(const std::string& path, const std::stri
       faults.push_back(where + from + " includes " + included +
                        ": the kit sees only kit/device/device.h of its devices, a device "
                        "only kit/kit.h and kit/kit_internal.h");
+    } else if (to == "kit/device" && from != "kit" && from != "kit/device" && from != "main") {
+      faults.push_back(where + from + " includes " + included +
+                       ": above the kit only main.cpp talks to the device; the others go "
+                       "through the kit");
     }
   }
   return faults;
@@ -126,6 +154,23 @@ TEST(SrcLayers, NamesFileAndLineOfEachUpwardInclude) {
       {"kit/device/sdl.cpp", "#include \"app/files.h\"", true},
       {"ui/lists.cpp", "#include \"lists.h\"", false},
       {"app/files.cpp", "#include \"tools/pack/pack.h\"", true},
+      // Every spelling of an include is read.
+      {"data/settings.cpp", "#include <ui/menu.h>", true},
+      {"data/settings.cpp", "# include \"ui/menu.h\"", true},
+      {"data/settings.cpp", "#  include   \"ui/menu.h\"", true},
+      {"data/settings.cpp", "#include\"ui/menu.h\"", true},
+      {"data/settings.cpp", "#include \"data/../ui/menu.h\"", true},
+      {"data/settings.cpp", "#include \"../ui/menu.h\"", true},
+      {"data/settings.cpp", "#include \"./../ui/menu.h\"", true},
+      {"data/settings.cpp", "#include \"../../src/ui/menu.h\"", true},
+      {"data/settings.cpp", "#include QK_HEADER", true},
+      {"data/settings.cpp", "#include <cstdio>", false},
+      {"data/settings.cpp", "#include <SDL.h>", false},
+      {"data/settings.cpp", "#include \"../app/files.h\"", false},
+      {"data/settings.cpp", "// #include \"ui/menu.h\"", false},
+      // Above the kit only main.cpp calls the device itself.
+      {"app/files.cpp", "#include \"kit/device/device.h\"", true},
+      {"main.cpp", "#include \"kit/device/device.h\"", false},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("// a comment\n") + c.line + "\n";

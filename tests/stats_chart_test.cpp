@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error chart's rules: bar heights, the weakest-letter search, and bars whose top and
 // side are filled in every display mode.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics page and the overall screen, driven by replay scripts in child processes
 // (the scripted device and a close request are process-wide), with the built font libraries.
 #include <gtest/gtest.h>

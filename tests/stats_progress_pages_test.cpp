@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Progress pages end to end: empty on a first run, then after a lesson with a digit and
 // a symbol mistyped, in a 16- and a 256-colour mode; the Weak keys lesson and Reset aim.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Progress pages' rules: the error bands, the weakest keys, and the Weak keys lesson.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu as a learner drives it: keys and clicks from a replay script, in a child
 // process (the scripted device is global state), through chooseActivity on a real screen
 // set-up with small libraries made here. The child writes what the menu left behind into
@@ -240,13 +241,12 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
       {"wait 200\nkey Enter\nkey Down x3\nkey Enter\nkey End\nkey Space\nkey Enter\nkey Esc\n"
        "key Esc\n",
        "font", ""},
-      // Guidance, before the last two items (Course, Keyboard): Classic until Guided is ticked
-      // and confirmed.
-      {"wait 200\nkey Enter\nkey End\nkey Up x2\nkey Enter\nkey Down\nkey Space\nkey Enter\n"
-       "key Esc\nkey Esc\n",
+      // Guidance, the fifth item: Classic until Guided is ticked and confirmed.
+      {"wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+       "key Esc\n",
        "guidance", "1"},
-      {"wait 200\nkey Enter\nkey End\nkey Up x2\nkey Enter\nkey Down\nkey Space\nkey Esc\n"
-       "key Esc\nkey Esc\n",
+      {"wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
+       "key Esc\n",
        "guidance", "0"},
       {"wait 200\nkey Enter\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n", "showIntro",
        "0"},
@@ -278,8 +278,7 @@ TEST(UiMenuRun, GuidedTestAsksForItsLength) {
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Down\nkey Enter\n", "6", "1"},
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Down x3\nkey Enter\n", "6", "5"},
       {1, "wait 200\nkey Down x3\nkey Enter\nkey Home\nkey Esc\nkey Esc\n", "3", "0"},
-      // Guidance: the Option submenu's item before the last two (Course, Keyboard).
-      {0, "wait 200\nkey Enter\nkey Up x3\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+      {0, "wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
           "key Down x3\nkey Enter\nkey Down\nkey Enter\n", "6", "1"},
   };
   for (const auto& c : cases) {

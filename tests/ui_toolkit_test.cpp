@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's pure rules and its small drawing routines: key events and navigation in
 // menus and lists, rectangles, the thumb bands, the save stack and the highlight, the list
 // and menu builders' limits, and the preferences written back.

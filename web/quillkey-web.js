@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser device's JavaScript half (linked with --js-library): the canvas, waiting through
 // Asyncify, the Web Audio tone, the pointer's shape, the learner's folder (IDBFS mounted at
 // /learner, loaded before main runs and stored after every save and every file sync), and the
@@ -128,9 +129,7 @@ mergeInto(LibraryManager.library, {
           QK.note('Quillkey cannot read its files in this browser\'s storage (' + err +
                   '). It starts all the same, and tries again with each save.');
         }
-        FS.readdir(QK.learner).forEach(function(n) {
-          if (n !== '.' && n !== '..') QK.remember(QK.learner + '/' + n);
-        });
+        QK.walk(QK.learner, function(path) { QK.remember(path); });
         QK.watch();
         removeRunDependency('learner');
       });
@@ -151,10 +150,23 @@ mergeInto(LibraryManager.library, {
       delete IDBFS.dbs[QK.learner];
       QK.stored = {};
     },
-    // Whether a name is kept: temporary files, the instance lock and SQLite's rollback journal
-    // belong to the running program only (a store never runs inside a commit).
+    // Whether a name is kept: temporary files, the instance lock, SQLite's rollback journal and
+    // a move of one learner's files into learners/ cut short belong to the running program
+    // only (a store never runs inside a commit); the removed learners and the last one are
+    // the learner's.
     keeps: function(name) {
+      if (name === '.removed' || name === '.last') return true;
       return name[0] !== '.' && name.toUpperCase() !== 'QUILLKEY.LCK' && !/-journal$/i.test(name);
+    },
+    // Every kept file and folder under dir (the learners' folders with theirs), folders first.
+    walk: function(dir, each) {
+      FS.readdir(dir).forEach(function(n) {
+        if (n === '.' || n === '..' || !QK.keeps(n)) return;
+        var path = dir + '/' + n, node = FS.lookupPath(path).node;
+        if (!FS.isFile(node.mode) && !FS.isDir(node.mode)) return;
+        each(path, node);
+        if (FS.isDir(node.mode)) QK.walk(path, each);
+      });
     },
     // The learner's changed files into IndexedDB in one transaction, committed at once: a
     // save made while the page is going away still reaches the disk. A store that fails opens
@@ -170,12 +182,13 @@ mergeInto(LibraryManager.library, {
       try {
         var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite', { durability: 'strict' });
         var files = tx.objectStore(IDBFS.DB_STORE_NAME);
-        FS.readdir(QK.learner).forEach(function(n) {
-          if (!QK.keeps(n)) return;
-          var path = QK.learner + '/' + n, node = FS.lookupPath(path).node;
-          if (!FS.isFile(node.mode)) return;
+        QK.walk(QK.learner, function(path, node) {
           after[path] = { node: node, at: node.timestamp };
           var was = before[path];
+          if (FS.isDir(node.mode)) {
+            if (!was) files.put({ timestamp: new Date(node.timestamp), mode: node.mode }, path);
+            return;
+          }
           if (was && was.node === node && was.at === node.timestamp && !QK.dirty[path]) return;
           files.put({ timestamp: new Date(node.timestamp), mode: node.mode,
                       contents: FS.readFile(path) }, path);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the program's files for a start without a network. Every file but the page has the
 // build's version in its name, and each version has a cache of its own, filled whole before
 // this worker takes over, so a start never mixes the files of two builds. The page itself comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application context lives in static storage for the whole run.
 #include "app/context.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application context: everything about the screen and the resource library slots, kept
 // once for the whole run and handed to operations as `ctx`. The learner's preferences are not
 // here: data/learner.h holds them.

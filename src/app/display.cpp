@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display set-up. Every kit failure is reported under "gui" and gives -1.
 #include "app/display.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bringing the screen into graphics mode and describing it in the context: the video-mode
 // candidate list, the text metrics of each mode, the viewport and world, the text window,
 // the library names of the display class, and the way back to the text screen.

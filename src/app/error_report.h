@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box, and the small pause that it and several screens use.
 #pragma once
 
@@ -18,8 +19,12 @@ constexpr const char* moduleJournal = "journal";  // the learner's journal (JOUR
 // (one of the module names above, with __LINE__).
 // Before graphics mode the line goes to standard output and nothing waits; in graphics mode
 // a grey box at the bottom of the screen shows it until a key is pressed, and the screen
-// under the box comes back afterwards.
+// under the box comes back afterwards. A program that links no screen code (the box lives in
+// error_box.cpp with the waits below) has only standard output.
 void reportError(const char* sourceFile, int line, int code);
+// How a report is shown; error_box.cpp sets its own when it is linked.
+using ErrorShower = void (*)(const char* message);
+void setErrorShower(ErrorShower show);
 
 // ms = -1: wait for a key and consume it. Otherwise drop a waiting key, pause ms
 // milliseconds (Escape ends the pause early) and drop a key pressed meanwhile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File lookup whatever the case on disk, resource folders, and atomic replacement.
 #include "app/files.h"
 
@@ -14,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kit/device/device.h"
+#include "kit/notices.h"
 
 namespace {
 
@@ -118,6 +119,12 @@ const char* baseNameOf(const char* fileName) {
 }
 
 std::string findResourceFile(const char* name) {
+  // A learner's own folder under learners/ holds only what was made for them (the library of
+  // their own texts), never something another learner's could stand in for.
+  if (dataDirectory() != defaultDataDirectory()) {
+    const std::string own = findFileAnyCase(dataDirectory(), name);
+    if (!own.empty()) return own;
+  }
   std::string found = findFileAnyCase("", name);
   if (!found.empty()) return found;
   const std::string exeDir = executableFolder();
@@ -247,7 +254,7 @@ int AtomicFile::commit() {
   temp.clear();
   // Other spellings of the name stay: the program never read them, so they are not its own.
   const int synced = fileOps.fsyncDir(folder.c_str()) != 0 ? -errno : 0;
-  deviceFilesSaved();  // the new file is in place either way
+  kitFilesSaved();  // the new file is in place either way
   return synced;
 }
 

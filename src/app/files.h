@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding and replacing the program's files: names are matched whatever their case on disk,
 // resources are looked up in a fixed order of folders, and the learner's files are replaced
 // atomically so that a failed or interrupted save leaves the old file whole.
@@ -17,7 +18,8 @@
 std::string findResourceFile(const char* name);
 // The folder a start opens the learner in: "" (the working directory), or
 // $XDG_DATA_HOME/quillkey when the desktop entry started the program
-// (QUILLKEY_LAUNCHER=desktop), made on first use.
+// (QUILLKEY_LAUNCHER=desktop), made on first use. It holds one learner's files, or learners/
+// with a folder for each (app/learners.h).
 const std::string& defaultDataDirectory();
 // True when the desktop entry started the program but that folder could not be made: the
 // files are then kept in the working directory, and the start says so.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance lock: flock on the learner's folder, and on a lock file in it that is
 // removed at exit.
 #include "app/instance_lock.h"
@@ -69,6 +70,19 @@ int16_t lockInstance(const std::string& dir) {
   return lockHeld;
 }
 
+int lockFolder(const std::string& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return folderLockUnavailable;
+  if (lockExclusive(fd) == 0) return fd;
+  const bool taken = errno == EWOULDBLOCK;
+  ::close(fd);
+  return taken ? folderLockTaken : folderLockUnavailable;
+}
+
+void unlockFolder(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
 void unlockInstance() {
   if (folderFd < 0) return;
   // Removed while still locked, so no other instance can hold a lock on this file name; only
@@ -83,7 +97,11 @@ void unlockInstance() {
 
 int16_t claimLearnerFiles() {
   // Said once, and the run goes on: the files are still kept, only not where they belong.
-  if (dataDirectoryFellBack()) reportError(moduleProgram, __LINE__, -6007);
+  static bool toldFallBack = false;  // a switch of learner claims again
+  if (dataDirectoryFellBack() && !toldFallBack) {
+    toldFallBack = true;
+    reportError(moduleProgram, __LINE__, -6007);
+  }
   switch (lockInstance(dataDirectory())) {
     case lockHeld:
       return 0;

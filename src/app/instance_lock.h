@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running program per folder of learner's files: two instances would each save their
 // own totals at exit and the later one would drop the other's exercises.
 #pragma once
@@ -23,6 +24,14 @@ enum : int16_t {
 int16_t lockInstance(const std::string& dir);
 // Gives the lock up and removes the lock file this process made; nothing when none is held.
 void unlockInstance();
+
+// A lock on any folder (the folder of all learners while one is added, renamed or removed;
+// a learner's folder while it is renamed or removed from another learner's run): the
+// descriptor to give to unlockFolder, or one of these.
+constexpr int folderLockUnavailable = -1;  // it cannot be opened
+constexpr int folderLockTaken = -2;        // another process holds it
+int lockFolder(const std::string& dir);
+void unlockFolder(int fd);
 
 // Start-up's step: takes the lock on dataDirectory(). Another instance there: the error box
 // -6004 (module tp10) and -1; a folder that cannot be locked: -6005 and -1; a read-only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Library slots are opened just before a use and closed right after it.
 #include "app/libraries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse pointer: found once with the display, hidden around every drawing that could
 // cross it.
 #include "app/pointer.h"

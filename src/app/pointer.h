@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse pointer around drawing: every screen hides it before drawing where it may be and
 // shows it again after, so that nothing is drawn over or under it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume between the settings record and the context's library slots, at the start and
 // at the end of a run.
 #include "data/settings.h"

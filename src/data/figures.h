@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures both the exercise and the statistics show.
 #pragma once
 

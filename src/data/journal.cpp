@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's file: opening, the schema and its migrations, and recording one exercise.
 //
 // Durability: write-ahead log with synchronous=FULL. A commit appends the exercise to the log
@@ -69,7 +70,36 @@ const char* const migrations[journalSchemaVersion] = {
     " finished, typing_font FROM exercise;"
     "DROP TABLE exercise;"
     "ALTER TABLE exercise_3 RENAME TO exercise;"
-    "CREATE INDEX exercise_by_start ON exercise (started);",
+    "CREATE INDEX exercise_by_start ON exercise (started);"
+    // The best figures of each text, kept up to date as exercises are added, so that the
+    // Course page reads one row per text instead of grouping every exercise.
+    "CREATE TABLE member_best ("
+    " kind INTEGER NOT NULL, volume INTEGER NOT NULL, member TEXT NOT NULL,"
+    " best_wpm INTEGER, best_accuracy INTEGER, done INTEGER NOT NULL, times INTEGER NOT NULL,"
+    " newest TEXT NOT NULL, title TEXT NOT NULL, PRIMARY KEY (kind, volume, member))"
+    " WITHOUT ROWID;"
+    "INSERT INTO member_best SELECT kind, vol, member, wpm, accuracy, done, times, newest,"
+    " (SELECT title FROM exercise t WHERE t.started = g.newest AND t.member = g.member"
+    "  ORDER BY id DESC LIMIT 1)"
+    " FROM (SELECT kind, volume AS vol, member,"
+    "  MAX(CASE WHEN finished THEN wpm END) AS wpm,"
+    "  MAX(CASE WHEN finished THEN accuracy END) AS accuracy, MAX(finished) AS done,"
+    "  COUNT(*) AS times, MAX(started) AS newest FROM exercise GROUP BY kind, vol, member) g;"
+    // A lesson's volume is its course's number, a passage's its volume.
+    "CREATE TRIGGER member_best_of_new AFTER INSERT ON exercise BEGIN"
+    " INSERT INTO member_best VALUES (NEW.kind,"
+    "  NEW.volume, NEW.member,"
+    "  CASE WHEN NEW.finished THEN NEW.wpm END, CASE WHEN NEW.finished THEN NEW.accuracy END,"
+    "  NEW.finished, 1, NEW.started, NEW.title)"
+    " ON CONFLICT (kind, volume, member) DO UPDATE SET"
+    "  best_wpm = CASE WHEN NEW.finished THEN max(IFNULL(best_wpm, NEW.wpm), NEW.wpm)"
+    "   ELSE best_wpm END,"
+    "  best_accuracy = CASE WHEN NEW.finished"
+    "   THEN max(IFNULL(best_accuracy, NEW.accuracy), NEW.accuracy) ELSE best_accuracy END,"
+    "  done = max(done, NEW.finished), times = times + 1,"
+    "  title = CASE WHEN NEW.started >= newest THEN NEW.title ELSE title END,"
+    "  newest = max(newest, NEW.started);"
+    " END;",
 };
 
 int userVersion(sqlite3* db) {
@@ -396,8 +426,11 @@ void recordInProgramJournal(const JournalExercise& e, const KeyTally* tally) {
   waiting.push_back(std::move(w));
   if (recordWaiting()) return;
   journal.failed = true;
-  closeJournal(journal);
-  if (made) removeMadeJournal(path);
+  // A journal kept from before stays open for the pages to read; one made now holds nothing.
+  if (made) {
+    closeJournal(journal);
+    removeMadeJournal(path);
+  }
   reportOnce(__LINE__, journalError);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's journal ("JOURNAL.DB" beside "USER.DAT"): every exercise with its date and
 // the figures of every printable character typed in it, kept in SQLite. "USER.DAT" stays the
 // record of the running totals; the journal is added beside it and is never needed to run.
@@ -23,7 +24,8 @@ constexpr int16_t journalNewerError = -6031;
 
 // The schema this program writes. 1: exercises and per-character counts and pairs; 2 adds the
 // typing font of each exercise and each character's typing time; 3 gives each exercise an
-// identity of its own (two may share a start and a member).
+// identity of its own (two may share a start and a member) and keeps each text's best
+// figures in a table of their own.
 constexpr int journalSchemaVersion = 3;
 // The file's name, in the learner's folder (the folder of "USER.DAT").
 constexpr const char* journalFileName = "JOURNAL.DB";

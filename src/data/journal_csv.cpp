@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal as two CSV files (RFC 4180: CRLF line ends, a header line, fields with a comma,
 // a quote, a line break or a blank at either end in double quotes, quotes doubled) and back.
 // Both ways stream: a row at a time, so a journal of any size takes the memory of a few rows.
@@ -12,6 +13,7 @@
 #include "app/files.h"
 #include "data/journal.h"
 #include "data/journal_sql.h"
+#include "kit/layout.h"
 #include "kit/input_file.h"
 
 namespace {
@@ -25,7 +27,8 @@ const Fields exerciseHeader = {
 const Fields keyHeader = {"started", "member", "char", "code", "expected", "errors",
                           "ms_total", "ms_count", "typed_instead", "identity"};
 // Files exported before exercises had an identity lack the last column: it is then their start
-// and member, as the journal's own rows of that time have it.
+// and member, as the journal's own rows of that time have it. The export leaves it empty for
+// those rows, which means the same.
 constexpr size_t identityColumn = 16, keyIdentityColumn = 9;
 
 // ---- writing ----
@@ -105,7 +108,8 @@ int16_t exportExercises(Journal& j, const std::string& dir, std::string& message
   return exportTable(
       j, dir, "exercises.csv", exerciseHeader,
       "SELECT started, ended, kind, member, title, volume, type_mode, typing_font, seconds,"
-      " keys, errors, wpm, accuracy, aim_before, aim_after, finished, identity"
+      " keys, errors, wpm, accuracy, aim_before, aim_after, finished,"
+      " CASE WHEN identity = started || ' ' || member THEN '' ELSE identity END"
       " FROM exercise ORDER BY started, member, id",
       [](JournalStatement& e) {
         Fields f(exerciseHeader.size());
@@ -121,12 +125,17 @@ int16_t exportKeys(Journal& j, const std::string& dir, std::string& message) {
       "SELECT x.started, x.member, s.ch, s.expected, s.errors, s.ms_total, s.ms_count,"
       " (SELECT group_concat(typed || ':' || count, ' ') FROM"
       "   (SELECT typed, count FROM key_instead i WHERE i.exercise = s.exercise AND i.ch = s.ch"
-      "    ORDER BY typed)), x.identity"
-      " FROM key_stat s JOIN exercise x ON x.id = s.exercise"
+      "    ORDER BY typed)),"
+      " CASE WHEN x.identity = x.started || ' ' || x.member THEN '' ELSE x.identity END"
+      // Exercise by exercise, each one's rows in their key's order: no sort of every row.
+      " FROM exercise x CROSS JOIN key_stat s ON s.exercise = x.id"
       " ORDER BY x.started, x.member, x.id, s.ch",
       [](JournalStatement& k) {
         const int64_t code = k.integer(2);
-        return Fields{k.text(0), k.text(1), std::string(1, static_cast<char>(code)),
+        // The file is UTF-8: a character of code page 437 beyond ASCII in its UTF-8 form.
+        char utf8[8];
+        utf8FromCp437(static_cast<uint8_t>(code), utf8);
+        return Fields{k.text(0), k.text(1), std::string(utf8),
                       std::to_string(code), k.text(3), k.text(4), k.text(5), k.text(6),
                       k.text(7), k.text(8)};
       },
@@ -295,7 +304,8 @@ bool readHeader(CsvReader& in, const Fields& names, size_t optional, Fields& hea
 
 std::string identityIn(const Fields& f, const std::vector<size_t>& at, size_t column,
                        const std::string& started, const std::string& member) {
-  return at[column] < f.size() ? f[at[column]] : exerciseIdentityOf(started, member);
+  return at[column] < f.size() && !f[at[column]].empty() ? f[at[column]]
+                                                         : exerciseIdentityOf(started, member);
 }
 
 // The import first copies both files, checked row by row, into tables of the connection's own

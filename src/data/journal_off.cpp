@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's journal where it is not built (the browser, QUILLKEY_JOURNAL off): there is
 // none, nothing is recorded and nothing is reported, and every question the program asks of
 // it has the answer of a journal without exercises. The Progress pages therefore show no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's read queries, for the Progress pages and the summary. Each reads only what its
 // page shows: the days by the start index, a character's newest rows by its own index.
 #include <sqlite3.h>
@@ -64,14 +65,34 @@ int16_t notOpen(const Journal& j) { return j.failed ? journalError : 0; }
 
 namespace {
 
-// The day rows of a query that gives day, count, seconds, keys and errors, newest first.
-int16_t readDays(Journal& j, const char* sql, int maxDays, std::vector<JournalDay>& out) {
+// The last maxDays days of the exercises that `filter` (an SQL condition of ours) takes, newest
+// first. The days are found from the newest exercise back, by the start index, until one of a
+// day older than the last asked for: only those rows are then grouped, not the whole table.
+int16_t readDays(Journal& j, const char* filter, int maxDays, std::vector<JournalDay>& out) {
   out.clear();
   if (j.db == nullptr) return notOpen(j);
-  JournalStatement st(j.db, sql);
+  const std::string walkSql = std::string("SELECT date(started, 'localtime'), started FROM exercise"
+                                          " WHERE ") + filter + " ORDER BY started DESC";
+  JournalStatement walk(j.db, walkSql.c_str());
+  if (!walk.ok()) return journalError;
+  std::string from, lastDay;
+  int seen = 0, rc;
+  while ((rc = walk.step()) == SQLITE_ROW) {
+    const std::string day = walk.text(0);
+    if (day != lastDay && ++seen > maxDays) break;
+    lastDay = day;
+    from = walk.text(1);
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return journalError;
+  if (from.empty()) return 0;
+  const std::string sql =
+      std::string("SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys),"
+                  " SUM(errors) FROM exercise WHERE ") + filter +
+      " AND started >= ?2 GROUP BY day ORDER BY day DESC LIMIT ?1";
+  JournalStatement st(j.db, sql.c_str());
   if (!st.ok()) return journalError;
   st.bind(1, maxDays);
-  int rc;
+  st.bind(2, from);
   while ((rc = st.step()) == SQLITE_ROW) {
     JournalDay d;
     d.date = st.text(0);
@@ -89,16 +110,11 @@ int16_t readDays(Journal& j, const char* sql, int maxDays, std::vector<JournalDa
 }  // namespace
 
 int16_t journalDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
-  return readDays(j,
-      "SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys), SUM(errors)"
-      " FROM exercise WHERE seconds > 0 GROUP BY day ORDER BY day DESC LIMIT ?1", maxDays, out);
+  return readDays(j, "seconds > 0", maxDays, out);
 }
 
 int16_t journalFinishedDays(Journal& j, int maxDays, std::vector<JournalDay>& out) {
-  return readDays(j,
-      "SELECT date(started, 'localtime') AS day, COUNT(*), SUM(seconds), SUM(keys), SUM(errors)"
-      " FROM exercise WHERE seconds > 0 AND finished GROUP BY day ORDER BY day DESC LIMIT ?1",
-      maxDays, out);
+  return readDays(j, "seconds > 0 AND finished", maxDays, out);
 }
 
 int16_t journalRecent(Journal& j, int offset, int count, std::vector<JournalExercise>& out,
@@ -192,18 +208,12 @@ int16_t journalWeakestKeys(Journal& j, int n, std::vector<JournalKeyStat>& out) 
 int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
   out.clear();
   if (j.db == nullptr) return notOpen(j);
-  // A lesson belongs to its course (the volume field of a lesson's row holds the course's
-  // number, 0 the hand-written one), a practice passage to its volume. The title is that of
-  // the newest row, found by its start and member (a unique key).
+  // Kept up to date as each exercise is added (the schema's member_best). A lesson belongs to
+  // its course (the volume field of a lesson's row holds the course's number, 0 the
+  // hand-written one), a practice passage to its volume.
   JournalStatement st(j.db,
-      "WITH g AS (SELECT kind, volume AS vol, member,"
-      "  MAX(CASE WHEN finished THEN wpm END) AS wpm,"
-      "  MAX(CASE WHEN finished THEN accuracy END) AS accuracy, MAX(finished) AS done,"
-      "  COUNT(*) AS times, MAX(started) AS newest"
-      "  FROM exercise WHERE kind IN (1, 2) GROUP BY kind, vol, member)"
-      " SELECT kind, vol, member,"
-      " (SELECT title FROM exercise t WHERE t.started = g.newest AND t.member = g.member),"
-      " wpm, accuracy, done, times FROM g ORDER BY kind, vol, member");
+      "SELECT kind, volume, member, title, best_wpm, best_accuracy, done, times"
+      " FROM member_best WHERE kind IN (1, 2) ORDER BY kind, volume, member");
   if (!st.ok()) return journalError;
   int rc;
   while ((rc = st.step()) == SQLITE_ROW) {
@@ -224,11 +234,11 @@ int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
 int16_t journalTestBests(Journal& j, std::vector<JournalMemberBest>& out) {
   out.clear();
   if (j.db == nullptr) return notOpen(j);
-  // A Test names its passage in either case ("PRAC005.txt" from the menu).
+  // A Test names its passage in either case ("PRAC005.txt" from the menu): the best figures of
+  // both spellings (the schema's member_best) go together.
   JournalStatement st(j.db,
-      "SELECT volume, UPPER(member), MAX(CASE WHEN finished THEN wpm END),"
-      " MAX(CASE WHEN finished THEN accuracy END), MAX(finished), COUNT(*)"
-      " FROM exercise WHERE kind = 3 GROUP BY volume, UPPER(member) ORDER BY volume, 2");
+      "SELECT volume, UPPER(member), MAX(best_wpm), MAX(best_accuracy), MAX(done), SUM(times)"
+      " FROM member_best WHERE kind = 3 GROUP BY volume, UPPER(member) ORDER BY volume, 2");
   if (!st.ok()) return journalError;
   int rc;
   while ((rc = st.step()) == SQLITE_ROW) {
@@ -249,7 +259,7 @@ int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members, in
   members.clear();
   if (j.db == nullptr) return notOpen(j);
   JournalStatement st(j.db,
-      "SELECT DISTINCT lower(member) FROM exercise WHERE kind = 1 AND finished AND volume = ?1"
+      "SELECT DISTINCT lower(member) FROM member_best WHERE kind = 1 AND done AND volume = ?1"
       " ORDER BY 1");
   if (!st.ok()) return journalError;
   st.bind(1, course);
@@ -261,7 +271,7 @@ int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members, in
 int journalFirstUnfinishedLesson(Journal& j, const std::vector<std::string>& lessons, int course) {
   if (j.db == nullptr) return j.failed ? -1 : 0;
   JournalStatement st(j.db,
-      "SELECT 1 FROM exercise WHERE kind = 1 AND finished AND lower(member) = lower(?1)"
+      "SELECT 1 FROM member_best WHERE kind = 1 AND done AND lower(member) = lower(?1)"
       " AND volume = ?2 LIMIT 1");
   if (!st.ok()) return -1;
   for (size_t i = 0; i < lessons.size(); ++i) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the exercise uses of the journal whether or not the journal is built: its time stamps
 // and the per-character tally it collects while typing.
 #include <cstdio>

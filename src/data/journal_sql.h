@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's statements shared by its recorder, its queries and its import: all values go
 // in as bound parameters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's prepared statements and its two inserts.
 #include <sqlite3.h>
 

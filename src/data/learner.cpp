@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's folder and files: opened once, saved through one call.
 #include "data/learner.h"
 
@@ -14,11 +15,10 @@ Learner learner;
 
 namespace {
 
-// QUILLKEY.INI of the learner's folder: 0 (with `found` false when there is none), or -1 after
-// a reported failure (-6001: there but not readable), when the file must never be replaced.
-int16_t readPreferenceLines(IniFile& file, bool& found) {
+// QUILLKEY.INI of the learner's folder (no lines when there is none): 0, or -1 after a
+// reported failure (-6001: there but not readable), when the file must never be replaced.
+int16_t readPreferenceLines(IniFile& file) {
   file = IniFile{};
-  found = false;
   const std::string path = findFileAnyCase(dataDirectory(), learnerPreferencesFile);
   if (path.empty()) return 0;
   std::FILE* f = openInputStream(path.c_str());
@@ -37,7 +37,6 @@ int16_t readPreferenceLines(IniFile& file, bool& found) {
     return -1;
   }
   file = parseIniText(text);
-  found = true;
   return 0;
 }
 
@@ -52,7 +51,7 @@ int16_t openLearner(const std::string& folder) {
   const int16_t settingsRead = readSettings(learnerSettingsFile, l.settings);
   l.settingsReadable = settingsReadable;
   if (settingsRead != 0) return -1;
-  if (readPreferenceLines(l.preferenceLines, l.preferencesFileFound) != 0) {
+  if (readPreferenceLines(l.preferenceLines) != 0) {
     l.settingsReadable = false;
     return -1;
   }
@@ -73,28 +72,50 @@ void reportLearnerProblems() {
   learner.badPreferenceLine = 0;
 }
 
+int16_t writePreferenceLines(const std::string& folder, const IniFile& lines, bool report) {
+  const std::string text = iniText(lines);
+  if (writeFileAtomic(folder, learnerPreferencesFile, text.data(), text.size()) != 0) {
+    if (report) reportError(moduleData, __LINE__, -6002);
+    return -1;
+  }
+  return 0;
+}
+
+namespace {
+
+// Both settings files from the context's volume and the preferences: KEYRIX.DAT always,
+// QUILLKEY.INI when a value of it changed. False after a failure (reported when `report`).
+bool saveSettingsFiles(const AppContext& ctx, bool report) {
+  Learner& l = learner;
+  if (!l.settingsReadable) return true;
+  copyVolumeToSettings(ctx, l.settings);
+  preferencesToSettings(l.preferences, l.settings);
+  bool ok = writeSettings(learnerSettingsFile, l.settings, report) == 0;
+  IniFile lines = l.preferenceLines;
+  if (preferencesToIni(l.preferences, lines)) {
+    if (writePreferenceLines(dataDirectory(), lines, report) == 0) {
+      l.preferenceLines = lines;
+    } else {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool saveLearner(const AppContext& ctx, bool withPreferences) {
   // In a read-only folder the start has said once that nothing is saved.
   if (learnerFolderReadOnly) return true;
-  Learner& l = learner;
   bool ok = true;
-  if (withPreferences && l.settingsReadable) {
-    copyVolumeToSettings(ctx, l.settings);
-    preferencesToSettings(l.preferences, l.settings);
-    ok &= writeSettings(learnerSettingsFile, l.settings) == 0;
-    IniFile lines = l.preferenceLines;
-    if (preferencesToIni(l.preferences, lines)) {
-      const std::string text = iniText(lines);
-      if (writeFileAtomic(dataDirectory(), learnerPreferencesFile, text.data(), text.size()) ==
-          0) {
-        l.preferenceLines = lines;
-        l.preferencesFileFound = true;
-      } else {
-        reportError(moduleData, __LINE__, -6002);
-        ok = false;
-      }
-    }
-  }
+  if (withPreferences) ok &= saveSettingsFiles(ctx, true);
   if (userRecordReadable) ok &= writeUserRecord(learnerUserFile) == 0;
   return ok;
+}
+
+void saveAfterExercise(const UserRecord& counted) {
+  if (learnerFolderReadOnly) return;
+  // The learner's figures first: on a nearly full disk they are what must fit.
+  if (userRecordReadable) writeUserRecordQuietly(learnerUserFile, counted);
+  saveSettingsFiles(appContext, false);
 }

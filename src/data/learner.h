@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner: one folder and the files in it, opened once at the start and saved through one
 // call. Every file of the learner is reached from here: the settings (KEYRIX.DAT and
 // QUILLKEY.INI), the statistics (USER.DAT), the journal and the TEXTS folder all live in
@@ -10,6 +11,7 @@
 #include "app/context.h"
 #include "data/preferences.h"
 #include "data/settings.h"
+#include "data/user_record.h"
 
 // The learner's files, found in any case of their names (the journal's is journalFileName,
 // the texts folder's ownTextsFolder).
@@ -21,7 +23,6 @@ struct Learner {
   std::string folder;      // "" is the working directory
   Settings settings;       // KEYRIX.DAT as read: what no preference row owns is kept as it was
   IniFile preferenceLines;  // QUILLKEY.INI as read: unknown lines and comments are kept
-  bool preferencesFileFound = false;  // a QUILLKEY.INI was there
   Preferences preferences;  // what the program reads at run time
   // False after a settings file was there but could not be read: it is then never replaced.
   bool settingsReadable = true;
@@ -52,3 +53,13 @@ void reportLearnerProblems();
 // Nothing in a read-only folder, and no file that could not be read. False after a reported
 // failure (-6002 for either settings file, -6003 for USER.DAT).
 bool saveLearner(const AppContext& ctx, bool withPreferences);
+// After an exercise that counts, before the journal records it: "USER.DAT" with `counted`
+// (the record as it is once the exercise is added) and both settings files as they stand,
+// each replaced atomically, so that a crash, a power cut or a closed browser tab later in the
+// run loses nothing that was finished. Nothing is written in a read-only folder, or over a
+// file the start could not read; a failure says nothing (the save at exit tries again and
+// says it).
+void saveAfterExercise(const UserRecord& counted);
+// QUILLKEY.INI of `folder` replaced atomically by these lines: 0, or -1 after a failure
+// (reported as -6002 unless `report` is false), the old file then whole.
+int16_t writePreferenceLines(const std::string& folder, const IniFile& lines, bool report = true);

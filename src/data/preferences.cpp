@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of preferences and the two files it reads and writes.
 #include "data/preferences.h"
 
@@ -29,18 +30,18 @@ std::vector<PreferenceRow> preferenceTable = {
      "  Type Mode", "Select desired typing mode", "Type Mode", choicePrompt,
      &Preferences::typeMode},
     {"font", PreferenceFile::keyrixName, offsetof(Settings, typingFont),
-     {{0, "FONT010.GFT", " American-Uncial "},
-      {1, "FONT011.GFT", " Antique-Olive "},
-      {2, "FONT012.GFT", " Arison "},
-      {3, "FONT013.GFT", " Baskerville "},
-      {4, "FONT014.GFT", " Brush-Script "},
-      {5, "FONT015.GFT", " Courier "},
-      {6, "FONT016.GFT", " Flora "},
-      {7, "FONT017.GFT", " Garamond "},
-      {8, "FONT018.GFT", " Palacio "},
-      {9, "FONT019.GFT", " Park Avenue "},
-      {10, "", " System "}},
-     1, "  Font", "Select desired font for typing", "Typing Font", choicePrompt,
+     {{1, "FONT010.GFT", " American-Uncial "},
+      {2, "FONT011.GFT", " Antique-Olive "},
+      {3, "FONT012.GFT", " Arison "},
+      {4, "FONT013.GFT", " Baskerville "},
+      {5, "FONT014.GFT", " Brush-Script "},
+      {6, "FONT015.GFT", " Courier "},
+      {7, "FONT016.GFT", " Flora "},
+      {8, "FONT017.GFT", " Garamond "},
+      {9, "FONT018.GFT", " Palacio "},
+      {10, "FONT019.GFT", " Park Avenue "},
+      {0, "", " System "}},
+     2, "  Font", "Select desired font for typing", "Typing Font", choicePrompt,
      &Preferences::typingFont},
     {"guidance", PreferenceFile::ini, 0,
      {{guidanceClassic, "classic", " Classic "}, {guidanceGuided, "guided", " Guided "}},
@@ -49,18 +50,19 @@ std::vector<PreferenceRow> preferenceTable = {
     {"test length", PreferenceFile::ini, 0,
      {{1, "1", " 1 minute "}, {3, "3", " 3 minutes "}, {5, "5", " 5 minutes "},
       {0, "passage", " Whole passage "}},
-     0, nullptr, nullptr, "Test Length", choicePrompt, &Preferences::testMinutes},
+     0, nullptr, nullptr, "Test Length", "ENTER to start the Test, ESC to cancel",
+     &Preferences::testMinutes},
+    // The layouts come from the keyboard library at start (setPreferenceValues); until then
+    // only the computer's own.
+    {"keyboard", PreferenceFile::ini, 0, {{0, "system", " Same as this computer "}}, 0,
+     "  Keyboard", "The keyboard drawn, fingered and typed: this computer's, or another",
+     "Keyboard", choicePrompt, &Preferences::keyboard},
     // The lessons of the keyboard in use: the course in its language (the hand-written one on
     // the US and UK keyboards), or the English course made for it.
     {"course", PreferenceFile::ini, 0,
      {{0, "keyboard", " In the keyboard's language "}, {1, "english", " In English "}}, 0,
      "  Course", "The lessons of the keyboard in use: in its language, or in English",
      "Course", choicePrompt, &Preferences::course},
-    // The layouts come from the keyboard library at start (setPreferenceValues); until then
-    // only the computer's own.
-    {"keyboard", PreferenceFile::ini, 0, {{0, "system", " Same as this computer "}}, 0,
-     "  Keyboard", "The keyboard drawn, fingered and typed: this computer's, or another",
-     "Keyboard", choicePrompt, &Preferences::keyboard},
 };
 }  // namespace
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's preferences: one value the program reads while it runs, and one table that
 // describes each preference once (where it is stored, its values and their labels, its
 // default, its Option item). Reading and writing both settings files and building the Option
@@ -17,12 +18,14 @@ enum TypeMode : uint8_t { typeNormal = 0, typeDrill = 1 };
 // Classic: the rules as they always were; Guided: help while typing.
 enum Guidance : uint8_t { guidanceClassic = 0, guidanceGuided = 1 };
 
-// What the program reads at run time. Every field is one row's value (a code of its row).
+// What the program reads at run time. Every field is one row's value (a code of its row); all
+// zeros is the plainest program (no introduction, Normal, the system font, Classic, whole
+// passages), as a context zeroed at load always was.
 struct Preferences {
   uint8_t showIntro;    // 1 shows the introduction at start-up
   uint8_t videoMode;    // the kit display type the next start asks for
   uint8_t typeMode;     // a TypeMode
-  uint8_t typingFont;   // 0..9: "FONT010.GFT".."FONT019.GFT"; 10: the system font
+  uint8_t typingFont;   // 1..10: "FONT010.GFT".."FONT019.GFT"; 0: the system font
   uint8_t guidance;     // a Guidance
   uint8_t testMinutes;  // a Guided Test: 1, 3 or 5 minutes; 0 the whole passage
   uint8_t keyboard;     // 0 the computer's own layout; n the n-th layout the program knows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: one 55-byte record, names shifted so that the file is not plain text.
 #include "data/settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: the learner's preferences from one run to the next, one 55-byte record.
 #pragma once
 

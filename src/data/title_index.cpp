@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson and practice titles from the "info.ini" member of their libraries: lines of 81
 // bytes (79 characters padded with blanks, then the line end).
 #include "data/title_index.h"

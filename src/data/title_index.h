@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson and practice titles, read from the "info.ini" member of their libraries.
 #pragma once
 

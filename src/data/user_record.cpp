@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's statistics file and the rule that adds one exercise to it.
 #include "data/user_record.h"
 

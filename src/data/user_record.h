@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's statistics ("USER.DAT", 124 bytes), and the counters of the exercise in hand.
 #pragma once
 

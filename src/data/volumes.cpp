@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume catalogue: record k of "VOLUME.DAT" is the title of volume k.
 #include "data/volumes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume catalogue ("VOLUME.DAT"): the titles of the practice volumes, record k naming
 // volume k.
 #pragma once

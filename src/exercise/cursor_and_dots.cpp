@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The underline cursor of the typed line and the finger dots on the hands picture.
 #include <cstring>
 

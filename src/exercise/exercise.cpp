@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One exercise: the notice, the text and its fonts and pictures, the exercise screen, the
 // text typed page by page, and the end with the results, the aim and the retry question.
 #include "exercise/exercise.h"
@@ -13,7 +14,7 @@
 #include "data/courses.h"
 #include "data/figures.h"
 #include "data/journal.h"
-#include "data/learner_saves.h"
+#include "data/learner.h"
 #include "data/user_record.h"
 #include "exercise/exercise_internal.h"
 #include "keyboard/keyboard.h"
@@ -540,7 +541,7 @@ void countExercise(const Exercise& e, bool finished) {
   UserRecord counted = userRecord;
   if (finished) {
     accumulateExercise(counted, e.tallies, exerciseCounters);
-    saveAfterExercise(*e.ctx, counted);
+    saveAfterExercise(counted);
   }
   recordInJournal(e, finished, counted);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One exercise from the notice to the restored screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of one exercise: the text layout, the typing loop, the status panel, the finger
 // dots and the cursor. Shared by the exercise's own files and its tests.
 #pragma once

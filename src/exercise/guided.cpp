@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Guided mode adds around the typing loop: the pause cover and the question before
 // leaving. Classic never calls these.
 #include <cstdio>

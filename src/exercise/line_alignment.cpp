@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit distance of one typed line, with the alignment traced back from its table.
 #include "exercise/line_alignment.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forgiving count of a typed line: the typed text aligned with the expected one by the
 // fewest insertions, deletions and substitutions, so that a skipped word costs its own
 // characters rather than everything after it.

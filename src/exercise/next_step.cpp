@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Guided: what to do after an exercise, named on the retry question and taken by Enter.
 #include <cstdio>
 #include <cstring>

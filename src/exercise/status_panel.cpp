@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live values of the exercise screen: time, keys, speed and errors.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the rows of an exercise page break. A row is exactly one typed line: it holds whole
 // words and never more than a typed line can take, even when the window is wider.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing one line: keys are read, checked, echoed and counted; the clock, the status panel,
 // the lit key and the finger dots follow. An echoed key draws only its own cells and the
 // cursor; everything else is drawn only when what it shows changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backdrop of the exercise and statistics screens and the on-screen keyboard with its
 // inverted keys.
 #include "keyboard/keyboard.h"
@@ -126,23 +127,29 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fil
     if (key.altGrChar != 0) {
       // As the keycaps of such keyboards: Shift's top left, the plain one bottom left (a
       // letter's capital alone at the top left), AltGr's bottom right; the two of the left
-      // column set by their ink at the face's top and bottom, so that they stand apart in
-      // the shortest keys too.
+      // column set by their ink at the face's top and bottom. Where a key is too short for two
+      // rows of capitals (640x350), the plain one stands right of Shift's instead.
       const int16_t faceTop = static_cast<int16_t>(worldToDisplayY(r.y0) + 3 - font.ascent / 5);
       const int16_t faceBase =
           static_cast<int16_t>(worldToDisplayY(r.y1) - 4 - font.descent / 3);
       const int16_t leftX = worldToDisplayX(topLeft);
+      const int keyHeight = worldToDisplayY(r.y1) - worldToDisplayY(r.y0);
+      const bool twoRows = keyHeight >= font.ascent * 3 / 2 + 7;
       std::snprintf(text, sizeof text, "%c", key.shiftedChar);
       setTextAlign(1, 8);
       drawText(text, leftX, faceTop);
+      const int16_t shiftedWidth = measureText(text);
       setTextAlign(1, 2);
       if (key.kind == keySymbol) {
         std::snprintf(text, sizeof text, "%c", key.plainChar);
-        drawText(text, leftX, faceBase);
+        drawText(text, twoRows ? leftX : static_cast<int16_t>(leftX + shiftedWidth + 1),
+                 faceBase);
       }
       std::snprintf(text, sizeof text, "%c", key.altGrChar);
       setTextAlign(4, 2);
-      drawText(text, worldToDisplayX(right), faceBase);
+      drawText(text,
+               twoRows ? worldToDisplayX(right) : static_cast<int16_t>(worldToDisplayX(r.x1) - 4),
+               faceBase);
     } else if (key.kind == keySymbol) {
       std::snprintf(text, sizeof text, "%c", key.shiftedChar);
       legend(text, topLeft, static_cast<int16_t>(r.y0 + 7), 1, 8);

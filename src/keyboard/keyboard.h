@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen keyboard and the backdrop of the exercise and statistics screens.
 #pragma once
 

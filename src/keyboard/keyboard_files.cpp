@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layouts of the keyboard library, the one the computer uses, and the learner's choice.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -81,6 +83,9 @@ int16_t loadKeyboardLayouts() {
     }
     closeLibrary(&h);
   }
+  // The US keyboard first, the others by name.
+  std::sort(keyboardLayouts.begin() + 1, keyboardLayouts.end(),
+            [](const KeyLayout& a, const KeyLayout& b) { return std::strcmp(a.name, b.name) < 0; });
   registerValues();
   return static_cast<int16_t>(keyboardLayouts.size());
 }

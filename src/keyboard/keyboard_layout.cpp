@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson keyboard built from the layout in use, the US keyboard as specified, and the
 // finger of every character.
 #include "keyboard/keyboard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display modes: the supported display types, the software framebuffer of the current mode and
 // its palette. Opening a mode opens the device's window of the same size; presenting happens in
 // kitPoll, never here.

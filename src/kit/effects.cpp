@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen effects: palette fades, the slide wipe that clears a rectangle in bands, and effect
 // images whose key-colour pixels are transparent. The animated ones wait between frames with
 // waitMs, which also lets each frame be presented.

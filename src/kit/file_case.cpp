@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a file whatever the case of its name on disk.
 #include "kit/file_case.h"
 

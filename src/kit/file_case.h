@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a file whatever the case of its name on disk: one rule for the library reader and
 // for the application's own files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmap fonts: GFT members of a library, the ROM character sets, and turned copies.
 //
 // Every font is held the same way: one one-bit strip image with each glyph starting on a

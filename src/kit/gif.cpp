@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GIF pictures, decoded with giflib straight from a library member.
 //
 // giflib leaves the checks to its caller, so they are all here: the logical screen and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Off-screen images: rectangles of colour indexes (or one bit per pixel) copied to and from the
 // framebuffer. Every copy is clipped to the image, the given rectangle and the framebuffer.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Non-blocking, regular-only opens for reading.
 #include "kit/input_file.h"
 

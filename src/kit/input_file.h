@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the files the programs read (settings, statistics, catalogue, libraries, tool
 // inputs). A FIFO or a device at such a name would block the open, and with it the program,
 // for ever (a signal's handler restarts the open), so the open never waits and only a regular

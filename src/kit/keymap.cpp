@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From a physical key to the BIOS keystroke word (scan code x 256 + character). Pure: no
 // state, so the whole table can be checked case by case.
 #include "kit/kit_internal.h"

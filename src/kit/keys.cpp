@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keystroke queue between the device and the program, like the BIOS type-ahead buffer:
 // the device posts, the program's polled loops read.
 #include <cstdio>

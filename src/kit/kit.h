@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics kit: display modes, an 8-bit framebuffer with a 256-entry palette, world
 // coordinates, pen and shapes, ROM-font text, bitmap fonts, off-screen images, GIF pictures,
 // resource libraries, effects, keys, mouse, timer and tone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared state of the kit's own modules, and the entry points through which a device feeds
 // events in. Not for the application: it includes kit.h only.
 #pragma once

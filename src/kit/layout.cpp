@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard layout files and code page 437: the parser, the composition of dead keys, and the
 // way from a character to the presses that type it.
 #include "kit/layout.h"
@@ -212,7 +213,8 @@ int16_t parseKeyLayout(const char* text, size_t size, KeyLayout* out, char* erro
       for (char* tok = std::strtok(s + 3, " \t"); tok != nullptr && n < 8;
            tok = std::strtok(nullptr, " \t"))
         fields[n++] = tok;
-      if (n < 4 || n > 6) return p.fail("a key line is: key SCAN FINGER PLAIN SHIFT [ALTGR [ALTGR-SHIFT]]");
+      if (n < 4 || n > 6)
+        return p.fail("a key line is: key SCAN FINGER PLAIN SHIFT [ALTGR [ALTGR-SHIFT]]");
       char* stop = nullptr;
       const unsigned long scan = std::strtoul(fields[0], &stop, 16);
       if (*stop != '\0' || scan > 0xFF) return p.fail("bad scan code ", fields[0]);

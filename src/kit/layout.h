@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard layouts as data, and the program's character set, code page 437. Pure: no drawing,
 // no device, no state, so quillkey-pack links it and every rule is tested on its own.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resource libraries: a 128-byte header, a directory of 26-byte entries and the raw member
 // bytes. The directory is read through a small window (the caller's cache or the handle's
 // own six entries), so a library of any size is searched with a fixed buffer.

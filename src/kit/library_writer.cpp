@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a resource library: the layout the reader in library.cpp reads. A 128-byte header
 // (magic 0xCA01, the entry count at 94, every other byte zero), one 26-byte directory entry
 // per member in the order given, then the members' bytes back to back. The content tool packs

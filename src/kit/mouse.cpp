@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse as the program sees it: buttons, presses counted on release, a nested show/hide
 // counter and a bounding box. The device only reports motion and buttons; the real pointer
 // is never confined, only the position the program reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presenting and waiting: the one place where the framebuffer goes to the device and where
 // the device gets the chance to deliver events.
 #include <cstring>

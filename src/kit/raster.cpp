@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raster writes into the framebuffer: the one place where shapes, text and images touch pixels.
 // Each write clips to the framebuffer, honours replace or exclusive-or, and grows the dirty
 // rectangle only over pixels whose value really changed, so a redraw of identical pixels

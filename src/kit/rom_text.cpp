@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ROM-font text: code page 437 in cells 8 pixels wide and 8, 14 or 16 high, drawn at the pen
 // position with the text justification. The glyph tables are generated (rom_font_tables.cpp).
 #include <cstring>

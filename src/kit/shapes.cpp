@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pen and the shapes: lines, rectangles, framed and bevelled boxes, circles, polygons and
 // flood fill. Coordinates are world units in world mode and display pixels otherwise; each
 // shape is converted to pixels once and then drawn through the clipped raster writes. In

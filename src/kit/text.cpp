@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text with the current bitmap font: measuring, drawing (aligned, in faces, turned) and the
 // word-wrapping layout that the exercise text loop uses to find its lines.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The millisecond timer, the two delays and the random generator. Time is whatever the device
 // says it is (the wall clock, or the replay's virtual clock), so replays stay reproducible.
 #include "kit/device/device.h"

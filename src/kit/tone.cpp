@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker: a square tone on or off. The device plays it (or stays silent); nothing here
 // ever waits.
 #include "kit/device/device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // World coordinates: a rectangle of world units laid over the viewport in display pixels.
 // Every conversion scales by the viewport's pixel count over the world's extent and rounds to
 // the nearest whole unit, halves upward, with floor division so negative values follow the

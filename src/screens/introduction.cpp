@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The introduction: an announcement on black, a fade, the introduction picture with a notice
 // under it, and a wipe. With the introduction off only its palette is set.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen: a blue wall of tiles with random cuts, the title picture keyed on blue in
 // the lower right corner, and the help band the menus write into.
 #include "app/error_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures: GIF members of a library decoded for the current video mode.
 #include "screens/picture.h"
 

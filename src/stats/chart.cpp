@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error-frequency chart: axes, captions, the percent scale, the letters and their bars.
 #include "stats/chart.h"
 

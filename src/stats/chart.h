@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error-frequency chart of the statistics page: one three-dimensional bar per letter,
 // its height the letter's share of the page's errors, and the weakest letter among them.
 #pragma once

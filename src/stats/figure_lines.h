@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six lines of figures under the chart of the statistics page.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Overall Performance" screen: the learner's totals on the statistics page, with the
 // pointer kept to the title band where the "Exit" button is.
 #include "app/error_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results page of one exercise or of all of them, and the overall statistics screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Progress pages' keys and clicks, the aim's reset, and the figures of the keys.
 #include "stats/progress.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Progress pages: the learner's journal by day, the recent exercises, the keys and the
 // course, shown from the main menu; and the "Weak keys" lesson made from the weakest keys.
 #pragma once

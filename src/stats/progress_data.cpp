@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Progress pages show, read from the journal once when they open.
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing of the four Progress pages on the screen backdrop: the title and the page
 // tabs in the title band, the page itself, and the keys of the page in the help band.
 #include <cstdio>

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reinforcement question: a blue box in the middle of the screen, answered Y or N.
 #include "stats/reinforcement.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "data/learner.h"
 #include "data/journal.h"
+#include "data/learner.h"
 #include "stats/performance.h"
 #include "stats/progress.h"
 #include "ui/hint_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The offer of a reinforcement lesson for the learner's weakest letter after a Practice.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics page: title, error chart and six lines of figures, shown after every
 // finished exercise and on the overall screen, until the learner leaves it.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results page's second page (Guided): the text of the exercise as far as it was typed,
 // each character typed wrongly in light red with what was typed in its place under it.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Weak keys" lesson: a text made for the learner's three weakest keys, of words from the
 // word list that use only the letters taught by the last lesson finished. The list runs from
 // the most used word down; a line "--" ends its everyday words, which are drawn from first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box.
 #include "ui/about.h"
 
@@ -19,7 +20,7 @@ const AboutLine aboutLines[] = {
     {"7 Inkwell Lane, Velmora Bay", 0},
     {" ", 0},
     {"\"Velmora Enterprise, making learning fun and easy\"", 15},
-    {"      Free to use, share and change, under its licence      ", 0},
+    {"      Code GPL-3.0-or-later; texts, pictures CC BY-SA 4.0      ", 0},
     {" ", 0},
     {"", 0},
 };

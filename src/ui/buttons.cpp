@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Toolkit state, button faces, the highlight, the help band and the save stack.
 #include "ui/buttons.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's shared state and small drawing routines: rectangles, button faces, the
 // exclusive-or highlight, the help band and the save stack that keeps the screen under every
 // menu, list and box so that closing it puts back what was there.

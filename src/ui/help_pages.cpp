@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help pages: text of our own, drawn in the raised box of the About box.
 #include "ui/help_pages.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F1 in the menus and lists: a few pages on how to sit, the type modes, the results page, the
 // aim and the program's keys. Left and Right (PageUp, PageDown) turn the pages; any other key
 // goes back, with the screen put back as it was.

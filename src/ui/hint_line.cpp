@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hint line at the foot of the exercise and results screens, and the pen state that the
 // drawing over a screen puts back.
 #include "ui/hint_line.h"

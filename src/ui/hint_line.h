@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One line of help at the foot of a screen that has no menu band (the exercise, the results
 // pages), and the pen state saved around drawing over such a screen.
 #pragma once

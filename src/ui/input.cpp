@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys and the mouse for the menus and lists, read by polling.
 #include "ui/input.h"
 
@@ -58,8 +59,13 @@ void readMouse(int16_t present, int16_t& x, int16_t& y, int16_t& buttons) {
   // The buttons first: a move and a press that arrive together are then both seen, and the
   // press is placed where the pointer was when it was seen, not where it was a poll before.
   buttons = getMouseButtons();
+  // A key that came while the mouse was asked about is read first, at the next poll: each of
+  // the mouse's other queries would wait for more input before the key's effect is shown.
+  const auto keyCame = [&] { return buttons == 0 && peekKey() != 0; };
+  if (keyCame()) return;
   int16_t px = 0, py = 0;
   getMousePosition(&px, &py);
+  if (keyCame()) return;
   const bool world = getWorldMode() == 1;
   if (buttons != 0) {
     while (getMouseButtons() != 0) {
@@ -70,7 +76,7 @@ void readMouse(int16_t present, int16_t& x, int16_t& y, int16_t& buttons) {
     // A click quicker than one delivery of events (a tap, a scripted click) is never seen
     // held down; the kit has still counted it, with the place where it was let go. A count
     // that arrives while the other button is asked about waits for the next poll.
-    for (int16_t button = 1; button <= 2 && buttons == 0; ++button) {
+    for (int16_t button = 1; button <= 2 && buttons == 0 && !keyCame(); ++button) {
       int16_t count = 0, cx = 0, cy = 0;
       getButtonPresses(button, &count, &cx, &cy);
       if (count > 0) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's input layer: keys and the mouse, and the pointer shown around drawing.
 //
 // The menus and lists poll through pollInput/waitInput: one key event at a time stays pending

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selection lists: drawing the dialog, keys and clicks, scrolling and the tick.
 #include "ui/lists.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selection lists: a dialog with a title bar, up to 10 rows in a sunken area, a scroll bar
 // when there are more, OK and Cancel, and a prompt in the help band.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu, the Option submenu and chooseActivity, the one entry of the main loop.
 #include "ui/menu.h"
 
@@ -18,6 +19,7 @@
 #include "data/volumes.h"
 #include "ui/about.h"
 #include "ui/help_pages.h"
+#include "ui/learner_dialogs.h"
 #include "ui/lists.h"
 #include "ui/preferences.h"
 
@@ -55,6 +57,9 @@ std::vector<const PreferenceRow*> optionRows() {
     if (row.optionItem != nullptr) rows.push_back(&row);
   return rows;
 }
+// After the preferences, the last item: who is typing.
+const MenuText learnerItem = {"  Learner",
+                               "Choose who is typing, add, rename or remove a learner"};
 
 // The main menu's item that started the last exercise or page of the run.
 int16_t lastStartedItem = 0;
@@ -77,6 +82,7 @@ void followHelpLine(const Menu& m, int16_t& shown) {
   hidePointer(inputState.mousePresent);
   clearHelpBand();
   drawHelpLine(m, m.current);
+  if (&m == &mainMenu) drawLearnerNote(menuLearnerName);
   showPointer(inputState.mousePresent);
   shown = m.current;
 }
@@ -106,16 +112,33 @@ int16_t drawTestPractice() {
   return pickTestPractice(countTitles(practiceTitles));
 }
 
-// The files of TEXTS that gave nothing to type, named once, at the first menu of the run.
+// Up to six names of a list, then how many more.
+void addNames(std::vector<std::string>& lines, const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size() && i < 6; ++i) lines.push_back(names[i].substr(0, 50));
+  if (names.size() > 6) lines.push_back("... and " + std::to_string(names.size() - 6) + " more");
+}
+
+// What the own texts could not use, said once, at the first menu of the run: the files of TEXTS
+// that gave nothing to type, those that could not be read, and a folder or library that could
+// not be used.
 void showSkippedTexts() {
-  if (ownTextsSkipped.empty()) return;
+  if (ownTextsSkipped.empty() && ownTextsUnreadable.empty() && ownTextsProblem.empty()) return;
   const UiState& ui = uiState;
-  std::vector<std::string> lines = {"These files in TEXTS have no text to type", "and were left out:", ""};
-  for (size_t i = 0; i < ownTextsSkipped.size() && i < 6; ++i)
-    lines.push_back(ownTextsSkipped[i].substr(0, 50));
-  if (ownTextsSkipped.size() > 6)
-    lines.push_back("... and " + std::to_string(ownTextsSkipped.size() - 6) + " more");
+  std::vector<std::string> lines;
+  if (!ownTextsProblem.empty()) lines = {ownTextsProblem.substr(0, 60), ""};
+  if (!ownTextsSkipped.empty()) {
+    lines.insert(lines.end(), {"These files in TEXTS have no text to type", "and were left out:", ""});
+    addNames(lines, ownTextsSkipped);
+  }
+  if (!ownTextsUnreadable.empty()) {
+    if (!ownTextsSkipped.empty()) lines.push_back("");
+    lines.insert(lines.end(), {"These files in TEXTS cannot be read", "and were left out:", ""});
+    addNames(lines, ownTextsUnreadable);
+  }
+  if (lines.back().empty()) lines.pop_back();
   ownTextsSkipped.clear();
+  ownTextsUnreadable.clear();
+  ownTextsProblem.clear();
   int16_t width = 0;
   for (const std::string& l : lines) width = std::max(width, stringWidth(l.c_str()));
   Rect box;
@@ -156,9 +179,8 @@ void markFinishedLessons(SelectionList& list, int course) {
 
 // Guided: the ticks, and the list on the lesson the last exercise named as the next step (else
 // on the first one not finished).
-// The course whose ticks the lesson list shows, and whether it was built for Guided.
+// The course whose ticks the lesson list shows.
 int shownCourse = 0;
-bool shownGuided = false;
 
 void guideLessonList(SelectionList& list) {
   markFinishedLessons(list, shownCourse);
@@ -168,14 +190,10 @@ void guideLessonList(SelectionList& list) {
 
 // A Guidance chosen in the Option submenu holds at once: the Test length list and the lesson
 // ticks come with the next choice of this menu.
-void followGuidance() {
-  // The ticked Guidance holds at once, before the menu call stores the other preferences.
-  const SelectionList& list = preferenceList("guidance");
-  const PreferenceRow& row = *findPreference("guidance");
-  if (list.chosen >= 0 && list.chosen < static_cast<int16_t>(row.values.size()))
-    preferences().guidance = row.values[static_cast<size_t>(list.chosen)].code;
-  if (isGuided() == shownGuided) return;
-  shownGuided = isGuided();
+void followGuidance(const AppContext& ctx) {
+  const uint8_t before = preferences().guidance;
+  storePreference(ctx, *findPreference("guidance"));
+  if (preferences().guidance == before) return;
   std::memset(lessonList.marked, 0, sizeof lessonList.marked);
   lessonList.startRow = 0;
   if (isGuided()) guideLessonList(lessonList);
@@ -227,6 +245,7 @@ int16_t buildMenus() {
   mainMenu.y = 20;
   std::vector<MenuText> options;
   for (const PreferenceRow* row : optionRows()) options.push_back({row->optionItem, row->optionHelp});
+  options.push_back(learnerItem);
   const auto optionCount = static_cast<int16_t>(options.size());
   rc = createMenu(optionCount, optionMenu);
   if (rc != 0) return rc;
@@ -407,12 +426,17 @@ int16_t runOptionMenu() {
   int16_t shown = m.current;
   const std::vector<const PreferenceRow*> rows = optionRows();
   bool close = false;
+  int16_t result = 1;
   while (!close) {
     int16_t index = -1;
     const int16_t r = menuStep(m, index);
     if (r == 2 || r == 3) close = true;
     followHelpLine(m, shown);
-    if (index >= 0 && r == 1) {
+    if (index == static_cast<int16_t>(rows.size()) && r == 1) {
+      // The menus close; the main loop saves this learner's files and asks who types next.
+      result = optionSwitchLearner;
+      close = true;
+    } else if (index >= 0 && r == 1) {
       pushSaveUnder(uiState.helpBand);
       clearHelpBand();
       drawIndicator(m, m.current, 1);
@@ -425,14 +449,15 @@ int16_t runOptionMenu() {
     }
   }
   popSaveUnder();
-  return 1;
+  return result;
 }
 
-int16_t runMainMenu() {
+int16_t runMainMenu(AppContext& ctx) {
   Menu& m = mainMenu;
   // Guided comes back on the item that started the last activity.
   if (isGuided()) m.start = lastStartedItem;
   drawMenu(m, 1);
+  drawLearnerNote(menuLearnerName);
   int16_t shown = m.current;
   bool leave = false;
   int16_t code = menuLeave;
@@ -453,8 +478,12 @@ int16_t runMainMenu() {
       bool finished = false;
       switch (index) {
         case itemOption:
-          runOptionMenu();
-          followGuidance();
+          if (runOptionMenu() == optionSwitchLearner) {
+            popSaveUnder();
+            code = menuSwitchLearner;
+            finished = true;
+          }
+          followGuidance(ctx);
           break;
         case itemLesson:
         case itemPractice: {
@@ -532,7 +561,6 @@ int16_t buildTitleLists(int course) {
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
   shownCourse = course;
-  shownGuided = isGuided();
   if (isGuided()) guideLessonList(lessonList);
   fitListWidth(lessonList);
 
@@ -569,7 +597,7 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
   if (ready && !failed && buildTitleLists(courseNumber(ctx.libLesson.fileName)) != 0) ready = false;
   int16_t code = menuLeave;
   if (failed) code = menuLeaveAfterFailure;
-  else if (ready) code = runMainMenu();
+  else if (ready) code = runMainMenu(ctx);
   storePreferences(ctx);
   freeMenus();
   endUi();

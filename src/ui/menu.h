@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu and its submenus and dialogs.
 //
 // A menu is a column of button-like items at (x, y) with a help line per item shown in the
@@ -24,6 +25,7 @@ enum MenuChoice : int16_t {
   menuTest = 6,
   menuStatistic = 7,
   menuProgress = 8,  // the Progress pages
+  menuSwitchLearner = 10,  // Option's Learner: this learner's files saved, another one asked for
 };
 // A MenuChoice.
 int16_t chooseActivity(AppContext& ctx, int16_t pass);
@@ -56,5 +58,7 @@ int16_t moveByKey(const InputEvent& event, Menu& menu);
 // The lesson and practice lists from the title index, the practice list named after the
 // chosen volume.
 int16_t buildTitleLists(int course = 0);  // course: whose ticks the Lesson list shows
-int16_t runMainMenu();
+int16_t runMainMenu(AppContext& ctx);
+// 1, or optionSwitchLearner when Learner was chosen (the submenu has closed).
+constexpr int16_t optionSwitchLearner = 2;
 int16_t runOptionMenu();

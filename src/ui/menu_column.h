@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A menu column as the menus draw it and the lists that open beside it see it: both the menu
 // code and the list dialogs use it, so it sits below both.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume and preference lists: built from the table, ticked, stored back.
 #include "ui/preferences.h"
 
@@ -63,11 +64,20 @@ int16_t buildRowList(const AppContext& ctx, const PreferenceRow& row) {
       if (row.values[static_cast<size_t>(i)].code == code) l.chosen = i;
     }
   }
+  // A list asked where it is used (no Option item) takes the highlighted row at Enter; the
+  // tick shows the value in use, and the list opens on it.
+  if (row.optionItem == nullptr && l.chosen >= 0) {
+    l.showsChoice = 0;
+    l.marked[l.chosen] = 1;
+    l.startRow = l.chosen;
+  }
   fitListWidth(l);
   return 0;
 }
 
-void storeRowList(const AppContext& ctx, const PreferenceRow& row) {
+}  // namespace
+
+void storePreference(const AppContext& ctx, const PreferenceRow& row) {
   const SelectionList& l = preferenceList(row);
   // No tick (the mode in use is not among the listed ones, and none was picked): keep it.
   if (!built(l) || l.chosen < 0 || l.chosen >= l.count) return;
@@ -81,6 +91,8 @@ void storeRowList(const AppContext& ctx, const PreferenceRow& row) {
   const int mode = ctx.videoModes[l.chosen].displayType;
   field = mode == ctx.videoMode ? learner.settings.videoMode : static_cast<uint8_t>(mode & 0xFF);
 }
+
+namespace {
 
 // "PRAC%-3.3d.GXL" and "PHOTO%-3.3d" + the photo library's display extension (".EGA",
 // ".VGA", ".XGA": what follows the stem, the digits and the dot).
@@ -142,7 +154,7 @@ int16_t selectVolume(AppContext& ctx) {
 }
 
 void storePreferences(AppContext& ctx) {
-  for (const PreferenceRow& row : preferenceRows) storeRowList(ctx, row);
+  for (const PreferenceRow& row : preferenceRows) storePreference(ctx, row);
   if (built(volumeList)) nameVolumeLibraries(ctx, volumeList.chosen);
   for (SelectionList& l : rowLists()) freeList(l);
   for (SelectionList* l : {&volumeList, &lessonList, &practiceList}) freeList(*l);

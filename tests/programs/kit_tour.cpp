@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-tour-replay: a small tour of the kit on its own, kept beside the program for the
 // replay device's tests: a screen of bevel boxes, ROM text, circles, a polygon and the
 // palette, a line that echoes typed keys, the last click, Tab to step through display types,

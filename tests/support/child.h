@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child processes of the tests: a program run through the shell with its status and output
 // collected, and the check a forked child makes where a gtest failure would not reach the
 // parent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the data file tests: the file layer's calls made to fail, and reading a folder back.
 #pragma once
 

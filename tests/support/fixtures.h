@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small writers of test data, byte by byte: resource libraries, GFT fonts and GIF pictures,
 // and a temporary directory that cleans up after itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program end to end on the built content, with a lesson and a practice short enough to
 // finish in a few keys: a copy of quillkey-replay in its own folder beside the libraries, and
 // an empty working directory for the learner's files.
@@ -107,6 +108,21 @@ inline void recordLessonOne(const Course& app, uint32_t keys, uint32_t errors, b
   closeJournal(j);
 }
 
+// quillkey-replay --realtime on the test's script.txt, in the learner's folder, its standard
+// output into `out`: the child's id.
+inline pid_t startRealtime(const Course& app, const std::string& out) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(app.work.c_str()) != 0) _exit(90);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    execl((app.bin + "/quillkey-replay").c_str(), "quillkey-replay",
+          app.dir.file("script.txt").c_str(), "--realtime", static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  return child;
+}
+
 struct Guarded {
   int status = -1;    // the exit status, or -1 when it did not end by itself
   std::string out;
@@ -118,15 +134,7 @@ struct Guarded {
 inline Guarded runGuarded(const Course& app, const std::string& script, int signalAfterMs) {
   fixtures::writeFile(app.dir.file("script.txt"), fixtures::bytesOf(script));
   const std::string out = app.dir.file("out.txt");
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(app.work.c_str()) != 0) _exit(90);
-    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-    execl((app.bin + "/quillkey-replay").c_str(), "quillkey-replay",
-          app.dir.file("script.txt").c_str(), "--realtime", static_cast<char*>(nullptr));
-    _exit(91);
-  }
+  const pid_t child = startRealtime(app, out);
   Guarded g;
   const auto start = std::chrono::steady_clock::now();
   int status = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program end to end, as a learner runs it: a copy of quillkey-replay in its own folder
 // with small libraries made here beside it, and an empty working directory for the learner's
 // files. Nothing of the build's own content is seen, so what the program writes is what it
@@ -181,6 +182,8 @@ struct Install {
   // commandFile(); `wrap`, when given, is run instead and must run that file itself (as a
   // private mount namespace does).
   std::string commandFile() const { return dir.file("command.sh"); }
+  // More of the command line after the script, as shell words ("--learner 'Ann'").
+  std::string options;
   // Snapshots ("snap NAME.png") go to the test's folder, not among the learner's files.
   Run run(const std::string& script, const std::string& wrap = "") const {
     std::string placed;
@@ -191,7 +194,7 @@ struct Install {
     fixtures::writeFile(commandFile(),
                         fixtures::bytesOf("cd '" + work + "' && exec '" + bin +
                                           "/quillkey-replay' '" + dir.file("script.txt") +
-                                          "'\n"));
+                                          "'" + (options.empty() ? "" : " " + options) + "\n"));
     return support::runCommand(wrap.empty() ? "sh '" + commandFile() + "'" : wrap);
   }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display set up as main does it for a stored video mode, shut down again at the end.
 #pragma once
 

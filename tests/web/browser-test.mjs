@@ -357,6 +357,29 @@ async function main() {
 
     // A browser killed (no close, no page hide) and started again with its profile: the
     // lesson finished before is on the Progress pages.
+    'two learners in the page\'s storage': async (browser) => {
+      // Option, Learner (the last item), New learner "Ben"; the one learner so far becomes "Ann".
+      const page = await load(browser, server.url);
+      await toMainMenu(page);
+      await step(page, ['Enter', 'End', 'Enter']);
+      await step(page, ['ArrowDown', 'Enter']);
+      await page.keyboard.type('Ben', { delay: 20 });
+      await step(page, ['Enter']);
+      for (let i = 0; i < 9; ++i) await key(page, 'Backspace');
+      await page.keyboard.type('Ann', { delay: 20 });
+      await step(page, ['Enter']);
+      const ini = await storedFile(page, 'learners/Ben/QUILLKEY.INI');
+      check(ini && /learner = Ben/.test(ini.toString()), 'Ben\'s folder is in the page\'s storage', String(ini));
+      check(await storedFile(page, 'learners/Ann/KEYRIX.DAT') !== null && await storedFile(page, 'KEYRIX.DAT') === null,
+            'the first learner\'s files moved under learners/ in the storage');
+      // A reload asks who is typing (Ben, the last one, highlighted); Up and Enter choose Ann.
+      await page.reload();
+      await h.resting(page);
+      await page.screenshot({ path: path.join(out, 'learners-question.png') });
+      await step(page, ['ArrowUp', 'Enter']);
+      const last = await storedFile(page, 'learners/.last');
+      check(last && last.toString() === 'Ann\n', 'after a reload the question chose Ann', String(last));
+    },
     'a killed browser': async () => {
       const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillkey-kept-'));
       try {

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-journal: the learner's journal outside the program. `export --csv DIR` writes
 // exercises.csv and keys.csv, `import DIR` merges such files in (an exercise already there,
 // same identity, is skipped), `summary` prints the totals and the last 7 days.
 // `--journal FILE` names the journal; by default it is "JOURNAL.DB" in the learner's folder,
-// found as the program finds it.
+// found as the program finds it; `--learner NAME` takes that learner's of the folder's learners.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files.h"
+#include "app/learners.h"
 #include "data/figures.h"
 #include "data/journal.h"
 
@@ -18,9 +21,9 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: quillkey-journal [--journal FILE] export --csv DIR\n"
-               "       quillkey-journal [--journal FILE] import DIR\n"
-               "       quillkey-journal [--journal FILE] summary\n");
+               "usage: quillkey-journal [--journal FILE | --learner NAME] export --csv DIR\n"
+               "       quillkey-journal [--journal FILE | --learner NAME] import DIR\n"
+               "       quillkey-journal [--journal FILE | --learner NAME] summary\n");
   return 2;
 }
 
@@ -67,6 +70,27 @@ void printTotals(const char* label, const JournalTotals& t) {
               static_cast<unsigned long long>(t.errors), accuracy, speed);
 }
 
+// The journal of the learner of that name (UTF-8) among the folder's learners, "" after
+// saying why there is none.
+std::string learnerJournal(const std::string& utf8) {
+  std::string name;
+  if (!learnerNameFromUtf8(utf8, name) || !tidyLearnerName(name, name)) {
+    std::fprintf(stderr,
+                 "quillkey-journal: --learner NAME: a name of 1 to %d letters, digits, blanks, "
+                 "- or '\n",
+                 learnerNameMaxChars);
+    return "";
+  }
+  const std::vector<LearnerEntry> all = listLearners(defaultDataDirectory());
+  const LearnerEntry* found = findLearner(all, name);
+  if (found == nullptr) {
+    std::fprintf(stderr, "quillkey-journal: no learner called %s here\n", utf8.c_str());
+    return "";
+  }
+  const std::string spelt = findFileAnyCase(found->folder, journalFileName);
+  return spelt.empty() ? joinPath(found->folder, journalFileName) : spelt;
+}
+
 int summary(Journal& j) {
   JournalTotals total;
   std::vector<std::pair<std::string, JournalTotals>> days;
@@ -84,7 +108,7 @@ int summary(Journal& j) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path, command, dir;
+  std::string path, command, dir, learnerName;
   bool csv = false;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
@@ -92,6 +116,9 @@ int main(int argc, char** argv) {
     if (a == "--journal") {
       if (++i >= argc) return usage();
       path = argv[i];
+    } else if (a == "--learner") {
+      if (++i >= argc) return usage();
+      learnerName = argv[i];
     } else if (a == "--csv") {
       if (++i >= argc) return usage();
       csv = true;
@@ -104,6 +131,8 @@ int main(int argc, char** argv) {
   }
   if (args.empty()) return usage();
   command = args[0];
+  if (!learnerName.empty() && !path.empty()) return usage();
+  if (!learnerName.empty() && (path = learnerJournal(learnerName)).empty()) return 1;
   if (path.empty()) path = defaultJournalPath();
   Journal j;
   std::string message;

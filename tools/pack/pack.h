@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quillkey-pack commands. Each takes the arguments after its own name and returns the
 // process exit code: 0, or 1 after printing one line on stderr.
 #pragma once

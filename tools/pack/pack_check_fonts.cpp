@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pack_check_fonts.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "kit/layout.h"
 #include "pack_read.h"
 
 namespace {
@@ -33,6 +35,9 @@ struct Cell {
 
 std::string printable(int code) {
   if (code == '"') return "'\"'";
+  char utf8[8];
+  if (code >= 128 && utf8FromCp437(static_cast<uint8_t>(code), utf8) > 0)
+    return std::string("'") + utf8 + "'";
   return std::string("'") + static_cast<char>(code) + "'";
 }
 
@@ -147,6 +152,9 @@ int typedDifference(const Cell& first, const Cell& second) {
 // apostrophes typed one after the other.
 const char* const confusablePairs[] = {"0O", "1l", "1I", "lI", ",.", ";:", "'`", "-_", "-~",
                                        "_~", "!|", "5S", "2Z", "8B", "\"''"};
+// Beyond ASCII (code page 437), where the font has both: e acute and grave, and the umlauts
+// against their bare letters.
+const char* const accentPairs[] = {"\x82\x8A", "\x81" "u", "\x84" "a", "\x94" "o"};
 
 Cell cellOf(const std::map<int, Cell>& cells, const std::string& text) {
   Cell joined;
@@ -241,7 +249,8 @@ std::vector<std::string> typingFontFaults(const std::string& member, const Bytes
     return {"its position table or bitmap passes the end of the member"};
 
   std::map<int, Cell> cells;
-  for (int code = 32; code <= 126; ++code) {
+  for (int code = 32; code <= std::min(last, 255); ++code) {
+    if (code == 127) continue;
     const size_t i = static_cast<size_t>(code - first);
     const int start = u16(gft, table + 2 * i), end = u16(gft, table + 2 * i + 2);
     Cell& cell = cells[code];
@@ -259,6 +268,7 @@ std::vector<std::string> typingFontFaults(const std::string& member, const Bytes
 
   std::map<std::string, int> seen;  // bitmap -> first character that has it
   for (const auto& [code, cell] : cells) {
+    if (code > 126) break;  // beyond ASCII a face may lack many, all alike
     std::string key = std::to_string(cell.width) + ":";
     for (const std::string& row : cell.rows) key += row + "/";
     auto [it, fresh] = seen.insert({key, code});
@@ -277,6 +287,15 @@ std::vector<std::string> typingFontFaults(const std::string& member, const Bytes
     if (difference < kConfusableMin)
       faults.push_back(shown(a) + " and " + shown(b) + " differ in " + std::to_string(difference) +
                        " pixels of shape, fewer than " + std::to_string(kConfusableMin));
+  }
+  for (const char* pair : accentPairs) {
+    const int a = static_cast<unsigned char>(pair[0]), b = static_cast<unsigned char>(pair[1]);
+    if (cells[a].width == 0 || cells[b].width == 0) continue;
+    const int difference = shapeDifference(cells[a], cells[b]);
+    if (difference < kConfusableMin)
+      faults.push_back(printable(a) + " and " + printable(b) + " differ in " +
+                       std::to_string(difference) + " pixels of shape, fewer than " +
+                       std::to_string(kConfusableMin));
   }
   if (!isWave(cells['~'])) faults.push_back("'~' is not a wave");
   if (!isGrave(cells['`'])) faults.push_back("'`' is not a stroke down to the right");

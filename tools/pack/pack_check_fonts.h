@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readability checks of the typing fonts (FONT010.GFT to FONT019.GFT), for `check`.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `font`: rasterises an outline font (TrueType or OpenType) into a GFT bitmap font.
 //
 // PIXELS is the em size in pixels (FreeType's pixel size), or WxH for an em W pixels wide and H
@@ -458,6 +459,22 @@ std::vector<std::set<Point>> marksOf(const std::set<Point>& points) {
   return marks;
 }
 
+// Code page 437's letters with a grave or an acute accent, and their bare letters.
+bool isGraveLetter(long code) {
+  return code == 0x85 || code == 0x8A || code == 0x8D || code == 0x95 || code == 0x97;
+}
+char accentBase(long code) {
+  switch (code) {
+    case 0x85: case 0xA0: return 'a';
+    case 0x8A: case 0x82: return 'e';
+    case 0x8D: case 0xA1: return 'i';
+    case 0x95: case 0xA2: return 'o';
+    case 0x97: case 0xA3: return 'u';
+    case 0x90: return 'E';
+    default: return 0;
+  }
+}
+
 // Mends for typing faces whose glyphs a learner could take for others (see the font table):
 // bars two pixels beyond the capital I's stem at its top and foot; on the l, a tail turning up
 // to the right instead of a foot serif; the 1 without its foot serif; the grave accent drawn
@@ -505,6 +522,41 @@ void mendGlyph(long code, const FontOptions& o, const std::vector<Glyph>& glyphs
       const double phase = 6.283185307179586 * c / (width - 1);
       const int y = middle - static_cast<int>(std::lround(amplitude * std::sin(phase)));
       for (int k = 0; k < thick; ++k) points.insert({y + k, h.left + c});
+    }
+  } else if (const char base = accentBase(code); base != 0 && done(base) && !points.empty()) {
+    // A grave or acute letter: its bare letter (the i without its dot) under an accent drawn
+    // as a stroke down to the right (grave) or up to the right (acute) in the box the face's
+    // own accent took, so that the two read apart at the smallest sizes.
+    std::set<Point> letter = pointsOfCode(base);
+    if (base == 'i') {
+      const std::vector<std::set<Point>> marks = marksOf(letter);
+      if (marks.size() > 1) {
+        const std::set<Point>* dot = &marks[0];
+        for (const auto& m : marks)
+          if (boxOf(m).top < boxOf(*dot).top) dot = &m;
+        for (const Point& pt : *dot) letter.erase(pt);
+      }
+    }
+    const Box l = boxOf(letter);
+    std::set<Point> accent;
+    for (const Point& pt : points)
+      if (pt.first < l.top - 0) accent.insert(pt);
+    Box a = boxOf(accent);
+    if (accent.empty() || a.bottom >= l.top) {
+      const int h = std::max(2, (l.bottom - l.top + 1) / 3);
+      a.bottom = l.top - 2, a.top = a.bottom - h + 1;
+      a.left = (l.left + l.right) / 2 - h / 2, a.right = a.left + h;
+    }
+    // At least 3 rows by 4 columns: the two strokes then stand two columns apart at both ends.
+    const int height = std::max(3, a.bottom - a.top + 1), width = std::max(4, a.right - a.left + 1);
+    a.top = a.bottom - height + 1;
+    const bool grave = isGraveLetter(code);
+    points = letter;
+    for (int i = 0; i < height; ++i) {
+      const int step =
+          static_cast<int>(std::lround(static_cast<double>(i) * (width - 2) / (height - 1)));
+      const int x = grave ? a.left + step : a.left + (width - 2) - step;
+      points.insert({a.top + i, x}), points.insert({a.top + i, x + 1});
     }
   } else if ((code == ',' || code == ';') && o.commaTail && !points.empty()) {
     const std::vector<std::set<Point>> marks = marksOf(points);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `library`: packs files into a resource library with the kit's writer (the layout is
 // described there, beside the reader).
 #include <sys/stat.h>

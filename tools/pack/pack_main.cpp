@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillkey-pack: builds and checks the resource libraries the program reads.
 #include <cstdio>
 #include <cstring>

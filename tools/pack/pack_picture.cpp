@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `picture`: PNG -> GIF in the display's colours.
 //
 // --palette 16 maps every pixel to the standard 16 colours, by --dither: "diffuse" (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `preview-font LIB MEMBER TEXT OUT.png`: draws TEXT (one row per line) with a font of a library
 // through the kit's own text routines, white on blue with face 0 as the exercise draws, and
 // writes the drawn area as a PNG, so that an author sees the font as the program shows it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `list` and `extract`, and the library walks that `check` shares.
 #include "pack_read.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading libraries through the kit's reader, for list, extract, preview-font and check.
 #pragma once
 

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text members: exercise texts (117-byte header + body), the title lists of info.ini
 // (fixed 81-byte lines) and the volume catalogue VOLUME.DAT (83-byte records).
 #include <cstring>
 
 #include "pack.h"
 #include "pack_text.h"
+
+#include "kit/layout.h"
 #include "pack_util.h"
 
 namespace {
@@ -71,7 +74,9 @@ bool buildExercise(const std::string& source, const Bytes& text, Bytes& member,
     at += fields[f].width;
   }
 
-  // The body: every run of blanks and line breaks becomes one blank, none at either end.
+  // The body: every run of blanks and line breaks becomes one blank, none at either end. The
+  // letters and signs code page 437 holds (the keyboards beyond the US one type them) are
+  // written in UTF-8 and stored as the code page's bytes.
   std::string body;
   bool pendingBlank = false;
   for (size_t i = 3; i < lines.size(); ++i) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builders of the text members, shared by the writing commands and by `check`.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the quillkey-pack commands: one-line errors, whole-file reads, output
 // files that appear only when complete, 8.3 member names and little-endian fields.
 #pragma once

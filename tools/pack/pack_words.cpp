@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word list of the generated "Weak keys" lesson, made from a ranked word table and the
 // course: each word, most used first, with the number of the first lesson by which all its
 // letters are taught.

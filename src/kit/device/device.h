@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device: the only code that talks to the screen, the keyboard, the mouse and the speaker
 // (files are read and written above it too). Written three times, behind these free
 // functions: sdl.cpp (a real window, input, audio), headless.cpp (scripted input, a virtual

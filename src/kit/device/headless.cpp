@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Headless device: no window and no sound. Input comes from a replay script, time is virtual
 // (it moves only through the script's waits and gaps and the program's own delays and idle
 // polls), and `snap` writes the framebuffer as an indexed PNG. So a run is fast and gives the
@@ -365,6 +366,10 @@ int headlessLastPresent(KitRect* out, int max, bool* paletteChanged) {
   return n;
 }
 
+// The program takes --learner NAME out of the command line before the device reads it.
+static const std::string replayUsage =
+    " (usage: quillkey-replay SCRIPT [--realtime] [--learner NAME])";
+
 int deviceInit(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -375,14 +380,14 @@ int deviceInit(int argc, char** argv) {
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
     } else if (a.size() > 1 && a[0] == '-') {
-      fail(2, "unknown option " + a + " (usage: quillkey-replay SCRIPT [--realtime])");
+      fail(2, "unknown option " + a + replayUsage);
     } else if (dev.scriptPath.empty()) {
       dev.scriptPath = a;
     } else {
-      fail(2, "more than one script given (usage: quillkey-replay SCRIPT [--realtime])");
+      fail(2, "more than one script given" + replayUsage);
     }
   }
-  if (dev.scriptPath.empty()) fail(2, "no script given (usage: quillkey-replay SCRIPT [--realtime])");
+  if (dev.scriptPath.empty()) fail(2, "no script given" + replayUsage);
   std::string text, error;
   if (readReplayScript(dev.scriptPath, &text, &error) != 0) fail(2, error);
   if (parseReplayScript(text, &dev.steps, &error) != 0)

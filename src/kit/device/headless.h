@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the headless device can tell tests and benchmarks about a run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output files of the tools (snapshots, built libraries, extracted members). The bytes appear
 // under the name whole or not at all, through a temporary file that is created exclusively
 // beside the file replaced, so nothing planted under a predictable name can redirect them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Indexed PNG through libpng. libpng reports errors by longjmp, so each function keeps the
 // objects that must be cleaned up outside the jump and touches them only through pointers.
 #include "kit/device/png_writer.h"

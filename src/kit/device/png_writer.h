@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 8-bit indexed PNG files: the framebuffer with its palette, as snapshots and tool output,
 // and the reader the tests and tools use to look at them again.
 #pragma once

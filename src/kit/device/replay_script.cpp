@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replay script parser (the format is described in replay_script.h).
 #include "kit/device/replay_script.h"
 
@@ -180,6 +181,201 @@ std::string quoted(const std::string& s) {
   return out + "\"";
 }
 
+// One line of a script, split: its verb, and either its words (a word starting with # ends
+// them, except the key name of `key #`) or, for `type`, the rest of the line as written after
+// the one separator following the verb.
+struct ScriptLine {
+  std::string verb;
+  std::vector<std::string> args;
+  std::string rest;
+};
+
+// False for a blank line and a comment.
+bool splitLine(std::string raw, ScriptLine* out) {
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  const std::string body = trim(raw);
+  if (body.empty() || body[0] == '#') return false;
+  const size_t cut = body.find_first_of(" \t");
+  *out = ScriptLine{};
+  out->verb = body.substr(0, cut);
+  if (cut == std::string::npos) return true;
+  const std::string after = raw.substr(raw.find(out->verb) + out->verb.size());
+  if (out->verb == "type") {
+    out->rest = after.substr(1);
+    return true;
+  }
+  for (const std::string& w : words(after)) {
+    if (w[0] == '#' && !(out->verb == "key" && out->args.empty())) break;
+    out->args.push_back(w);
+  }
+  return true;
+}
+
+// What the lines so far leave for the next: the gap after each key, and the script's own time
+// at its longest.
+struct ParseState {
+  uint32_t gap = replayDefaultGapMs;
+  uint64_t spent = 0;
+};
+
+// Each verb fills its step (and the state) from its line: "" or what is wrong with the line.
+using VerbParser = std::string (*)(const ScriptLine&, ParseState&, ReplayStep&);
+
+std::string parseWaitOrGap(const ScriptLine& l, ParseState& state, ReplayStep& step) {
+  long ms = 0;
+  if (l.args.size() != 1 || !number(l.args[0], 0, maxMs, &ms))
+    return l.verb + " needs one number of milliseconds";
+  step.op = l.verb == "wait" ? ReplayOp::Wait : ReplayOp::Gap;
+  step.ms = static_cast<uint32_t>(ms);
+  if (step.op == ReplayOp::Wait)
+    state.spent += step.ms;
+  else
+    state.gap = step.ms;
+  return "";
+}
+
+std::string parseKey(const ScriptLine& l, ParseState& state, ReplayStep& step) {
+  std::vector<std::string> args = l.args;
+  long repeat = 1;
+  if (args.size() == 2 && args[1].size() > 1 && args[1][0] == 'x' &&
+      number(args[1].substr(1), 1, maxRepeat, &repeat)) {
+    args.pop_back();
+  }
+  if (args.size() != 1) return "key needs one key name, optionally followed by xN";
+  if (!keyByName(args[0], &step)) return "unknown key " + quoted(args[0]);
+  step.op = ReplayOp::Key;
+  step.repeat = static_cast<uint32_t>(repeat);
+  state.spent += static_cast<uint64_t>(state.gap) * step.repeat;
+  return "";
+}
+
+std::string parseType(const ScriptLine& l, ParseState& state, ReplayStep& step) {
+  const std::string& text = l.rest;
+  if (text.empty()) return "type needs some text";
+  // One step for the whole line, its keys worked out as they are pressed: a step per
+  // character would cost a hundred times the script's size.
+  for (size_t i = 0; i < text.size(); ++i) {
+    ReplayStep k;
+    if (!printableKey(static_cast<uint8_t>(text[i]), &k))
+      return "type can only type printable US-keyboard characters, not " +
+             quoted(text.substr(i, 1));
+  }
+  step.op = ReplayOp::Key;
+  step.text = text;
+  step.repeat = static_cast<uint32_t>(text.size());
+  replayKeyPress(step, 0, &step);
+  state.spent += static_cast<uint64_t>(state.gap) * text.size();
+  return "";
+}
+
+std::string parseMoveOrClick(const ScriptLine& l, ParseState& state, ReplayStep& step) {
+  const std::vector<std::string>& args = l.args;
+  const bool click = l.verb == "click";
+  const bool right = click && args.size() == 3 && args[2] == "right";
+  const bool left = click && args.size() == 3 && args[2] == "left";
+  long x = 0, y = 0;
+  if ((args.size() != 2 && !right && !left) || !number(args[0], 0, replayWorldWidth, &x) ||
+      !number(args[1], 0, replayWorldHeight, &y))
+    return l.verb + " needs X (0..1024) and Y (0..768)" +
+           (click ? std::string(", optionally right") : "");
+  step.op = click ? ReplayOp::Click : ReplayOp::Move;
+  step.x = static_cast<int>(x);
+  step.y = static_cast<int>(y);
+  step.button = right ? 1 : 0;
+  if (click) state.spent += replayClickHoldMs + state.gap;
+  return "";
+}
+
+std::string parseWheel(const ScriptLine& l, ParseState& state, ReplayStep& step) {
+  const std::vector<std::string>& args = l.args;
+  const bool down = args.size() == 1 && !args[0].empty() && args[0][0] != '-';
+  long n = 0;
+  if (args.size() != 1 || !number(down ? args[0] : args[0].substr(1), 1, 100, &n))
+    return "wheel needs a number of steps, -100..100 and not 0";
+  step.op = ReplayOp::Wheel;
+  step.steps = static_cast<int>(down ? n : -n);
+  state.spent += state.gap;
+  return "";
+}
+
+std::string parseSnap(const ScriptLine& l, ParseState& state, ReplayStep& step) {
+  const std::vector<std::string>& args = l.args;
+  if (args.size() != 1 || args[0].size() < 5 ||
+      args[0].compare(args[0].size() - 4, 4, ".png") != 0)
+    return "snap needs one file name ending in .png";
+  step.op = ReplayOp::Snap;
+  step.file = args[0];
+  state.spent += replaySnapGiveUpMs;
+  return "";
+}
+
+std::string parseDate(const ScriptLine& l, ParseState&, ReplayStep& step) {
+  if (l.args.size() != 2 || !parseDateTime(l.args[0], l.args[1], &step.epochMs))
+    return "date needs a date and a time, YYYY-MM-DD HH:MM (UTC)";
+  step.op = ReplayOp::Date;
+  return "";
+}
+
+// A physical key by its scan code: [Shift+][AltGr+]SCAN [xN].
+std::string parsePress(const ScriptLine& l, ParseState& state, ReplayStep& step) {
+  std::vector<std::string> args = l.args;
+  long repeat = 1;
+  if (args.size() == 2 && args[1].size() > 1 && args[1][0] == 'x' &&
+      number(args[1].substr(1), 1, maxRepeat, &repeat)) {
+    args.pop_back();
+  }
+  std::string name = args.size() == 1 ? args[0] : "";
+  uint16_t mods = 0;
+  for (bool more = true; more;) {
+    more = false;
+    if (name.compare(0, 6, "Shift+") == 0) mods |= kitModShift, name.erase(0, 6), more = true;
+    if (name.compare(0, 6, "AltGr+") == 0) mods |= kitModAltGr, name.erase(0, 6), more = true;
+  }
+  char* end = nullptr;
+  const unsigned long scan = name.empty() ? 0 : std::strtoul(name.c_str(), &end, 16);
+  if (args.size() != 1 || name.empty() || *end != '\0' || scan == 0 || scan > 0x58)
+    return "press needs a scan code (hexadecimal), optionally Shift+ AltGr+ before it and xN "
+           "after it";
+  step.op = ReplayOp::Key;
+  step.physical = true;
+  step.pcScan = static_cast<uint8_t>(scan);
+  step.mods = mods;
+  step.repeat = static_cast<uint32_t>(repeat);
+  state.spent += static_cast<uint64_t>(state.gap) * step.repeat;
+  return "";
+}
+
+std::string parseKeyboard(const ScriptLine& l, ParseState&, ReplayStep& step) {
+  if (l.args.size() != 1) return "keyboard needs the path of a layout file";
+  step.op = ReplayOp::Keyboard;
+  step.file = l.args[0];
+  return "";
+}
+
+std::string parseClose(const ScriptLine& l, ParseState&, ReplayStep& step) {
+  if (!l.args.empty()) return "close takes no arguments";
+  step.op = ReplayOp::Close;
+  return "";
+}
+
+struct Verb {
+  const char* name;
+  VerbParser parse;
+};
+const Verb verbs[] = {
+    {"wait", parseWaitOrGap}, {"gap", parseWaitOrGap},     {"key", parseKey},
+    {"type", parseType},      {"move", parseMoveOrClick}, {"click", parseMoveOrClick},
+    {"wheel", parseWheel},    {"snap", parseSnap},         {"date", parseDate},
+    {"close", parseClose},    {"press", parsePress},       {"keyboard", parseKeyboard},
+};
+
+// One line into its step: "" or what is wrong with it.
+std::string parseLine(const ScriptLine& l, ParseState& state, ReplayStep& step) {
+  for (const Verb& v : verbs)
+    if (l.verb == v.name) return v.parse(l, state, step);
+  return "unknown command " + quoted(l.verb);
+}
+
 }  // namespace
 
 void replayKeyPress(const ReplayStep& step, uint32_t press, ReplayStep* key) {
@@ -199,192 +395,30 @@ int replayToPixels(int v, int size, int worldSize) {
 
 int16_t parseReplayScript(const std::string& text, std::vector<ReplayStep>* steps,
                           std::string* error) {
+  ParseState state;
   size_t pos = 0;
-  int line = 0;
-  uint32_t gap = replayDefaultGapMs;
-  uint64_t spent = 0;  // the script's own time so far, at its longest
-  while (pos <= text.size()) {
+  for (int line = 1; pos <= text.size(); ++line) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    std::string raw = text.substr(pos, end - pos);
+    const std::string raw = text.substr(pos, end - pos);
     pos = end + 1;
-    ++line;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-
-    std::string body = trim(raw);
-    if (body.empty() || body[0] == '#') {
-      if (end == text.size()) break;
-      continue;
-    }
-    size_t cut = body.find_first_of(" \t");
-    std::string verb = body.substr(0, cut);
-    // `type` types the rest of the line as written, after the one separator following the
-    // verb; the other verbs take words, and a word starting with # ends them (except the key
-    // name of `key #`).
-    std::string rest;
-    std::vector<std::string> args;
-    if (cut != std::string::npos) {
-      std::string after = raw.substr(raw.find(verb) + verb.size());
-      if (verb == "type") {
-        rest = after.substr(1);
-      } else {
-        for (const std::string& w : words(after)) {
-          if (w[0] == '#' && !(verb == "key" && args.empty())) break;
-          args.push_back(w);
-        }
-      }
-    }
+    ScriptLine l;
+    if (!splitLine(raw, &l)) continue;
     ReplayStep step;
     step.line = line;
-    long a = 0, b = 0;
-
-    if (verb == "wait" || verb == "gap") {
-      if (args.size() != 1 || !number(args[0], 0, maxMs, &a)) {
-        *error = at(line, verb + " needs one number of milliseconds");
-        return -1;
-      }
-      step.op = verb == "wait" ? ReplayOp::Wait : ReplayOp::Gap;
-      step.ms = static_cast<uint32_t>(a);
-      steps->push_back(step);
-      if (step.op == ReplayOp::Wait)
-        spent += step.ms;
-      else
-        gap = step.ms;
-    } else if (verb == "key") {
-      long repeat = 1;
-      if (args.size() == 2 && args[1].size() > 1 && args[1][0] == 'x' &&
-          number(args[1].substr(1), 1, maxRepeat, &repeat)) {
-        args.pop_back();
-      }
-      if (args.size() != 1) {
-        *error = at(line, "key needs one key name, optionally followed by xN");
-        return -1;
-      }
-      if (!keyByName(args[0], &step)) {
-        *error = at(line, "unknown key " + quoted(args[0]));
-        return -1;
-      }
-      step.op = ReplayOp::Key;
-      step.repeat = static_cast<uint32_t>(repeat);
-      steps->push_back(step);
-      spent += static_cast<uint64_t>(gap) * step.repeat;
-    } else if (verb == "press") {
-      long repeat = 1;
-      if (args.size() == 2 && args[1].size() > 1 && args[1][0] == 'x' &&
-          number(args[1].substr(1), 1, maxRepeat, &repeat)) {
-        args.pop_back();
-      }
-      std::string name = args.size() == 1 ? args[0] : "";
-      uint16_t mods = 0;
-      for (bool more = true; more;) {
-        more = false;
-        if (name.compare(0, 6, "Shift+") == 0) mods |= kitModShift, name.erase(0, 6), more = true;
-        if (name.compare(0, 6, "AltGr+") == 0) mods |= kitModAltGr, name.erase(0, 6), more = true;
-      }
-      char* end = nullptr;
-      const unsigned long scan = name.empty() ? 0 : std::strtoul(name.c_str(), &end, 16);
-      if (args.size() != 1 || name.empty() || *end != '\0' || scan == 0 || scan > 0x58) {
-        *error = at(line, "press needs a scan code (hexadecimal), optionally Shift+ AltGr+ "
-                          "before it and xN after it");
-        return -1;
-      }
-      step.op = ReplayOp::Key;
-      step.physical = true;
-      step.pcScan = static_cast<uint8_t>(scan);
-      step.mods = mods;
-      step.repeat = static_cast<uint32_t>(repeat);
-      steps->push_back(step);
-      spent += static_cast<uint64_t>(gap) * step.repeat;
-    } else if (verb == "keyboard") {
-      if (args.size() != 1) {
-        *error = at(line, "keyboard needs the path of a layout file");
-        return -1;
-      }
-      step.op = ReplayOp::Keyboard;
-      step.file = args[0];
-      steps->push_back(step);
-    } else if (verb == "type") {
-      if (rest.empty()) {
-        *error = at(line, "type needs some text");
-        return -1;
-      }
-      // One step for the whole line, its keys worked out as they are pressed: a step per
-      // character would cost a hundred times the script's size.
-      for (size_t i = 0; i < rest.size(); ++i) {
-        ReplayStep k;
-        if (!printableKey(static_cast<uint8_t>(rest[i]), &k)) {
-          *error = at(line, "type can only type printable US-keyboard characters, not " +
-                                quoted(rest.substr(i, 1)));
-          return -1;
-        }
-      }
-      step.op = ReplayOp::Key;
-      step.text = rest;
-      step.repeat = static_cast<uint32_t>(rest.size());
-      replayKeyPress(step, 0, &step);
-      steps->push_back(step);
-      spent += static_cast<uint64_t>(gap) * rest.size();
-    } else if (verb == "move" || verb == "click") {
-      bool right = verb == "click" && args.size() == 3 && args[2] == "right";
-      bool left = verb == "click" && args.size() == 3 && args[2] == "left";
-      if ((args.size() != 2 && !right && !left) || !number(args[0], 0, replayWorldWidth, &a) ||
-          !number(args[1], 0, replayWorldHeight, &b)) {
-        *error = at(line, verb + " needs X (0..1024) and Y (0..768)" +
-                              (verb == "click" ? std::string(", optionally right") : ""));
-        return -1;
-      }
-      step.op = verb == "move" ? ReplayOp::Move : ReplayOp::Click;
-      step.x = static_cast<int>(a);
-      step.y = static_cast<int>(b);
-      step.button = right ? 1 : 0;
-      steps->push_back(step);
-      if (step.op == ReplayOp::Click) spent += replayClickHoldMs + gap;
-    } else if (verb == "wheel") {
-      const bool down = args.size() == 1 && !args[0].empty() && args[0][0] != '-';
-      if (args.size() != 1 || !number(down ? args[0] : args[0].substr(1), 1, 100, &a)) {
-        *error = at(line, "wheel needs a number of steps, -100..100 and not 0");
-        return -1;
-      }
-      step.op = ReplayOp::Wheel;
-      step.steps = static_cast<int>(down ? a : -a);
-      steps->push_back(step);
-      spent += gap;
-    } else if (verb == "snap") {
-      if (args.size() != 1 || args[0].size() < 5 ||
-          args[0].compare(args[0].size() - 4, 4, ".png") != 0) {
-        *error = at(line, "snap needs one file name ending in .png");
-        return -1;
-      }
-      step.op = ReplayOp::Snap;
-      step.file = args[0];
-      steps->push_back(step);
-      spent += replaySnapGiveUpMs;
-    } else if (verb == "date") {
-      if (args.size() != 2 || !parseDateTime(args[0], args[1], &step.epochMs)) {
-        *error = at(line, "date needs a date and a time, YYYY-MM-DD HH:MM (UTC)");
-        return -1;
-      }
-      step.op = ReplayOp::Date;
-      steps->push_back(step);
-    } else if (verb == "close") {
-      if (!args.empty()) {
-        *error = at(line, "close takes no arguments");
-        return -1;
-      }
-      step.op = ReplayOp::Close;
-      steps->push_back(step);
-    } else {
-      *error = at(line, "unknown command " + quoted(verb));
+    const std::string wrong = parseLine(l, state, step);
+    if (!wrong.empty()) {
+      *error = at(line, wrong);
       return -1;
     }
+    steps->push_back(step);
     // The device keeps time in 32-bit milliseconds; a script longer than its share of them is
     // refused rather than left to wrap the clock.
-    if (spent > replayMaxScriptMs) {
+    if (state.spent > replayMaxScriptMs) {
       *error = at(line, "the script's waits, gaps, clicks and snapshots pass " +
                             std::to_string(replayMaxScriptMs) + " ms (about 24 days) here");
       return -1;
     }
-    if (end == text.size()) break;
   }
   return 0;
 }

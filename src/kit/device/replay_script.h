@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replay script: what a scripted user does, line by line.
 //
 //   wait MS             nothing happens for MS milliseconds

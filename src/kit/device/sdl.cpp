@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL2 device: a real window, the keyboard, the mouse and a square-wave speaker.
 //
 // Platform: a Linux desktop through SDL2 (2.0.18 or later), tuned for X11; Wayland through

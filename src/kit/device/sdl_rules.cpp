@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL device's pure rules: no window, no event queue, only SDL's key and modifier names.
 #include "kit/device/sdl_rules.h"
 

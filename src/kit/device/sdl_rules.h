@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL device's pure rules, built and tested without a window: the PC scan code of each
 // physical key, the pairing of a key-down with the text event that follows it (one press is
 // one keystroke with the physical key's scan code and the layout's character), the letterbox

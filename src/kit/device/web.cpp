@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Browser device: a <canvas> in a page, the page's keyboard and mouse, a Web Audio square tone,
 // the learner's folder in the browser's storage.
 //
@@ -93,7 +94,6 @@ void learnKeyChar(const EmscriptenKeyboardEvent* e) {
   if (scan != 0 && scan < 128 && c >= 0x20) learnedKeyChars[scan] = c;
 }
 
-
 // Cmd (Meta) with a key is the system's or the browser's shortcut, never a keystroke.
 bool isSystemShortcut(const EmscriptenKeyboardEvent* e) { return e->metaKey; }
 
@@ -112,8 +112,8 @@ bool tabIsThePage(const EmscriptenKeyboardEvent* e) {
 }
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
-  learnKeyChar(e);
   if (isSystemShortcut(e) || tabIsThePage(e)) return EM_FALSE;
+  learnKeyChar(e);
   const bool altEnter = e->altKey && (std::strcmp(e->code, "Enter") == 0 ||
                                       std::strcmp(e->code, "NumpadEnter") == 0);
   if (std::strcmp(e->code, "F11") == 0 || altEnter) {  // the page's own keys

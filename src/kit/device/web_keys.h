@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser device's key rules. KeyboardEvent.code names the physical key by the USB HID
 // usage that SDL's scan codes number, so a press goes through the window device's table
 // (sdl_rules.h) to the same PC scan code; KeyboardEvent.key carries the layout's character in

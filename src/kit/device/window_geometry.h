@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pure rules of the window device's geometry, tested alone: where the first window of a mode
 // goes and how large it is, and how the frame is resampled into a box smaller than itself.
 #pragma once
