@@ -57,6 +57,12 @@ std::vector<PreferenceRow> preferenceTable = {
     {"keyboard", PreferenceFile::ini, 0, {{0, "system", " Same as this computer "}}, 0,
      "  Keyboard", "The keyboard drawn, fingered and typed: this computer's, or another",
      "Keyboard", choicePrompt, &Preferences::keyboard},
+    // The lessons of the keyboard in use: the course in its language (the hand-written one on
+    // the US and UK keyboards), or the English course made for it.
+    {"course", PreferenceFile::ini, 0,
+     {{0, "keyboard", " In the keyboard's language "}, {1, "english", " In English "}}, 0,
+     "  Course", "The lessons of the keyboard in use: in its language, or in English",
+     "Course", choicePrompt, &Preferences::course},
 };
 }  // namespace
 

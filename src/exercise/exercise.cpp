@@ -11,6 +11,7 @@
 #include "app/error_report.h"
 #include "app/libraries.h"
 #include "app/pointer.h"
+#include "data/courses.h"
 #include "data/figures.h"
 #include "data/journal.h"
 #include "data/learner.h"
@@ -426,7 +427,8 @@ void recordInJournal(const Exercise& e, bool finished, const UserRecord& counted
   j.member = e.fileName;
   // A Test names its passage.
   j.title = e.kind == kindTest ? std::string("Test: ") + e.passage : std::string(e.title);
-  j.volume = e.kind == kindLesson ? 0 : volumeNumber(ctx);
+  // A lesson's row names its course there: the ticks and best figures are the course's.
+  j.volume = e.kind == kindLesson ? courseNumber(ctx.libLesson.fileName) : volumeNumber(ctx);
   j.typeMode = preferences().typeMode;
   j.typingFont = typesInChosenFont() ? typingFontName(preferences()) : "";
   j.seconds = k.elapsed;
