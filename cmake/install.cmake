@@ -55,6 +55,16 @@ foreach(size 48 64 128)
 endforeach()
 add_custom_target(quillkey-icons ALL DEPENDS ${QK_ICON_PNGS})
 
+# The copyright file of a Debian package whose files our content was made from, into `folder`.
+function(qk_install_copyright package folder)
+  if(EXISTS /usr/share/doc/${package}/copyright)
+    install(FILES /usr/share/doc/${package}/copyright
+      DESTINATION ${QK_DOC_DIR}/${folder} RENAME ${package}.copyright)
+  else()
+    message(WARNING "install: /usr/share/doc/${package}/copyright not found; its licence is not installed")
+  endif()
+endfunction()
+
 # Licences: ours, the ROM font's, and the copyright file of every font package the typing
 # and title fonts were rasterised from.
 install(FILES ${QK_PACKAGING}/copyright DESTINATION ${QK_DOC_DIR})
@@ -78,14 +88,16 @@ if(EXISTS ${QK_FONT_TABLE})
   endforeach()
   list(REMOVE_DUPLICATES qk_font_packages)
   foreach(package IN LISTS qk_font_packages)
-    if(EXISTS /usr/share/doc/${package}/copyright)
-      install(FILES /usr/share/doc/${package}/copyright
-        DESTINATION ${QK_DOC_DIR}/fonts RENAME ${package}.copyright)
-    else()
-      message(WARNING "install: /usr/share/doc/${package}/copyright not found; its licence is not installed")
-    endif()
+    qk_install_copyright(${package} fonts)
   endforeach()
 endif()
+
+# The word tables' sources, and the copyright file of each Debian word list they were made from.
+set(QK_WORD_SOURCES ${PROJECT_SOURCE_DIR}/content/words/sources.tsv)
+install(FILES ${QK_WORD_SOURCES} DESTINATION ${QK_DOC_DIR} RENAME words-sources.tsv)
+foreach(package wbritish wngerman wfrench wspanish witalian)
+  qk_install_copyright(${package} words)
+endforeach()
 
 # ---- Debian package --------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)

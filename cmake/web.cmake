@@ -45,6 +45,10 @@ file(GLOB web_content LIST_DIRECTORIES false
 if(NOT web_content)
   message(FATAL_ERROR "No content libraries in ${QUILLKEY_CONTENT_DIR}: build the desktop first")
 endif()
+# The English courses made for keyboards of another language, and for the US and UK keyboards
+# (which have the hand-written one), stay with the desktop program: 0.7 MB less to download.
+# In the browser, Option's Course "In English" then gives the hand-written course.
+list(FILTER web_content EXCLUDE REGEX "/C(DE|CH|FR|ES|IT|US|GB)EN\\.GXL$")
 set(content_dir ${CMAKE_BINARY_DIR}/content)
 set(content_stamp ${CMAKE_BINARY_DIR}/content.stamp)
 add_custom_command(OUTPUT ${content_stamp}

@@ -36,6 +36,9 @@ PY
   "$build/quillkey-pack" ini "$dir/src/info.ini" "$dir/src/INFO.INI" >/dev/null
   "$build/quillkey-pack" library "$dir/LESSON.GXL" "$dir/src/INFO.INI" "$dir/src/LES001.TXT" \
     >/dev/null
+  # Each keyboard takes its own course (docs/courses.md): the same lesson under those names,
+  # found in the learner's folder before the build's.
+  for course in LESSONGB CDVORAEN CDEDE; do cp "$dir/LESSON.GXL" "$dir/$course.GXL"; done
 }
 
 # runLesson NAME TEXT INI NO KEYS...: the lesson typed by X key codes in a fresh learner's

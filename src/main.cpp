@@ -17,11 +17,13 @@
 #include "app/instance_lock.h"
 #include "app/learners.h"
 #include "app/texts.h"
+#include "data/courses.h"
 #include "data/journal.h"
 #include "data/learner.h"
 #include "data/learner_summary.h"
 #include "data/user_record.h"
 #include "data/own_texts.h"
+#include "data/title_index.h"
 #include "data/volumes.h"
 #include "keyboard/keyboard.h"
 #include "exercise/exercise.h"
@@ -127,6 +129,7 @@ bool claimLearner(AppContext& ctx, bool introduction) {
   if (claimLearnerFiles() != 0) return false;
   if (!menuLearnerName.empty()) rememberLastLearner(defaultDataDirectory(), dataDirectory());
   reportLearnerProblems();
+  useKeyboardCourse(ctx, keyboardKeyLayout().id, preferences().course == 1);
   if (introduction && showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
   addOwnTexts(volumes);  // the learner's TEXTS folder, when there is one: "My Texts"
@@ -257,6 +260,10 @@ Ending mainLoop(AppContext& ctx) {
     // shown the computer's to be another than the one first found.
     findSystemKeyboard();
     applyKeyboardChoice(preferences().keyboard);
+    // ... and with it another course, whose titles the Lesson list shows from now on.
+    if (useKeyboardCourse(ctx, keyboardKeyLayout().id, preferences().course == 1) && pass > 0 &&
+        readTitleIndex(ctx, lessonTitles, practiceTitles) != 0)
+      return Ending::LeaveFailed;
     if (choice == menuFailed) return Ending::Failure;
     if (choice == menuLeaveAfterFailure) return Ending::LeaveFailed;
     if (choice == menuSwitchLearner) return Ending::Switch;

@@ -676,7 +676,7 @@ TEST(DataJournal, TheQuickQueriesGiveTheFiguresOfTheWholeTable) {
     ASSERT_EQ(recordExercise(o.j, e, nullptr), 0);
   }
   JournalStatement whole(o.j.db,
-      "SELECT kind, CASE WHEN kind = 1 THEN 0 ELSE volume END AS vol, member,"
+      "SELECT kind, volume AS vol, member,"  // a lesson's volume is its course
       " IFNULL(MAX(CASE WHEN finished THEN wpm END), 0),"
       " IFNULL(MAX(CASE WHEN finished THEN accuracy END), 0), MAX(finished), COUNT(*)"
       " FROM exercise WHERE kind IN (1, 2) GROUP BY kind, vol, member ORDER BY kind, vol, member");

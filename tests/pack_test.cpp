@@ -780,7 +780,7 @@ TEST(PackText, ExerciseRefusalsNameFileAndLine) {
       {"T\nD\nBAD NAME.GIF\nbody", "src.txt:3:"},
       {"T\nD\n\nfirst line\nsecond\tline", "src.txt:5:"},
       {"T\nD\n\nit\xE2\x80\x99s curly", "src.txt:4:"},
-      {"Caf\xC3\xA9\nD\n\nbody", "src.txt:1:"},
+      {"5 \xE2\x82\xAC\nD\n\nbody", "src.txt:1:"},  // the euro sign: not in code page 437
       {"T\nD\n\n   \n\n", "src.txt:4:"},
       {"T\nD\n", "src.txt:4:"},
   };
@@ -793,8 +793,20 @@ TEST(PackText, ExerciseRefusalsNameFileAndLine) {
   }
 }
 
-// A body's letters of code page 437, written in UTF-8, are stored as the code page's bytes;
-// the header keeps to ASCII (the refusals above), and a character the code page lacks is named.
+// A character code page 437 has comes out as its byte there, in the header and in the text.
+TEST(PackText, ExerciseCharactersOfCodePage437BecomeItsBytes) {
+  TempDir dir;
+  writeText(dir.file("src.txt"), "Caf\xC3\xA9\nPrices in \xC2\xA3\n\n\xC2\xA3" "5 f\xC3\xBC" "r\n");
+  ASSERT_EQ(pack(dir, {"exercise", "src.txt", "OUT.TXT"}).status, 0);
+  const std::string member = slurp(dir.file("OUT.TXT"));
+  ASSERT_EQ(member.size(), 117u + 6u);
+  EXPECT_EQ(member.substr(0, 5), "Caf\x82" + std::string(1, '\0'));
+  EXPECT_EQ(member.substr(25, 11), "Prices in \x9c");
+  EXPECT_EQ(member.substr(117), "\x9c" "5 f\x81r");
+}
+
+// A body's letters of code page 437, written in UTF-8, are stored as the code page's bytes, and
+// a character the code page lacks is named with its place.
 TEST(PackText, ExerciseBodyTakesCodePage437) {
   TempDir dir;
   writeText(dir.file("src.txt"), "T\nD\n\nStra\xC3\x9F" "e \xC3\xA4 \xC2\xA3" "5");
@@ -993,18 +1005,37 @@ TEST(PackWords, WordsGetTheLessonThatTeachesTheirLastLetter) {
   writeText(dir.file("les001.txt"), "Keys Q and X\nNew keys\n\nfff jjj fj\n");
   writeText(dir.file("les002.txt"), "Keys\nNew keys\n\ndad sad lad\n");
   writeText(dir.file("les003.txt"), "Keys\nNew keys\nPIC.GIF\nit is tea\n");
+  // The table's order (most used first) is kept, a word once; a capital, an apostrophe, a
+  // letter no lesson brings and a word too short or too long leave a word out.
   writeText(dir.file("dict"),
             "sad\nfad\nsad\njest\nidea\nJeff\nfj's\nd\nsaladsalad\nquit\ncaf\xc3\xa9\nfij\n");
   const PackRun r = pack(dir, {"words", "dict", "WORDS.LST", "les001.txt", "les002.txt",
                                "les003.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(slurp(dir.file("WORDS.LST")), "02 fad\n03 fij\n03 idea\n03 jest\n02 sad\n");
-  // The words left out: whole words, and every word that starts with a stem.
-  writeText(dir.file("out.lst"), "# comment\nsad\nje*\n");
+  EXPECT_EQ(slurp(dir.file("WORDS.LST")), "02 sad\n02 fad\n03 jest\n03 idea\n03 fij\n");
+  // The words left out: whole words, and every word that starts with a stem, in any case.
+  writeText(dir.file("out.lst"), "# comment\nSad\nje*\n");
   const PackRun left = pack(dir, {"words", "dict", "LEFT.LST", "--leave-out", "out.lst",
                                   "les001.txt", "les002.txt", "les003.txt"});
   ASSERT_EQ(left.status, 0) << left.err;
-  EXPECT_EQ(slurp(dir.file("LEFT.LST")), "02 fad\n03 fij\n03 idea\n");
+  EXPECT_EQ(slurp(dir.file("LEFT.LST")), "02 fad\n03 idea\n03 fij\n");
+  // Letters beyond ASCII come as code page 437 once a lesson brings them (here in its own
+  // bytes), capitals too; the leave-out list matches them without regard to case.
+  writeText(dir.file("les004.txt"), "Umlaute\nNeu\n\n\x84\x84 \x94\x94 \x81\x81 \xe1 J\n");
+  writeText(dir.file("de"), "f\xc3\xbc\xc3\x9f\nJ\xc3\xa4ger\n\xc3\xb6" "de\nd\xc3\xb6" "ff\n");
+  writeText(dir.file("de-out.lst"), "\xc3\x96" "DE\n");
+  const PackRun de = pack(dir, {"words", "de", "DE.LST", "--leave-out", "de-out.lst",
+                                "les001.txt", "les002.txt", "les003.txt", "les004.txt"});
+  ASSERT_EQ(de.status, 0) << de.err;
+  EXPECT_EQ(slurp(dir.file("DE.LST")), "04 f\x81\xe1\n04 d\x94" "ff\n");
+  // After the table's first 10,000 words a line "--" ends the everyday words.
+  std::string big;
+  for (int i = 0; i < 10000; ++i) big += "quiz\n";
+  for (int i = 0; i < 10000; ++i) big += "q" + std::to_string(i) + "\n";
+  writeText(dir.file("big"), "sad\n" + big.substr(5) + "fad\n");
+  const PackRun wide = pack(dir, {"words", "big", "BIG.LST", "les001.txt", "les002.txt"});
+  ASSERT_EQ(wide.status, 0) << wide.err;
+  EXPECT_EQ(slurp(dir.file("BIG.LST")), "02 sad\n--\n02 fad\n");
   // A dictionary of which the course can type nothing is refused, and nothing is written.
   writeText(dir.file("none"), "quiz\nXerxes\n");
   const PackRun none = pack(dir, {"words", "none", "NONE.LST", "les001.txt"});

@@ -12,6 +12,7 @@
 
 #include "data/journal.h"
 #include "keyboard/keyboard.h"
+#include "support/journal_rows.h"
 #include "support/robust_replay.h"
 
 namespace {
@@ -184,15 +185,8 @@ TEST(ProgressPages, ByDayAlwaysLabelsTheLastDay) {
   app.writeSettingsFile(inMode(40));
   ASSERT_EQ(openJournal(journal, app.file("JOURNAL.DB")), 0);
   for (const char* day : {"2026-03-01", "2026-04-20", "2026-05-10", "2026-05-12", "2026-05-14"}) {
-    JournalExercise e;
-    e.started = e.ended = std::string(day) + "T10:00:00.000Z";
-    e.kind = kindLesson;
-    e.member = e.title = "les001.txt";
-    e.seconds = 60;
-    e.keys = 200;
-    e.speedWpm = 40;
-    e.accuracy = 100;
-    e.finished = true;
+    const JournalExercise e =
+        finishedLessonRow(std::string(day) + "T10:00:00.000Z", "les001.txt", 200, 40);
     ASSERT_EQ(recordExercise(journal, e, nullptr), 0);
   }
   closeJournal(journal);

@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <strings.h>
+#include <vector>
 
+#include "data/courses.h"
 #include "data/journal.h"
 #include "keyboard/keyboard.h"
 #include "stats/progress.h"
 #include "support/fixtures.h"
+#include "support/journal_rows.h"
 
 namespace {
 
@@ -83,10 +88,10 @@ TEST(StatsProgress, WeakestKeysTakeDigitsAndSymbolsByTheirKeys) {
 }
 
 TEST(StatsProgress, WeakKeysLessonDrillsEveryKindOfKeyInTaughtWords) {
-  // Words by the lesson that makes them typable; a damaged line and a word with a capital
-  // never reach the text.
+  // Words by the lesson that makes them typable; a damaged line (a number, a digit in the
+  // word) never reaches the text.
   const std::string list =
-      "05 tide\n05 side\n08 rust\n08 tune\n12 wry\n30 jazz\nxx bad\n05 Kid\n05 ok\n";
+      "05 tide\n05 side\n08 rust\n08 tune\n12 wry\n30 jazz\nxx bad\n05 K1d\n05 ok\n";
   const WordSource words{list.data(), static_cast<int32_t>(list.size()), 8};
   struct Case {
     std::string chars;
@@ -110,7 +115,7 @@ TEST(StatsProgress, WeakKeysLessonDrillsEveryKindOfKeyInTaughtWords) {
         text.find(c.mustHave.substr(0, bar)) != std::string::npos ||
         (bar != std::string::npos && text.find(c.mustHave.substr(bar + 1)) != std::string::npos);
     EXPECT_TRUE(found) << c.mustHave << " in " << text;
-    for (const char* never : {"wry", "jazz", "bad", "Kid"})
+    for (const char* never : {"wry", "jazz", "bad", "K1d"})
       EXPECT_EQ(text.find(never), std::string::npos) << never;
     for (unsigned char ch : text) EXPECT_TRUE(ch >= 32 && ch <= 126);
     EXPECT_EQ(text.find("  "), std::string::npos);
@@ -126,6 +131,97 @@ TEST(StatsProgress, WeakKeysLessonDrillsEveryKindOfKeyInTaughtWords) {
   makeWeakKeysLesson(chars, 2, WordSource{nullptr, 0, 0}, 3, a);
   const std::string keysAlone = body(a);
   EXPECT_GE(std::count(keysAlone.begin(), keysAlone.end(), 'k'), 10);
+}
+
+// The lessons of the course in use only: the ticks, the best figures and the highest lesson
+// finished of another course (another keyboard's) stay with it.
+TEST(StatsProgress, ReadsTheLessonsOfTheCourseInUse) {
+  fixtures::TempDir dir;
+  ASSERT_EQ(openJournal(journal, dir.file("JOURNAL.DB")), 0);
+  const int german = courseNumber("CDEDE.GXL");
+  ASSERT_GT(german, 0);
+  struct Row {
+    const char* started;
+    const char* member;
+    int course;
+  };
+  const Row rows[] = {{"2026-03-01T12:00:00.000Z", "les003.txt", 0},
+                      {"2026-03-02T12:00:00.000Z", "les009.txt", german}};
+  for (const Row& r : rows) {
+    const JournalExercise e = finishedLessonRow(r.started, r.member, 300, 20, r.course);
+    ASSERT_EQ(recordExercise(journal, e, nullptr), 0);
+  }
+  struct Case {
+    const char* library;
+    int16_t lastLesson;
+    const char* member;
+  };
+  const Case cases[] = {{"LESSON.GXL", 3, "les003.txt"},
+                        {"LESSONGB.GXL", 3, "les003.txt"},
+                        {"CDEDE.GXL", 9, "les009.txt"},
+                        {"CFRFR.GXL", 0, ""}};
+  for (const Case& c : cases) {
+    AppContext ctx{};
+    std::snprintf(ctx.libLesson.fileName, sizeof ctx.libLesson.fileName, "%s", c.library);
+    static ProgressData d;
+    loadProgressData(ctx, d);
+    EXPECT_EQ(d.lastLesson, c.lastLesson) << c.library;
+    ASSERT_EQ(d.memberCount, c.member[0] != '\0' ? 1 : 0) << c.library;
+    if (d.memberCount == 1) {
+      EXPECT_STREQ(d.members[0].member, c.member);
+    }
+    std::vector<std::string> finished;
+    ASSERT_EQ(journalFinishedLessons(journal, finished, courseNumber(c.library)), 0);
+    EXPECT_EQ(finished.size(), d.memberCount) << c.library;
+  }
+  closeJournal(journal);
+}
+
+// The built list drills everyday words: of 20 lessons for p, b and z, each holds at least 90 %
+// of its words among the 10,000 most used of the English table, and none the course leaves out.
+TEST(StatsProgress, WeakKeysLessonDrillsEverydayWords) {
+  std::string list;
+  const std::string library = std::string(QK_RUN_DIR) + "/LESSON.GXL";
+  ASSERT_TRUE(fixtures::readLibraryFile(library, "WORDS.LST", list));
+  const std::string words = std::string(QK_SOURCE_DIR) + "/content/words/";
+  std::set<std::string> everyday;
+  {
+    std::ifstream table(words + "en.txt");
+    std::string w;
+    while (everyday.size() < 10000 && std::getline(table, w)) everyday.insert(w);
+  }
+  std::set<std::string> leftOut;
+  std::vector<std::string> stems;
+  {
+    std::ifstream lst(words + "en-left-out.lst");
+    std::string w;
+    while (std::getline(lst, w)) {
+      if (w.empty() || w[0] == '#') continue;
+      if (w.back() == '*')
+        stems.push_back(w.substr(0, w.size() - 1));
+      else
+        leftOut.insert(w);
+    }
+  }
+  const WordSource source{list.data(), static_cast<int32_t>(list.size()), 39};
+  const uint8_t chars[] = {'p', 'b', 'z'};
+  for (uint16_t seed = 1; seed <= 20; ++seed) {
+    static GeneratedText t;
+    makeWeakKeysLesson(chars, 3, source, seed, t);
+    std::istringstream tokens(body(t));
+    std::string token;
+    int counted = 0, common = 0;
+    while (tokens >> token) {
+      // The groups of a key alone ("ppp") are drills, not words.
+      if (token.find_first_not_of(token[0]) == std::string::npos) continue;
+      ++counted;
+      if (everyday.count(token)) ++common;
+      EXPECT_EQ(leftOut.count(token), 0u) << token;
+      for (const std::string& stem : stems) EXPECT_NE(token.rfind(stem, 0), 0u) << token;
+    }
+    ASSERT_GT(counted, 50) << seed;
+    EXPECT_GE(common * 10, counted * 9) << "seed " << seed << ": " << common << " of " << counted;
+  }
 }
 
 // What the pages read from the journal: days oldest first, exercises newest first, the best

@@ -44,7 +44,8 @@ struct ExerciseRow {
   TextId name;         // shown in its questions and notices and on the Progress pages
   const char* member;  // the member typed (its journal name), by its number where it has one
   PageKind resultsPage;
-  bool journalVolume;  // the journal records the practice volume in use (else 0)
+  bool journalVolume;  // the journal records the practice volume in use (else 0; a lesson's
+                       // row takes its course's number)
   bool journalNamesPassage;  // the journal's title: the name and the passage ("Test: ...")
   // The screen: the keyboard lit at the next key (no figures panel, no clock), the hands
   // with their finger dots, the passage's photo, the kind's name as the title, and the

@@ -81,14 +81,14 @@ const char* const migrations[journalSchemaVersion] = {
     "INSERT INTO member_best SELECT kind, vol, member, wpm, accuracy, done, times, newest,"
     " (SELECT title FROM exercise t WHERE t.started = g.newest AND t.member = g.member"
     "  ORDER BY id DESC LIMIT 1)"
-    " FROM (SELECT kind, CASE WHEN kind = 1 THEN 0 ELSE volume END AS vol, member,"
+    " FROM (SELECT kind, volume AS vol, member,"
     "  MAX(CASE WHEN finished THEN wpm END) AS wpm,"
     "  MAX(CASE WHEN finished THEN accuracy END) AS accuracy, MAX(finished) AS done,"
     "  COUNT(*) AS times, MAX(started) AS newest FROM exercise GROUP BY kind, vol, member) g;"
-    // Lessons are one course whatever volume was in use; a passage belongs to its volume.
+    // A lesson's volume is its course's number, a passage's its volume.
     "CREATE TRIGGER member_best_of_new AFTER INSERT ON exercise BEGIN"
     " INSERT INTO member_best VALUES (NEW.kind,"
-    "  CASE WHEN NEW.kind = 1 THEN 0 ELSE NEW.volume END, NEW.member,"
+    "  NEW.volume, NEW.member,"
     "  CASE WHEN NEW.finished THEN NEW.wpm END, CASE WHEN NEW.finished THEN NEW.accuracy END,"
     "  NEW.finished, 1, NEW.started, NEW.title)"
     " ON CONFLICT (kind, volume, member) DO UPDATE SET"

@@ -216,15 +216,17 @@ struct JournalMemberBest {
   bool finished = false;   // finished at least once
   int times = 0;           // rows in all, left ones included
 };
-// Per lesson and per practice passage (kinds 1 and 2), ordered by kind, volume, member.
+// Per lesson and per practice passage (kinds 1 and 2), ordered by kind, volume, member; a
+// lesson's volume is its course's number (0 the hand-written course, data/courses.h).
 int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out);
 // The same for the Tests (kind 3), per volume and passage, the member in capitals.
 int16_t journalTestBests(Journal& j, std::vector<JournalMemberBest>& out);
-// The lesson members finished at least once.
-int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members);
+// The lesson members of a course finished at least once.
+int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members, int course = 0);
 // The index in `lessons` (the course in order) of the first lesson not yet finished; `count`
 // when every one is; -1 after a failure.
-int journalFirstUnfinishedLesson(Journal& j, const std::vector<std::string>& lessons);
+int journalFirstUnfinishedLesson(Journal& j, const std::vector<std::string>& lessons,
+                                 int course = 0);
 
 // ---- export and import (quillkey-journal) --------------------------------------------------
 // Writes exercises.csv and keys.csv into `dir` (RFC 4180, UTF-8, a header line). 0 or a

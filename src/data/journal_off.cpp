@@ -18,12 +18,12 @@ void closeJournal(Journal& j) { j.db = nullptr; }
 
 void closeProgramJournal() {}
 
-int16_t journalFinishedLessons(Journal&, std::vector<std::string>& members) {
+int16_t journalFinishedLessons(Journal&, std::vector<std::string>& members, int) {
   members.clear();
   return 0;
 }
 
-int journalFirstUnfinishedLesson(Journal&, const std::vector<std::string>&) { return 0; }
+int journalFirstUnfinishedLesson(Journal&, const std::vector<std::string>&, int) { return 0; }
 
 bool journalKept() { return false; }
 

@@ -208,7 +208,9 @@ int16_t journalWeakestKeys(Journal& j, int n, std::vector<JournalKeyStat>& out) 
 int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
   out.clear();
   if (j.db == nullptr) return notOpen(j);
-  // Kept up to date as each exercise is added (the schema's member_best).
+  // Kept up to date as each exercise is added (the schema's member_best). A lesson belongs to
+  // its course (the volume field of a lesson's row holds the course's number, 0 the
+  // hand-written one), a practice passage to its volume.
   JournalStatement st(j.db,
       "SELECT kind, volume, member, title, best_wpm, best_accuracy, done, times"
       " FROM member_best WHERE kind IN (1, 2) ORDER BY kind, volume, member");
@@ -253,25 +255,29 @@ int16_t journalTestBests(Journal& j, std::vector<JournalMemberBest>& out) {
   return rc == SQLITE_DONE ? 0 : journalError;
 }
 
-int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members) {
+int16_t journalFinishedLessons(Journal& j, std::vector<std::string>& members, int course) {
   members.clear();
   if (j.db == nullptr) return notOpen(j);
   JournalStatement st(j.db,
-      "SELECT DISTINCT lower(member) FROM member_best WHERE kind = 1 AND done ORDER BY 1");
+      "SELECT DISTINCT lower(member) FROM member_best WHERE kind = 1 AND done AND volume = ?1"
+      " ORDER BY 1");
   if (!st.ok()) return journalError;
+  st.bind(1, course);
   int rc;
   while ((rc = st.step()) == SQLITE_ROW) members.push_back(st.text(0));
   return rc == SQLITE_DONE ? 0 : journalError;
 }
 
-int journalFirstUnfinishedLesson(Journal& j, const std::vector<std::string>& lessons) {
+int journalFirstUnfinishedLesson(Journal& j, const std::vector<std::string>& lessons, int course) {
   if (j.db == nullptr) return j.failed ? -1 : 0;
   JournalStatement st(j.db,
-      "SELECT 1 FROM member_best WHERE kind = 1 AND done AND lower(member) = lower(?1) LIMIT 1");
+      "SELECT 1 FROM member_best WHERE kind = 1 AND done AND lower(member) = lower(?1)"
+      " AND volume = ?2 LIMIT 1");
   if (!st.ok()) return -1;
   for (size_t i = 0; i < lessons.size(); ++i) {
     st.reset();
     st.bind(1, lessons[i]);
+    st.bind(2, course);
     const int rc = st.step();
     if (rc == SQLITE_DONE) return static_cast<int>(i);
     if (rc != SQLITE_ROW) return -1;

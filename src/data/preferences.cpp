@@ -53,6 +53,12 @@ std::vector<PreferenceRow> preferenceTable = {
      {{0, systemKeyboard, TextId::keyboardSameAsComputer}}, 0, TextId::optionKeyboard,
      TextId::optionKeyboardHelp, TextId::keyboardListTitle, TextId::listTogglePrompt,
      &Preferences::keyboard},
+    // The lessons of the keyboard in use: the course in its language (the hand-written one on
+    // the US and UK keyboards), or the English course made for it.
+    {coursePreference, PreferenceFile::ini, 0,
+     {{0, "keyboard", TextId::courseOwnLanguage}, {1, "english", TextId::courseEnglish}}, 0,
+     TextId::optionCourse, TextId::optionCourseHelp, TextId::courseListTitle,
+     TextId::listTogglePrompt, &Preferences::course},
 };
 }  // namespace
 

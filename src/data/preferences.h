@@ -30,6 +30,7 @@ struct Preferences {
   uint8_t guidance;     // a Guidance
   uint8_t testMinutes;  // a Guided Test: 1, 3 or 5 minutes; 0 the whole passage
   uint8_t keyboard;     // 0 the computer's own layout; n the n-th layout the program knows
+  uint8_t course;       // 0 the keyboard's own course; 1 the English course made for it
 };
 
 // One value of a preference: the code its field holds, its text in the file (a QUILLKEY.INI
@@ -72,6 +73,7 @@ struct PreferenceRow {
 constexpr const char* guidancePreference = "guidance";
 constexpr const char* testLengthPreference = "test length";
 constexpr const char* keyboardPreference = "keyboard";
+constexpr const char* coursePreference = "course";
 constexpr const char* systemKeyboard = "system";  // its value for this computer's own keyboard
 
 // The table, in the order of the Option submenu.

@@ -12,6 +12,7 @@
 #include "app/libraries.h"
 #include "app/pointer.h"
 #include "app/texts.h"
+#include "data/courses.h"
 #include "data/figures.h"
 #include "data/journal.h"
 #include "data/learner.h"
@@ -433,7 +434,9 @@ void recordInJournal(const Exercise& e, bool finished, const UserRecord& counted
   j.title = row.journalNamesPassage
                 ? formatText(textOf(TextId::journalPassageTitle), textOf(row.name), e.passage)
                 : std::string(e.title);
-  j.volume = row.journalVolume ? volumeNumber(ctx) : 0;
+  // A lesson's row names its course there: the ticks and best figures are the course's.
+  j.volume = row.fromLessons ? courseNumber(ctx.libLesson.fileName)
+                             : row.journalVolume ? volumeNumber(ctx) : 0;
   j.typeMode = preferences().typeMode;
   j.typingFont = typesInChosenFont() ? typingFontName(preferences()) : "";
   j.seconds = k.elapsed;

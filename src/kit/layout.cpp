@@ -306,6 +306,19 @@ uint8_t cp437Upper(uint8_t ch) {
 
 bool cp437IsSmallLetter(uint8_t ch) { return cp437Upper(ch) != ch; }
 
+uint8_t cp437Lower(uint8_t ch) {
+  if (ch >= 'A' && ch <= 'Z') return static_cast<uint8_t>(ch + 32);
+  for (size_t i = 0; i < sizeof capitalLetters; ++i)
+    if (capitalLetters[i] == ch) return smallLetters[i];
+  return ch;
+}
+
+bool cp437IsLetter(uint8_t ch) {
+  if (ch < 128) return (ch | 0x20) >= 'a' && (ch | 0x20) <= 'z';
+  // The accented letters (the currency signs among them aside) and the sharp s.
+  return (ch <= 0xA5 && (ch < 0x9B || ch > 0x9F)) || ch == 0xE1;
+}
+
 const LayoutKey* layoutKey(const KeyLayout& layout, uint8_t scan) {
   for (int i = 0; i < layout.count; ++i)
     if (layout.keys[i].scan == scan) return &layout.keys[i];

@@ -76,6 +76,10 @@ uint8_t layoutLabel(const LayoutKey& key, uint8_t layer);
 // and whether ch is a small letter with a capital.
 uint8_t cp437Upper(uint8_t ch);
 bool cp437IsSmallLetter(uint8_t ch);
+// The small letter of a capital where code page 437 has both; any other byte as it is.
+uint8_t cp437Lower(uint8_t ch);
+// A letter of code page 437: a-z, A-Z, the accented letters and the sharp s.
+bool cp437IsLetter(uint8_t ch);
 
 // The key of a scan code, or nullptr.
 const LayoutKey* layoutKey(const KeyLayout& layout, uint8_t scan);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/courses.h"
 #include "data/journal.h"
 #include "stats/progress.h"
 
@@ -133,9 +134,11 @@ int16_t loadProgressData(const AppContext& ctx, ProgressData& data) {
   // the Weak keys lesson may use.
   std::vector<JournalMemberBest> bests;
   const int volume = currentVolume(ctx);
+  const int course = courseNumber(ctx.libLesson.fileName);  // the lessons of the course in use
   if (journalMemberBests(journal, bests) == 0) {
     for (const JournalMemberBest& b : bests) {
       int n = 0;
+      if (b.kind == kindLesson && b.volume != course) continue;
       if (b.kind == kindLesson && b.finished &&
           std::sscanf(b.member.c_str(), "%*1[lL]%*1[eE]%*1[sS]%3d", &n) == 1 && n > data.lastLesson)
         data.lastLesson = static_cast<int16_t>(n);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Weak keys" lesson: a text made for the learner's three weakest keys, of words from the
-// word list that use only the letters taught by the last lesson finished.
+// word list that use only the letters taught by the last lesson finished. The list runs from
+// the most used word down; a line "--" ends its everyday words, which are drawn from first.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "app/libraries.h"
 #include "app/texts.h"
+#include "kit/layout.h"
 #include "stats/progress.h"
 
 namespace {
@@ -32,8 +34,10 @@ struct Pool {
   int seen;
 };
 
-// Reservoir sampling keeps every fitting word equally likely, in one pass over the list.
-void offer(Pool& p, const char* word, int length, Random& r) {
+// Reservoir sampling keeps every fitting everyday word equally likely, in one pass over the
+// list; past the everyday words a pool only takes words while it has too few.
+void offer(Pool& p, const char* word, int length, bool everyday, Random& r) {
+  if (!everyday && p.count >= poolSize) return;
   ++p.seen;
   int slot = p.count;
   if (p.count >= poolSize) {
@@ -46,7 +50,7 @@ void offer(Pool& p, const char* word, int length, Random& r) {
   p.words[slot][length] = '\0';
 }
 
-bool isLetter(uint8_t ch) { return std::isalpha(ch) != 0; }
+bool isLetter(uint8_t ch) { return cp437IsLetter(ch); }
 
 // One pass over "NN word" lines: a pool per drilled letter (words holding it, or starting
 // with it when its capital is drilled) and one of any words for the other keys.
@@ -55,11 +59,13 @@ void fillPools(const WordSource& src, const uint8_t* chars, int16_t count, Pool*
   if (src.list == nullptr || src.lastLesson <= 0) return;
   const char* p = src.list;
   const char* end = src.list + src.size;
+  bool everyday = true;
   while (p < end) {
     const char* line = p;
     while (p < end && *p != '\n') ++p;
     const int length = static_cast<int>(p - line);
     ++p;
+    if (length == 2 && line[0] == '-' && line[1] == '-') everyday = false;
     if (length < 4 || length - 3 >= wordMax || line[2] != ' ' || !std::isdigit(line[0]) ||
         !std::isdigit(line[1]))
       continue;
@@ -68,16 +74,17 @@ void fillPools(const WordSource& src, const uint8_t* chars, int16_t count, Pool*
     const char* word = line + 3;
     const int n = length - 3;
     bool plain = true;
-    for (int i = 0; i < n; ++i) plain = plain && word[i] >= 'a' && word[i] <= 'z';
+    for (int i = 0; i < n; ++i) plain = plain && isLetter(static_cast<uint8_t>(word[i]));
     if (!plain) continue;  // a damaged list: nothing of it reaches the text
-    offer(any, word, n, r);
+    offer(any, word, n, everyday, r);
     for (int16_t k = 0; k < count; ++k) {
       if (!isLetter(chars[k])) continue;
-      const char lower = static_cast<char>(std::tolower(chars[k]));
-      const bool fits = std::isupper(chars[k])
-                            ? word[0] == lower
-                            : std::memchr(word, lower, static_cast<size_t>(n)) != nullptr;
-      if (fits) offer(pools[k], word, n, r);
+      const char lower = static_cast<char>(cp437Lower(chars[k]));
+      const bool fits =
+          cp437Lower(chars[k]) != chars[k]
+              ? static_cast<char>(cp437Lower(static_cast<uint8_t>(word[0]))) == lower
+              : std::memchr(word, lower, static_cast<size_t>(n)) != nullptr;
+      if (fits) offer(pools[k], word, n, everyday, r);
     }
   }
 }
@@ -121,7 +128,7 @@ void token(uint8_t ch, const Pool& own, const Pool& any, Random& r, char out[2 *
       return;
     }
     std::snprintf(out, n, "%s", w);
-    if (std::isupper(ch)) out[0] = static_cast<char>(std::toupper(out[0]));
+    if (cp437Lower(ch) != ch) out[0] = static_cast<char>(cp437Upper(static_cast<uint8_t>(out[0])));
     return;
   }
   if (std::isdigit(ch)) {

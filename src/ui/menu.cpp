@@ -12,6 +12,7 @@
 #include "app/error_report.h"
 #include "app/pointer.h"
 #include "app/texts.h"
+#include "data/courses.h"
 #include "data/journal.h"
 #include "data/learner.h"
 #include "data/own_texts.h"
@@ -165,26 +166,29 @@ void showSkippedTexts() {
 
 // Guided: a tick on every lesson the journal has seen finished, and the list opening on the
 // first one that is not. Nothing without a journal (none yet, or one that failed).
-void markFinishedLessons(SelectionList& list) {
+void markFinishedLessons(SelectionList& list, int course) {
   std::vector<std::string> lessons, finished;
   for (int16_t i = 0; i < list.count; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, exerciseRows[exerciseLesson].member, i + 1);
     lessons.push_back(name);
   }
-  if (journalFinishedLessons(journal, finished) != 0) return;
+  if (journalFinishedLessons(journal, finished, course) != 0) return;
   for (std::string& f : finished)
     for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (int16_t i = 0; i < list.count; ++i)
     list.marked[i] = std::find(finished.begin(), finished.end(), lessons[i]) != finished.end();
-  const int first = journalFirstUnfinishedLesson(journal, lessons);
+  const int first = journalFirstUnfinishedLesson(journal, lessons, course);
   list.startRow = first > 0 && first < list.count ? static_cast<int16_t>(first) : 0;
 }
 
 // Guided: the ticks, and the list on the lesson the last exercise named as the next step (else
 // on the first one not finished).
+// The course whose ticks the lesson list shows.
+int shownCourse = 0;
+
 void guideLessonList(SelectionList& list) {
-  markFinishedLessons(list);
+  markFinishedLessons(list, shownCourse);
   if (guidedNextLesson > 0 && guidedNextLesson <= list.count)
     list.startRow = static_cast<int16_t>(guidedNextLesson - 1);
 }
@@ -506,9 +510,11 @@ int16_t runMainMenu(AppContext& ctx) {
           // Guided asks how long; a cancelled choice starts nothing.
           if (isGuided()) {
             SelectionList& length = preferenceList(testLengthPreference);
+            // The list opens on the length in use.
+            if (length.chosen >= 0) length.startRow = length.chosen;
             placeListBeside(m, length);
             if (runListDialog(length) != 1) break;
-            length.chosen = length.current;
+            length.chosen = length.current;  // Enter takes the highlighted row
           }
           popSaveUnder();
           setExerciseFile(exerciseRows[exerciseTest].member, practice);
@@ -552,13 +558,14 @@ int16_t runMainMenu(AppContext& ctx) {
   return code;
 }
 
-int16_t buildTitleLists() {
+int16_t buildTitleLists(int course) {
   int16_t rc = createList(countTitles(lessonTitles), 10, lessonList);
   if (rc != 0) return rc;
   std::strcpy(lessonList.title, textOf(TextId::lessonListTitle));
   setListPrompt(lessonList, textOf(TextId::lessonListPrompt));
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
+  shownCourse = course;
   if (isGuided()) guideLessonList(lessonList);
   fitListWidth(lessonList);
 
@@ -591,7 +598,8 @@ int16_t chooseActivity(AppContext& ctx, int16_t pass) {
     // The reader has reported what failed; the run leaves as by Exit, then ends as failed.
     if (readTitleIndex(ctx, lessonTitles, practiceTitles) != 0) failed = true;
   }
-  if (ready && !failed && buildTitleLists() != 0) ready = false;
+  // The ticks of the course in use.
+  if (ready && !failed && buildTitleLists(courseNumber(ctx.libLesson.fileName)) != 0) ready = false;
   int16_t code = menuLeave;
   if (failed) code = menuLeaveAfterFailure;
   else if (ready) code = runMainMenu(ctx);

@@ -59,7 +59,7 @@ int16_t menuStep(Menu& menu, int16_t& index);
 int16_t moveByKey(const InputEvent& event, Menu& menu);
 // The lesson and practice lists from the title index, the practice list named after the
 // chosen volume.
-int16_t buildTitleLists();
+int16_t buildTitleLists(int course = 0);  // course: whose ticks the Lesson list shows
 int16_t runMainMenu(AppContext& ctx);
 // 1, or optionSwitchLearner when Learner was chosen (the submenu has closed).
 constexpr int16_t optionSwitchLearner = 2;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kit/kit.h"
+
 namespace fixtures {
 
 TempDir::TempDir() {
@@ -157,6 +159,24 @@ Bytes makeGif(const GifSpec& s) {
   GifFreeMapObject(map);
   if (EGifCloseFile(gif, &error) != GIF_OK || !ok) throw std::runtime_error("EGif failed");
   return out;
+}
+
+bool readLibraryFile(const std::string& library, const std::string& member, std::string& out) {
+  out.clear();
+  LibraryHandle lib{};
+  if (openLibrary(1, library.c_str(), &lib, nullptr, 0) != 0) return false;
+  LibraryEntry entry{};
+  bool ok = findLibraryMember(&lib, member.c_str(), &entry, 0) == 0;
+  while (ok && out.size() < entry.size) {
+    char chunk[60000];
+    const uint32_t left = entry.size - static_cast<uint32_t>(out.size());
+    const int32_t got = readLibraryMember(&lib, member.c_str(), static_cast<uint32_t>(out.size()),
+                                          static_cast<uint16_t>(left > 60000 ? 60000 : left), chunk);
+    ok = got > 0;
+    if (ok) out.append(chunk, static_cast<size_t>(got));
+  }
+  closeLibrary(&lib);
+  return ok;
 }
 
 }  // namespace fixtures

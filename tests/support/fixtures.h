@@ -65,4 +65,7 @@ struct GifSpec {
 };
 Bytes makeGif(const GifSpec& spec);
 
+// One member of a built library, read whole; false when the library or the member is missing.
+bool readLibraryFile(const std::string& library, const std::string& member, std::string& out);
+
 }  // namespace fixtures

@@ -14,3 +14,4 @@ int packFont(int argc, char** argv);
 int packPreviewFont(int argc, char** argv);
 int packCheck(int argc, char** argv);
 int packWords(int argc, char** argv);
+int packCourse(int argc, char** argv);

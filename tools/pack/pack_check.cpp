@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -389,6 +390,35 @@ void checkExerciseMembers(Checker& c, const std::string& libName, OpenLibrary& l
   }
 }
 
+void checkLessonLibrary(Checker& c, const std::string& name) {
+  OpenLibrary lib;
+  if (!openChecked(c, name, lib)) return;
+  int titles = checkTitleIndex(c, name, lib, "[lesson]");
+  for (int n = 1; n <= titles; ++n) requireMember(c, name, lib, formatName("LES%03d.TXT", n));
+  for (int n = 1; n <= 26; ++n) requireMember(c, name, lib, formatName("CLES%03d.TXT", n));
+  checkExerciseMembers(c, name, lib, nullptr);
+}
+
+// The course libraries of a folder besides LESSON.GXL, by name: C and up to seven letters or
+// digits (the generated ones), or LESSON and two letters (the course for another keyboard).
+std::vector<std::string> courseLibraries(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string n = entry.path().filename().string();
+    const bool variant = n.size() == 12 && n.compare(0, 6, "LESSON") == 0;
+    if (n.size() < 6 || n.size() > 12 || (n[0] != 'C' && !variant) ||
+        n.compare(n.size() - 4, 4, ".GXL") != 0)
+      continue;
+    bool plain = true;
+    for (size_t i = variant ? 6 : 1; i + 4 < n.size(); ++i)
+      plain = plain && ((n[i] >= 'A' && n[i] <= 'Z') || (n[i] >= '0' && n[i] <= '9'));
+    if (plain) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::vector<std::string> readCatalogue(Checker& c) {
   std::vector<std::string> titles;
   Bytes file;
@@ -448,17 +478,9 @@ int packCheck(int argc, char** argv) {
     if (openChecked(c, name, lib)) checkFonts(c, name, lib);
   }
 
-  {
-    OpenLibrary lib;
-    if (openChecked(c, "LESSON.GXL", lib)) {
-      int titles = checkTitleIndex(c, "LESSON.GXL", lib, "[lesson]");
-      for (int n = 1; n <= titles; ++n)
-        requireMember(c, "LESSON.GXL", lib, formatName("LES%03d.TXT", n));
-      for (int n = 1; n <= 26; ++n)
-        requireMember(c, "LESSON.GXL", lib, formatName("CLES%03d.TXT", n));
-      checkExerciseMembers(c, "LESSON.GXL", lib, nullptr);
-    }
-  }
+  checkLessonLibrary(c, "LESSON.GXL");
+  // The generated courses, CIIIIILL.GXL: whichever the folder holds.
+  for (const std::string& name : courseLibraries(c.dir)) checkLessonLibrary(c, name);
 
   {
     // Every keyboard layout reads, under the name its file gives it. The library may be

@@ -27,6 +27,8 @@ const Command commands[] = {
     {"preview-font", packPreviewFont,
      "preview-font LIB MEMBER TEXT OUT.png   draw TEXT with a font of a library"},
     {"words", packWords, "words DICT OUT LESSON.txt...   the Weak keys lesson's word list"},
+    {"course", packCourse,
+     "course LAYOUT.kbd LANG TABLE WORDING OUT.GXL [--leave-out F] [--keys F] [--sources D]"},
     {"check", packCheck, "check DIR                      validate a built content folder"},
 };
 

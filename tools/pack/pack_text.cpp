@@ -16,20 +16,6 @@ std::string trimRight(std::string s) {
   return s;
 }
 
-// UTF-8 text with the characters of code page 437 beyond ASCII as its bytes 128..255; false
-// when the line holds anything else beyond printable ASCII (firstBadChar names it).
-bool cp437Text(const std::string& line, std::string* out) {
-  out->clear();
-  const auto* b = reinterpret_cast<const uint8_t*>(line.data());
-  for (size_t at = 0; at < line.size();) {
-    const uint32_t cp = nextUtf8(b, line.size(), at);
-    const uint8_t c = cp >= 0x20 && cp != 0x7F ? cp437FromUnicode(cp) : 0;
-    if (c == 0) return false;
-    *out += static_cast<char>(c);
-  }
-  return true;
-}
-
 // The first character of `line` that content text may not hold, as "column N: why"; empty when
 // the line is printable ASCII.
 std::string firstBadChar(const std::string& line) {
@@ -39,6 +25,14 @@ std::string firstBadChar(const std::string& line) {
     if (!why.empty()) return "column " + std::to_string(column) + ": " + why;
   }
   return "";
+}
+
+// A line of an exercise as the program's characters: UTF-8 that code page 437 holds becomes
+// its bytes (the pound sign, the umlauts); empty, or the reason it cannot.
+std::string exerciseLine(const std::string& line, std::string& out) {
+  if (utf8ToCp437(line, out)) return "";
+  const std::string bad = firstBadChar(line);
+  return bad.empty() ? "a character code page 437 lacks" : bad;
 }
 
 }  // namespace
@@ -57,12 +51,12 @@ bool buildExercise(const std::string& source, const Bytes& text, Bytes& member,
   member.assign(exerciseHeaderSize, 0);
   size_t at = 0;
   for (size_t f = 0; f < 3; ++f) {
-    std::string value = f < lines.size() ? trimRight(lines[f]) : "";
+    std::string value;
     if (f >= lines.size() && f < 2) {
       error = where(f) + "missing " + fields[f].what + " line";
       return false;
     }
-    std::string bad = firstBadChar(value);
+    std::string bad = exerciseLine(f < lines.size() ? trimRight(lines[f]) : "", value);
     if (!bad.empty()) {
       error = where(f) + fields[f].what + ", " + bad;
       return false;
@@ -86,14 +80,13 @@ bool buildExercise(const std::string& source, const Bytes& text, Bytes& member,
   std::string body;
   bool pendingBlank = false;
   for (size_t i = 3; i < lines.size(); ++i) {
-    std::string text;
-    if (!cp437Text(lines[i], &text)) {
-      std::string bad = firstBadChar(lines[i]);
-      error = where(i) + (bad.empty() ? "a character code page 437 lacks" : bad);
+    std::string line;
+    std::string bad = exerciseLine(lines[i], line);
+    if (!bad.empty()) {
+      error = where(i) + bad;
       return false;
     }
-    lines[i] = text;
-    for (char c : lines[i]) {
+    for (char c : line) {
       if (c == ' ') {
         pendingBlank = !body.empty();
         continue;

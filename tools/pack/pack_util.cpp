@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pack_util.h"
 
+#include "kit/layout.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,5 +217,16 @@ bool parseInt(const std::string& text, long minimum, long maximum, long& value) 
   long v = std::strtol(text.c_str(), &end, 10);
   if (errno != 0 || *end != '\0' || v < minimum || v > maximum) return false;
   value = v;
+  return true;
+}
+
+bool utf8ToCp437(const std::string& text, std::string& out) {
+  out.clear();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    const uint8_t byte = cp437FromUnicode(nextUtf8(bytes, text.size(), at));
+    if (byte == 0) return false;
+    out += static_cast<char>(byte);
+  }
   return true;
 }

@@ -61,3 +61,7 @@ std::vector<std::string> splitLines(const Bytes& text);
 std::string describeBadChar(const std::string& line, size_t& at);
 
 bool parseInt(const std::string& text, long minimum, long maximum, long& value);
+
+// A text of UTF-8 in code page 437 bytes; false when a character has no place there (a
+// control character, a curly quote, the euro sign).
+bool utf8ToCp437(const std::string& text, std::string& out);
