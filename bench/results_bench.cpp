@@ -27,7 +27,7 @@ bool useMode(int16_t type) {
   std::memcpy(ctx.viewport, viewport, sizeof viewport);
   if (setUpViewport(ctx) != 0) return false;
   nameLibraries(ctx);
-  preferences().guidance = guidanceGuided;
+  learner.preferences.guidance = guidanceGuided;
   return true;
 }
 

@@ -13,9 +13,10 @@
 #include "app/context.h"
 #include "app/display.h"
 #include "app/error_report.h"
-#include "app/instance_lock.h"
 #include "app/files.h"
+#include "app/instance_lock.h"
 #include "app/learners.h"
+#include "app/texts.h"
 #include "data/courses.h"
 #include "data/journal.h"
 #include "data/learner.h"
@@ -44,13 +45,13 @@ std::string webJournalMessage;
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qk_web_export_journal(const char* dir) {
   webJournalMessage.clear();
   if (exportProgramJournal(dir, webJournalMessage) != 0 && webJournalMessage.empty())
-    webJournalMessage = "the journal could not be exported";
+    webJournalMessage = textOf(TextId::webJournalNotExported);
   return webJournalMessage.c_str();
 }
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qk_web_import_journal(const char* dir, int* added) {
   webJournalMessage.clear();
   if (importIntoProgramJournal(dir, *added, webJournalMessage) != 0 && webJournalMessage.empty())
-    webJournalMessage = "the files could not be imported";
+    webJournalMessage = textOf(TextId::webJournalNotImported);
   return webJournalMessage.c_str();
 }
 #endif
@@ -60,9 +61,6 @@ namespace {
 // Leave and LeaveFailed save both files; LeaveFailed then ends with status 1. Switch saves
 // them too, then another learner is asked for.
 enum class Ending { Leave, LeaveFailed, Failure, Switch };
-
-// The Weak keys lesson the Progress pages made, run like a Lesson (and again on a retry).
-constexpr int16_t choiceWeakKeys = 9;
 
 // The learner named on the command line (code page 437), "" when none was.
 std::string learnerOption;
@@ -219,7 +217,7 @@ bool runActivity(AppContext& ctx, int16_t& choice, Ending& ending) {
   for (;;) {
     int16_t outcome = outcomeMenu;
     const bool started =
-        (choice >= menuLesson && choice <= menuProgress) || choice == choiceWeakKeys;
+        (choice >= menuLesson && choice <= menuProgress) || choice == menuWeakKeys;
     if (choice >= menuLesson && choice <= menuTest) {
       const int16_t kind = static_cast<int16_t>(choice - menuLesson + kindLesson);
       outcome = runExercise(exerciseFile, kind, ctx);
@@ -227,18 +225,19 @@ bool runActivity(AppContext& ctx, int16_t& choice, Ending& ending) {
       outcome = showOverallPerformance(ctx) == pageLeft ? outcomeMenu : outcomeFailed;
     } else if (choice == menuProgress) {
       outcome = showProgress(ctx);  // outcomeMenu, outcomeWeakKeys or outcomeFailed
-    } else if (choice == choiceWeakKeys) {
-      outcome = runGeneratedExercise(weakKeysMember, weakKeysLesson.text, weakKeysLesson.size,
-                                     kindLesson, ctx);
+    } else if (choice == menuWeakKeys) {
+      const ExerciseRow& weakKeys = exerciseRows[exerciseWeakKeys];
+      outcome = runGeneratedExercise(weakKeys.member, weakKeysLesson.text, weakKeysLesson.size,
+                                     weakKeys.kind, ctx);
     }
     switch (outcome) {
       case outcomeMenu: break;
       // A retry of the Weak keys lesson types the same text again.
-      case outcomeLessonAgain: if (choice != choiceWeakKeys) choice = menuLesson; break;
+      case outcomeLessonAgain: if (choice != menuWeakKeys) choice = menuLesson; break;
       case outcomeReinforcement: choice = menuLesson; break;
       case outcomePracticeAgain: choice = menuPractice; break;
       case outcomeTestAgain: choice = menuTest; break;
-      case outcomeWeakKeys: choice = choiceWeakKeys; break;
+      case outcomeWeakKeys: choice = menuWeakKeys; break;
       default:
         ending = Ending::Failure;
         return false;
@@ -319,7 +318,7 @@ int runProgram() {
 int listLearnersOnTerminal() {
   const std::string& base = defaultDataDirectory();
   if (!hasLearners(base)) {
-    std::printf("One learner types in this folder; add another from Option, Learner.\n");
+    std::printf("%s\n", textOf(TextId::learnersOnlyOneTerminal));
     return 0;
   }
   for (const LearnerEntry& l : listLearners(base)) {
@@ -340,9 +339,7 @@ int takeLearnerOptions(int& argc, char** argv, bool& listOnly) {
       std::string name;
       if (i + 1 >= argc || !learnerNameFromUtf8(argv[i + 1], name) ||
           !tidyLearnerName(name, learnerOption)) {
-        std::fprintf(stderr,
-                     "%s: --learner NAME: a name of 1 to %d letters, digits, blanks, - or '\n",
-                     argv[0], learnerNameMaxChars);
+        std::fprintf(stderr, textOf(TextId::learnerOptionUsage), argv[0], learnerNameMaxChars);
         return 2;
       }
       ++i;

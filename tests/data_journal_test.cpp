@@ -711,11 +711,14 @@ TEST(DataJournal, TheQuickQueriesGiveTheFiguresOfTheWholeTable) {
                                  next(3) != 0, next(4) * 60, 100 + next(900), next(40),
                                  static_cast<int>(next(80)));
     e.volume = static_cast<int>(next(2));
+    // A lesson's row holds its course: a generated one, or the hand-written one (0, or the
+    // practice volume an early version wrote).
+    if (e.kind == 1 && next(2) == 0) e.volume = 102;
     e.title = "Title " + std::to_string(n);
     ASSERT_EQ(recordExercise(o.j, e, nullptr), 0);
   }
   JournalStatement whole(o.j.db,
-      "SELECT kind, CASE WHEN kind = 1 THEN 0 ELSE volume END AS vol, member,"
+      "SELECT kind, CASE WHEN kind = 1 AND volume < 99 THEN 0 ELSE volume END AS vol, member,"
       " IFNULL(MAX(CASE WHEN finished THEN wpm END), 0),"
       " IFNULL(MAX(CASE WHEN finished THEN accuracy END), 0), MAX(finished), COUNT(*)"
       " FROM exercise WHERE kind IN (1, 2) GROUP BY kind, vol, member ORDER BY kind, vol, member");

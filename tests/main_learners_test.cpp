@@ -69,8 +69,8 @@ void noIntroduction(const Course& app, const std::string& folder = "") {
 const char* const lessonOne =
     "key Down\nkey Enter\nkey Enter\nwait 300\ngap 300\ntype fj jf\nkey Enter\nwait 500\n"
     "key Esc\nwait 500\nkey Enter\nwait 300\nkey n\nwait 500\ngap 150\n";
-// From the main menu: Option, Learner (the last item, after Keyboard and Course).
-const char* const optionLearner = "key Enter\nkey Down x7\nkey Enter\nwait 300\n";
+// From the main menu: Option, Learner (the last item).
+const char* const optionLearner = "key Enter\nkey End\nkey Enter\nwait 300\n";
 // From the main menu: the Statistic page and the Progress pages snapped, then back.
 const char* const figurePages =
     "key Down x4\nkey Enter\nwait 500\nsnap statistic.png\nkey Esc\nwait 500\n"
@@ -208,7 +208,7 @@ TEST(LearnersRun, NamesThatWouldLeaveTheFolderAreRefusedOrMadeSafe) {
   app.options.clear();
   const shell::Run typed = app.run(
       "wait 500\nkey Down x2\nkey Enter\nwait 300\ntype ../../etc\nkey Enter\nwait 6000\n"
-      "snap up.png\nwait 500\nkey Enter\nkey Down x7\nkey Enter\nwait 300\nkey Down x2\n"
+      "snap up.png\nwait 500\nkey Enter\nkey End\nkey Enter\nwait 300\nkey Down x2\n"
       "key Enter\nwait 300\ntype abcdefghijklmnopqrstuvwxyz0123\nsnap long.png\nkey Enter\n"
       "wait 500\n");
   EXPECT_EQ(typed.status, 0);

@@ -793,18 +793,27 @@ TEST(PackText, ExerciseRefusalsNameFileAndLine) {
   }
 }
 
-// A character code page 437 has, written in UTF-8, comes out as its byte there, in the header
-// and in the text; a character the code page lacks is named by its column.
+// A character code page 437 has comes out as its byte there, in the header and in the text.
 TEST(PackText, ExerciseCharactersOfCodePage437BecomeItsBytes) {
   TempDir dir;
-  writeText(dir.file("src.txt"),
-            "Caf\xC3\xA9\nPrices in \xC2\xA3\n\n\xC2\xA3" "5 f\xC3\xBC" "r Stra\xC3\x9F" "e\n");
+  writeText(dir.file("src.txt"), "Caf\xC3\xA9\nPrices in \xC2\xA3\n\n\xC2\xA3" "5 f\xC3\xBC" "r\n");
   ASSERT_EQ(pack(dir, {"exercise", "src.txt", "OUT.TXT"}).status, 0);
   const std::string member = slurp(dir.file("OUT.TXT"));
-  ASSERT_EQ(member.size(), 117u + 13u);
+  ASSERT_EQ(member.size(), 117u + 6u);
   EXPECT_EQ(member.substr(0, 5), "Caf\x82" + std::string(1, '\0'));
   EXPECT_EQ(member.substr(25, 11), "Prices in \x9c");
-  EXPECT_EQ(member.substr(117), "\x9c" "5 f\x81r Stra\xE1" "e");
+  EXPECT_EQ(member.substr(117), "\x9c" "5 f\x81r");
+}
+
+// A body's letters of code page 437, written in UTF-8, are stored as the code page's bytes, and
+// a character the code page lacks is named with its place.
+TEST(PackText, ExerciseBodyTakesCodePage437) {
+  TempDir dir;
+  writeText(dir.file("src.txt"), "T\nD\n\nStra\xC3\x9F" "e \xC3\xA4 \xC2\xA3" "5");
+  ASSERT_EQ(pack(dir, {"exercise", "src.txt", "OUT.TXT"}).status, 0);
+  const Bytes out = readBytes(dir.file("OUT.TXT"));
+  ASSERT_GT(out.size(), 117u);
+  EXPECT_EQ(std::string(out.begin() + 117, out.end()), "Stra\xE1" "e \x84 \x9C" "5");
   writeText(dir.file("src.txt"), "T\nD\n\n5 \xE2\x82\xAC");  // the euro sign
   PackRun r = pack(dir, {"exercise", "src.txt", "OUT2.TXT"});
   EXPECT_NE(r.status, 0);

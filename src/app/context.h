@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/exercise_kinds.h"
 #include "kit/kit.h"
 
 // One resource library: its file name, the kit's record of the open library and the
@@ -42,9 +43,6 @@ struct AppContext {
 
 // The one context of the program, zero at load.
 extern AppContext appContext;
-
-// Exercise kinds.
-enum ExerciseKind : int16_t { kindLesson = 1, kindPractice = 2, kindTest = 3 };
 
 // Member name of the next exercise text, set by the menu and the reinforcement offer.
 extern char exerciseFile[13];

@@ -7,26 +7,23 @@
 
 #include "app/error_report.h"
 #include "app/pointer.h"
+#include "app/texts.h"
 
 int8_t videoModeCandidates[videoModeChoices + 2] = {
     40, 40, 26, 28, 29, 30, 35, 39, 13, 27, 21, 25, 34, 37, 12,
     17, 20, 24, 33, 38, 10, 14, 18, 22, 31, 7,  5,  -1,
 };
 
-const char* const videoModeNames[videoModeChoices] = {
-    " VESA     105H (1024x768x256) ", " Tseng Lab 38H (1024x768x256) ",
-    " Paradise  60H (1024x768x256) ", " Video 7   6AH (1024x768x256) ",
-    " ATI       64H (1024x768x256) ", " Trident   62H (1024x768x256) ",
-    " VESA     103H ( 800x600x256) ", " Tseng     30H ( 800x600x256) ",
-    " Paradise  5CH ( 800x600x256) ", " Video 7   69H ( 800x600x256) ",
-    " ATI       63H ( 800x600x256) ", " Trident   5EH ( 800x600x256) ",
-    " VESA     101H ( 640x480x256) ", " Tseng     2EH ( 640x480x256) ",
-    " Paradise  5FH ( 640x480x256) ", " Video 7   67H ( 640x480x256) ",
-    " ATI       62H ( 640x480x256) ", " Trident   5DH ( 640x480x256) ",
-    " VESA     102H ( 800x600x16 ) ", " Tseng Lab 29H ( 800x600x16 ) ",
-    " Paradise  58H ( 800x600x16 ) ", " Video 7   62H ( 800x600x16 ) ",
-    " ATI       54H ( 800x600x16 ) ", " Trident   5BH ( 800x600x16 ) ",
-    " VGA Mode  12H ( 640x480x16 ) ", " EGA Mode  10H ( 640x350x16 ) ",
+const TextId videoModeNames[videoModeChoices] = {
+    TextId::videoModeVesa105H,   TextId::videoModeTsengLab38H, TextId::videoModeParadise60H,
+    TextId::videoModeVideo76AH,  TextId::videoModeAti64H,      TextId::videoModeTrident62H,
+    TextId::videoModeVesa103H,   TextId::videoModeTseng30H,    TextId::videoModeParadise5CH,
+    TextId::videoModeVideo769H,  TextId::videoModeAti63H,      TextId::videoModeTrident5EH,
+    TextId::videoModeVesa101H,   TextId::videoModeTseng2EH,    TextId::videoModeParadise5FH,
+    TextId::videoModeVideo767H,  TextId::videoModeAti62H,      TextId::videoModeTrident5DH,
+    TextId::videoModeVesa102H,   TextId::videoModeTsengLab29H, TextId::videoModeParadise58H,
+    TextId::videoModeVideo762H,  TextId::videoModeAti54H,      TextId::videoModeTrident5BH,
+    TextId::videoModeVgaMode12H, TextId::videoModeEgaMode10H,
 };
 
 TextMetrics textMetricsFor(int16_t displayType) {
@@ -54,7 +51,7 @@ int16_t selectVideoMode(AppContext& ctx, int8_t* candidates) {
     if (verifyDisplayType(candidates[i]) != 0) continue;
     ctx.videoModes[listed].displayType = candidates[i];
     std::snprintf(ctx.videoModes[listed].name, sizeof ctx.videoModes[listed].name, "%s",
-                  videoModeNames[i - 1]);
+                  textOf(videoModeNames[i - 1]));
     ++listed;
   }
   int chosen = -1;

@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "app/context.h"
+#include "app/texts.h"
 
 // Byte 0: the requested mode (main stores the preferred mode there); bytes 1 to 26: the kit
 // display types offered, best first; byte 27: -1, the end mark.
 constexpr int videoModeChoices = 26;
 extern int8_t videoModeCandidates[videoModeChoices + 2];
 // The name of candidate i + 1, as the preferences list shows it.
-extern const char* const videoModeNames[videoModeChoices];
+extern const TextId videoModeNames[videoModeChoices];
 
 // Aspect (percent), ROM font size code and character height in pixels of a display type.
 struct TextMetrics {

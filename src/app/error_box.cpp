@@ -64,12 +64,12 @@ void openErrorBox(const char* message, ErrorBox* box) {
   setWriteMode(kitReplace);
   int16_t pattern = 0, fillColour = 0, transparent = 0;
   getFillStyle(&pattern, &fillColour, &transparent);
-  setFillStyle(0, 7, 0);
-  drawBevelBox(bx0, by0, bx1, by1, 15, 8, 2, 0);
+  setFillStyle(0, kitLightGrey, 0);
+  drawBevelBox(bx0, by0, bx1, by1, kitWhite, kitDarkGrey, 2, 0);
   setFillStyle(pattern, fillColour, transparent);
 
   const int16_t oldColour = getColour();
-  setColour(8);
+  setColour(kitDarkGrey);
   int16_t justifyH = 1, justifyV = 1;
   getTextJustify(&justifyH, &justifyV);
   setTextJustify(2, 2);

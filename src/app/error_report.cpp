@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/texts.h"
+
 namespace {
 
 ErrorShower shower = nullptr;
@@ -23,7 +25,7 @@ void reportError(const char* sourceFile, int line, int code) {
     module[n] = '\0';
   }
   char message[81];
-  std::snprintf(message, sizeof(message), "Error %d [%s:%-d]", code, module, line);
+  std::snprintf(message, sizeof(message), textOf(TextId::errorMessage), code, module, line);
   if (shower != nullptr) {
     shower(message);
     return;

@@ -208,9 +208,9 @@ int16_t journalWeakestKeys(Journal& j, int n, std::vector<JournalKeyStat>& out) 
 int16_t journalMemberBests(Journal& j, std::vector<JournalMemberBest>& out) {
   out.clear();
   if (j.db == nullptr) return notOpen(j);
-  // Kept up to date as each exercise is added (the schema's member_best): a lesson belongs to its
-  // course (the volume field of a lesson's row holds the course's number, 0 the hand-written
-  // one), a practice passage to its volume.
+  // Kept up to date as each exercise is added (the schema's member_best). A lesson belongs to
+  // its course (the volume field of a lesson's row holds the course's number, 0 the
+  // hand-written one), a practice passage to its volume.
   JournalStatement st(j.db,
       "SELECT kind, volume, member, title, best_wpm, best_accuracy, done, times"
       " FROM member_best WHERE kind IN (1, 2) ORDER BY kind, volume, member");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/files.h"
+#include "app/texts.h"
 #include "data/journal.h"
 #include "data/user_record.h"
 #include "kit/input_file.h"
@@ -46,7 +47,7 @@ std::string learnerListLine(const std::string& name, const LearnerSummary& s) {
   char line[81];
   char speed[16] = "-";
   if (!s.lastDay.empty() || s.speedWpm > 0)
-    std::snprintf(speed, sizeof speed, "%d WPM", s.speedWpm);
+    std::snprintf(speed, sizeof speed, textOf(TextId::learnerSpeed), s.speedWpm);
   std::snprintf(line, sizeof line, "%-24s  %-10s  %7s", name.c_str(),
                 s.lastDay.empty() ? "-" : s.lastDay.c_str(), speed);
   return line;

@@ -15,7 +15,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "app/exercise_kinds.h"
 #include "app/files.h"
+#include "app/texts.h"
 #include "kit/input_file.h"
 #include "kit/kit.h"
 #include "kit/layout.h"
@@ -23,6 +25,8 @@
 std::vector<std::string> ownTextsSkipped;
 std::vector<std::string> ownTextsUnreadable;
 std::string ownTextsProblem;
+
+const char* const ownTextsTitle = textOf(TextId::ownTextsVolume);
 
 namespace {
 
@@ -160,7 +164,7 @@ std::string titleOf(const std::string& fileName) {
   bool binary = false;
   std::string title =
       typeableText(reinterpret_cast<const uint8_t*>(stem.data()), stem.size(), &binary);
-  return title.empty() ? "My text" : title;
+  return title.empty() ? textOf(TextId::ownTextUntitled) : title;
 }
 
 }  // namespace
@@ -249,11 +253,12 @@ bool buildOwnTextsLibrary(const std::vector<OwnTextFile>& files, std::vector<uin
     const std::string title = titleOf(f.name);
     for (size_t p = 0; p < parts.size() && members.size() < ownTextsMaxPractices; ++p) {
       std::string t = title;
-      std::string description = "Your own text, from " + f.name;
+      std::string description = formatText(textOf(TextId::ownTextDescription), f.name.c_str());
       if (parts.size() > 1) {
-        const std::string n = " (" + std::to_string(p + 1) + ")";
+        const std::string n = formatText(textOf(TextId::ownTextPartTitle), static_cast<int>(p + 1));
         t = title.substr(0, titleWidth - n.size()) + n;
-        description += ", part " + std::to_string(p + 1) + " of " + std::to_string(parts.size());
+        description += formatText(textOf(TextId::ownTextPartDescription), static_cast<int>(p + 1),
+                                  static_cast<int>(parts.size()));
       }
       bool ignored = false;
       description = typeableText(reinterpret_cast<const uint8_t*>(description.data()),
@@ -276,7 +281,7 @@ bool buildOwnTextsLibrary(const std::vector<OwnTextFile>& files, std::vector<uin
   dosDateTime(newest, &sources[0].date, &sources[0].time);
   for (size_t i = 0; i < members.size(); ++i) {
     char name[16];
-    std::snprintf(name, sizeof name, "PRAC%03u.TXT", static_cast<unsigned>(i + 1));
+    std::snprintf(name, sizeof name, exerciseRows[exerciseOwnText].member, static_cast<int>(i + 1));
     LibraryMemberSource& s = sources[i + 1];
     libraryStoredName(name, s.stored);
     s.bytes = reinterpret_cast<const uint8_t*>(members[i].data());
@@ -438,14 +443,14 @@ bool placeLibrary(const char* name, const std::vector<uint8_t>& library) {
   struct stat st {};
   if (!existing.empty() && ::lstat(existing.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
-      ownTextsProblem = std::string(name) + " is a folder: My Texts cannot be added";
+      ownTextsProblem = formatText(textOf(TextId::ownTextsLibraryIsFolder), name);
       return false;
     }
     if (S_ISLNK(st.st_mode) && ::unlink(existing.c_str()) == 0) existing.clear();
     if (S_ISREG(st.st_mode) && sameFile(existing, library)) return true;
   }
   if (writeFileAtomic(dataDirectory(), name, library.data(), library.size()) == 0) return true;
-  ownTextsProblem = std::string(name) + " cannot be written: My Texts cannot be added";
+  ownTextsProblem = formatText(textOf(TextId::ownTextsLibraryNotWritten), name);
   return false;
 }
 
@@ -461,7 +466,7 @@ void addOwnTexts(VolumeEntry* table) {
   if (folder.empty()) return;
   std::vector<std::string> names;
   if (!textNames(folder, names)) {
-    ownTextsProblem = "The folder TEXTS cannot be read";
+    ownTextsProblem = textOf(TextId::ownTextsFolderUnreadable);
     return;
   }
   if (names.empty()) return;

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
 #include "data/volumes.h"
 
 constexpr const char* ownTextsFolder = "TEXTS";
-constexpr const char* ownTextsTitle = " My Texts";
+extern const char* const ownTextsTitle;     // the volume's title, from the catalogue
 constexpr size_t ownTextsMaxBody = 2978;    // the longest body a practice member holds
 constexpr size_t ownTextsMaxWord = 30;      // longer runs are cut, so every word fits a row
 constexpr size_t ownTextsMaxPractices = 50; // the lists show 53 rows

@@ -8,61 +8,57 @@
 #include <cstring>
 #include <utility>
 
-namespace {
-
-const char* const choicePrompt = "SPACEBAR or click to toggle, ENTER when done";
-
-}  // namespace
-
 // The first four rows are the specified Option items and settings bytes; later rows live in
 // QUILLKEY.INI. The Option submenu shows the rows with an item in this order.
 namespace {
 std::vector<PreferenceRow> preferenceTable = {
     {"startup", PreferenceFile::keyrixByte, offsetof(Settings, showIntro),
-     {{0, "", " Don't Display "}, {1, "", " Display "}}, 1,
-     "  StartUp", "Select desired preference for displaying of Introduction Screen",
-     "Introduction Screen", choicePrompt, &Preferences::showIntro},
+     {{0, "", TextId::introListOff}, {1, "", TextId::introListOn}}, 1,
+     TextId::optionStartUp, TextId::optionStartUpHelp, TextId::introListTitle,
+     TextId::listTogglePrompt, &Preferences::showIntro},
     {"video mode", PreferenceFile::keyrixByte, offsetof(Settings, videoMode), {}, 37,
-     "  Video Mode", "Select desired preference for video mode", "Video Mode",
-     "SPACEBAR or click to toggle, ENTER when done ", &Preferences::videoMode},
+     TextId::optionVideoMode, TextId::optionVideoModeHelp, TextId::videoModeListTitle,
+     TextId::videoModeListPrompt, &Preferences::videoMode},
     {"type mode", PreferenceFile::keyrixByte, offsetof(Settings, typeMode),
-     {{typeNormal, "", " Normal "}, {typeDrill, "", " Drill "}}, typeDrill,
-     "  Type Mode", "Select desired typing mode", "Type Mode", choicePrompt,
-     &Preferences::typeMode},
+     {{typeNormal, "", TextId::typeModeNormal}, {typeDrill, "", TextId::typeModeDrill}},
+     typeDrill, TextId::optionTypeMode, TextId::optionTypeModeHelp, TextId::typeModeListTitle,
+     TextId::listTogglePrompt, &Preferences::typeMode},
     {"font", PreferenceFile::keyrixName, offsetof(Settings, typingFont),
-     {{1, "FONT010.GFT", " American-Uncial "},
-      {2, "FONT011.GFT", " Antique-Olive "},
-      {3, "FONT012.GFT", " Arison "},
-      {4, "FONT013.GFT", " Baskerville "},
-      {5, "FONT014.GFT", " Brush-Script "},
-      {6, "FONT015.GFT", " Courier "},
-      {7, "FONT016.GFT", " Flora "},
-      {8, "FONT017.GFT", " Garamond "},
-      {9, "FONT018.GFT", " Palacio "},
-      {10, "FONT019.GFT", " Park Avenue "},
-      {0, "", " System "}},
-     2, "  Font", "Select desired font for typing", "Typing Font", choicePrompt,
-     &Preferences::typingFont},
-    {"guidance", PreferenceFile::ini, 0,
-     {{guidanceClassic, "classic", " Classic "}, {guidanceGuided, "guided", " Guided "}},
-     guidanceClassic, "  Guidance", "Classic rules, or help while you type", "Guidance",
-     choicePrompt, &Preferences::guidance},
-    {"test length", PreferenceFile::ini, 0,
-     {{1, "1", " 1 minute "}, {3, "3", " 3 minutes "}, {5, "5", " 5 minutes "},
-      {0, "passage", " Whole passage "}},
-     0, nullptr, nullptr, "Test Length", "ENTER to start the Test, ESC to cancel",
+     {{1, "FONT010.GFT", TextId::fontAmericanUncial},
+      {2, "FONT011.GFT", TextId::fontAntiqueOlive},
+      {3, "FONT012.GFT", TextId::fontArison},
+      {4, "FONT013.GFT", TextId::fontBaskerville},
+      {5, "FONT014.GFT", TextId::fontBrushScript},
+      {6, "FONT015.GFT", TextId::fontCourier},
+      {7, "FONT016.GFT", TextId::fontFlora},
+      {8, "FONT017.GFT", TextId::fontGaramond},
+      {9, "FONT018.GFT", TextId::fontPalacio},
+      {10, "FONT019.GFT", TextId::fontParkAvenue},
+      {0, "", TextId::fontSystem}},
+     2, TextId::optionFont, TextId::optionFontHelp, TextId::fontListTitle,
+     TextId::listTogglePrompt, &Preferences::typingFont},
+    {guidancePreference, PreferenceFile::ini, 0,
+     {{guidanceClassic, "classic", TextId::guidanceClassic},
+      {guidanceGuided, "guided", TextId::guidanceGuided}},
+     guidanceClassic, TextId::optionGuidance, TextId::optionGuidanceHelp,
+     TextId::guidanceListTitle, TextId::listTogglePrompt, &Preferences::guidance},
+    {testLengthPreference, PreferenceFile::ini, 0,
+     {{1, "1", TextId::testLengthOne}, {3, "3", TextId::testLengthThree},
+      {5, "5", TextId::testLengthFive}, {0, "passage", TextId::testLengthPassage}},
+     0, TextId::none, TextId::none, TextId::testLengthListTitle, TextId::testLengthPrompt,
      &Preferences::testMinutes},
     // The layouts come from the keyboard library at start (setPreferenceValues); until then
     // only the computer's own.
-    {"keyboard", PreferenceFile::ini, 0, {{0, "system", " Same as this computer "}}, 0,
-     "  Keyboard", "The keyboard drawn, fingered and typed: this computer's, or another",
-     "Keyboard", choicePrompt, &Preferences::keyboard},
+    {keyboardPreference, PreferenceFile::ini, 0,
+     {{0, systemKeyboard, TextId::keyboardSameAsComputer}}, 0, TextId::optionKeyboard,
+     TextId::optionKeyboardHelp, TextId::keyboardListTitle, TextId::listTogglePrompt,
+     &Preferences::keyboard},
     // The lessons of the keyboard in use: the course in its language (the hand-written one on
     // the US and UK keyboards), or the English course made for it.
-    {"course", PreferenceFile::ini, 0,
-     {{0, "keyboard", " In the keyboard's language "}, {1, "english", " In English "}}, 0,
-     "  Course", "The lessons of the keyboard in use: in its language, or in English",
-     "Course", choicePrompt, &Preferences::course},
+    {coursePreference, PreferenceFile::ini, 0,
+     {{0, "keyboard", TextId::courseOwnLanguage}, {1, "english", TextId::courseEnglish}}, 0,
+     TextId::optionCourse, TextId::optionCourseHelp, TextId::courseListTitle,
+     TextId::listTogglePrompt, &Preferences::course},
 };
 }  // namespace
 

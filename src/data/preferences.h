@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
 #include "data/settings.h"
 
 // Normal: a line is typed to its end, errors and all; Drill: every key must be right.
@@ -37,8 +38,13 @@ struct Preferences {
 struct PreferenceValue {
   uint8_t code;
   const char* stored;
-  const char* label;
+  TextId label;
+  const char* named = nullptr;  // a label made at run time (a keyboard's name), shown instead
 };
+// The text of a value's row in its list.
+inline const char* valueLabel(const PreferenceValue& v) {
+  return v.named != nullptr ? v.named : textOf(v.label);
+}
 
 // Where a preference is kept: a byte of KEYRIX.DAT (the byte is the code), a name field of
 // KEYRIX.DAT (the value's `stored` text), or a "name = value" line of QUILLKEY.INI.
@@ -53,14 +59,22 @@ struct PreferenceRow {
   std::vector<PreferenceValue> values;
   uint8_t defaultCode;  // also what a value that cannot be read gives
   // Its item in the Option submenu (the submenu lists the rows that have one, in table
-  // order), the help line under it, and its list's title and prompt. A row without an item
-  // keeps its title for a list shown elsewhere (the Test length, asked at a Guided Test).
-  const char* optionItem;
-  const char* optionHelp;
-  const char* listTitle;
-  const char* listPrompt;
+  // order), the help line under it, and its list's title and prompt, all in the catalogue. A
+  // row without an item (TextId::none) keeps its title for a list shown elsewhere (the Test
+  // length, asked at a Guided Test).
+  TextId optionItem;
+  TextId optionHelp;
+  TextId listTitle;
+  TextId listPrompt;
   uint8_t Preferences::*field;
 };
+
+// The names of the rows the screens ask for by name.
+constexpr const char* guidancePreference = "guidance";
+constexpr const char* testLengthPreference = "test length";
+constexpr const char* keyboardPreference = "keyboard";
+constexpr const char* coursePreference = "course";
+constexpr const char* systemKeyboard = "system";  // its value for this computer's own keyboard
 
 // The table, in the order of the Option submenu.
 extern const std::vector<PreferenceRow>& preferenceRows;

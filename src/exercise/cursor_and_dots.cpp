@@ -42,7 +42,7 @@ void drawLineCursor(int16_t x, int16_t y, int16_t cursor, int16_t length, int16_
                     const char* typed, int16_t, AppContext& ctx) {
   char shown[maxTypedLine + 1];
   textPrefix(typed, length, shown);
-  setColour(on ? 15 : 1);
+  setColour(on ? kitWhite : kitBlue);
   const int16_t left = ctx.window[0];
   const int16_t lineY =
       static_cast<int16_t>(ctx.window[1] + displayToWorldY(static_cast<int16_t>(y + fontHeight())));
@@ -63,7 +63,7 @@ namespace {
 // Dot colours: lit, and the rest.
 constexpr uint8_t classicLit = 4;
 constexpr uint8_t guidedLit = guidedDotColour;
-constexpr uint8_t unlit = 15;
+constexpr uint8_t unlit = kitWhite;
 
 void lightFinger(char digit, uint8_t colour, uint8_t wanted[10]) {
   const int finger = digit - '0';
@@ -97,10 +97,11 @@ void drawDots(const uint8_t wanted[10], int16_t kind, AppContext& ctx) {
   if (std::memcmp(wanted, dotShown, sizeof dotShown) == 0) return;
 
   const bool large = ctx.maxY >= 599;
-  const Offset* table = !large ? small : (kind == kindLesson ? largeLesson : largePractice);
+  const bool lesson = kindRow(kind).keyboard;  // the hands beside the keyboard
+  const Offset* table = !large ? small : (lesson ? largeLesson : largePractice);
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2];
   int16_t left;
-  if (kind == kindLesson) {
+  if (lesson) {
     left = static_cast<int16_t>(L + 20);
   } else {
     const int16_t h = static_cast<int16_t>(displayToWorldX(large ? 198 : 129) / 2);

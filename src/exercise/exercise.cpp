@@ -11,6 +11,7 @@
 #include "app/error_report.h"
 #include "app/libraries.h"
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "data/courses.h"
 #include "data/figures.h"
 #include "data/journal.h"
@@ -29,10 +30,6 @@
 namespace {
 
 constexpr int16_t refusedText = kitErrBadArg;  // the code shown for a text we cannot type
-
-const char* kindName(int16_t kind) {
-  return kind == kindLesson ? "Lesson" : (kind == kindPractice ? "Practice" : "Test");
-}
 
 int16_t setWindowArea(const int16_t w[4]) { return setTextArea(w[0], w[1], w[2], w[3]); }
 
@@ -88,10 +85,11 @@ int16_t restoreScreenState(Exercise& e) {
 void drawBox(const AppContext& ctx) {
   const int16_t L = ctx.world[0], R = ctx.world[2];
   const int16_t M = static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2);
-  setFillStyle(0, 1, 0);
+  setFillStyle(0, kitBlue, 0);
   drawBevelBox(static_cast<int16_t>(L + 150), static_cast<int16_t>(M - 45),
-               static_cast<int16_t>(R - 150), static_cast<int16_t>(M + 45), 9, 0, 3, 0);
-  setColour(15);
+               static_cast<int16_t>(R - 150), static_cast<int16_t>(M + 45), kitLightBlue, kitBlack,
+               3, 0);
+  setColour(kitWhite);
   setTextJustify(2, 2);
 }
 
@@ -99,7 +97,7 @@ void drawBox(const AppContext& ctx) {
 // exercise ends at once), -1 after a failure.
 int16_t readMember(Exercise& e) {
   AppContext& ctx = *e.ctx;
-  ResourceLibrary& lib = e.kind == kindLesson ? ctx.libLesson : ctx.libPractice;
+  ResourceLibrary& lib = kindRow(e.kind).fromLessons ? ctx.libLesson : ctx.libPractice;
   if (useLibrary(lib, 1) < 0) return -1;
   LibraryEntry entry{};
   int16_t rc = findLibraryMember(&lib.handle, e.fileName, &entry, 0);
@@ -149,7 +147,8 @@ int16_t readText(Exercise& e) {
   std::snprintf(e.description, sizeof e.description, "%.80s", e.text + 25);
   std::snprintf(e.picture, sizeof e.picture, "%.12s", e.text + 105);
   std::snprintf(e.passage, sizeof e.passage, "%s", e.title);
-  if (e.kind == kindTest) std::snprintf(e.title, sizeof e.title, "Test");
+  const ExerciseRow& row = kindRow(e.kind);
+  if (row.nameAsTitle) std::snprintf(e.title, sizeof e.title, "%s", textOf(row.name));
   return 1;
 }
 
@@ -179,13 +178,14 @@ int16_t loadFonts(Exercise& e) {
 
 int16_t loadPictures(Exercise& e) {
   AppContext& ctx = *e.ctx;
-  if (e.kind != kindTest) {
+  const ExerciseRow& row = kindRow(e.kind);
+  if (row.hands) {
     if (loadPicture(ctx.libDisplay, ctx.maxY >= 599 ? "gx_05.gif" : "gx_04.gif", &e.handsW,
                     &e.handsH, ctx.palette, &e.hands) < 0)
       return -1;
     e.hasHands = true;
   }
-  if (e.kind != kindLesson && e.picture[0] != '\0' && e.picture[0] != ' ') {
+  if (row.photo && e.picture[0] != '\0' && e.picture[0] != ' ') {
     if (loadPicture(ctx.libPhoto, e.picture, &e.photoW, &e.photoH, ctx.palette, &e.photo) < 0) {
       freePictures(e);
       return -1;
@@ -201,7 +201,7 @@ int16_t drawHeading(Exercise& e) {
   const int16_t y = worldToDisplayY(static_cast<int16_t>(ctx.world[1] + 30));
   selectFont(&e.titleFont);
   setTextFace(kitFaceTransparent);
-  setTextColour(11, 1);
+  setTextColour(kitLightCyan, kitBlue);
   setTextAlign(1, 8);
   drawText(e.title, x, y);
   // The description stands under the title, whatever the two fonts' sizes.
@@ -210,7 +210,7 @@ int16_t drawHeading(Exercise& e) {
   if (rc >= 0) {
     selectFont(&e.descriptionFont);
     setTextFace(kitFaceTransparent);
-    setTextColour(15, 1);
+    setTextColour(kitWhite, kitBlue);
     setTextAlign(1, 8);
     drawText(e.description, x, static_cast<int16_t>(y + titleHeight + 5));
     rc = freeFont(&e.descriptionFont);
@@ -224,7 +224,7 @@ int16_t drawHeading(Exercise& e) {
 
 // Guided's timed Test, and whether its minutes have passed on the exercise clock.
 bool timedTest(const Exercise& e) {
-  return e.kind == kindTest && isGuided() && preferences().testMinutes > 0;
+  return kindRow(e.kind).timed && isGuided() && preferences().testMinutes > 0;
 }
 
 void drawLabel(const char* text, int16_t x, int16_t y) {
@@ -242,20 +242,24 @@ int16_t drawExerciseScreen(Exercise& e) {
     freePictures(e);
     return -1;
   }
-  if (e.kind == kindLesson && showKeyboard(ctx, 0, 0) < 0) {
+  const ExerciseRow& row = kindRow(e.kind);
+  if (row.keyboard && showKeyboard(ctx, 0, 0) < 0) {
     freePictures(e);
     return -1;
   }
-  if (e.kind != kindLesson) {
-    setColour(15);
+  if (!row.keyboard) {
+    setColour(kitWhite);
     setTextJustify(1, 1);
     // Guided's timed Test counts its time down.
-    drawLabel(timedTest(e) ? "Time Left        :" : "Elapsed Time     :",
+    drawLabel(textOf(timedTest(e) ? TextId::panelTimeLeft : TextId::panelElapsed),
               static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 150));
-    drawLabel("Total Keys Typed :", static_cast<int16_t>(L + 40), static_cast<int16_t>(T + 185));
+    drawLabel(textOf(TextId::panelKeys), static_cast<int16_t>(L + 40),
+              static_cast<int16_t>(T + 185));
     setTextJustify(4, 1);
-    drawLabel("Speed (WPM) :      ", static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 150));
-    drawLabel("Error       :      ", static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 185));
+    drawLabel(textOf(TextId::panelSpeed), static_cast<int16_t>(R - 40),
+              static_cast<int16_t>(T + 150));
+    drawLabel(textOf(TextId::panelErrors), static_cast<int16_t>(R - 40),
+              static_cast<int16_t>(T + 185));
   }
   if (e.hasPhoto && !photoShown(e.photoW, ctx)) {
     freePicture(&e.photo);
@@ -268,7 +272,7 @@ int16_t drawExerciseScreen(Exercise& e) {
   if (e.hasHands) {
     const int16_t w = e.handsW, h = e.handsH;
     int16_t rc;
-    if (e.kind == kindLesson) {
+    if (row.keyboard) {
       const int16_t x0 = worldToDisplayX(static_cast<int16_t>(L + 20));
       const int16_t y0 = worldToDisplayY(static_cast<int16_t>(T + 150));
       rc = copyImageToScreen(&e.hands, 0, 0, x0, y0, static_cast<int16_t>(x0 + w),
@@ -341,7 +345,7 @@ int16_t typeText(Exercise& e) {
   const bool drill = preferences().typeMode == typeDrill;
   selectFont(&e.typingFont);
   setTextFace(0);
-  setTextColour(11, 1);
+  setTextColour(kitLightCyan, kitBlue);
   setTextAlign(1, 8);
   const PageArea area = pageArea(ctx);
   const int16_t lineHeight = area.lineHeight, rowSpacing = area.rowSpacing;
@@ -375,12 +379,12 @@ int16_t typeText(Exercise& e) {
     int16_t typingY;
     const int16_t textY = static_cast<int16_t>(lineOnPage * rowSpacing);
     if (drill) {
-      setTextColour(15, 1);
+      setTextColour(kitWhite, kitBlue);
       typingY = textY;
     } else {
-      setTextColour(14, 1);
+      setTextColour(kitYellow, kitBlue);
       drawText(line, 0, textY);
-      setTextColour(15, 1);
+      setTextColour(kitWhite, kitBlue);
       typingY = static_cast<int16_t>(textY + lineHeight);
     }
     const int16_t linePosition = firstLine ? 1 : (totalChars >= bodySize ? 2 : 0);
@@ -388,12 +392,12 @@ int16_t typeText(Exercise& e) {
     exerciseKeys.lineStart = static_cast<int16_t>(row.start - exerciseHeaderSize);
     const int16_t result = typeLine(0, typingY, row.length, e.kind, linePosition, textWidthPx,
                                     line, ctx, e.tallies);
-    setTextColour(11, 1);
+    setTextColour(kitLightCyan, kitBlue);
     ++lineOnPage;
     const bool pageDone = pageChars >= page.capacity;
     if (pageDone) {
       lineOnPage = pageChars = 0;
-      setFillStyle(0, 1, 0);
+      setFillStyle(0, kitBlue, 0);
       drawRect(ctx.window[0], ctx.window[1], ctx.window[2], ctx.window[3], 2);
     }
     if (result == -1) return -1;
@@ -426,9 +430,13 @@ void recordInJournal(const Exercise& e, bool finished, const UserRecord& counted
   j.kind = e.kind;
   j.member = e.fileName;
   // A Test names its passage.
-  j.title = e.kind == kindTest ? std::string("Test: ") + e.passage : std::string(e.title);
+  const ExerciseRow& row = kindRow(e.kind);
+  j.title = row.journalNamesPassage
+                ? formatText(textOf(TextId::journalPassageTitle), textOf(row.name), e.passage)
+                : std::string(e.title);
   // A lesson's row names its course there: the ticks and best figures are the course's.
-  j.volume = e.kind == kindLesson ? courseNumber(ctx.libLesson.fileName) : volumeNumber(ctx);
+  j.volume = row.fromLessons ? courseNumber(ctx.libLesson.fileName)
+                             : row.journalVolume ? volumeNumber(ctx) : 0;
   j.typeMode = preferences().typeMode;
   j.typingFont = typesInChosenFont() ? typingFontName(preferences()) : "";
   j.seconds = k.elapsed;
@@ -450,7 +458,7 @@ void settleAfterTyping(const Exercise& e, bool timeUp) {
     drawBox(ctx);
     moveTo(static_cast<int16_t>((ctx.world[2] - ctx.world[0]) / 2),
            static_cast<int16_t>((ctx.world[3] - ctx.world[1]) / 2));
-    drawRomText("Time is up");
+    drawRomText(textOf(TextId::timeIsUp));
   }
   // Keys are read and dropped as they come, so the wait is one for input, ended by a close.
   const uint32_t until = readTimer() + 800;
@@ -465,46 +473,45 @@ void settleAfterTyping(const Exercise& e, bool timeUp) {
 // The congratulation's two lines: the specified ones, or Guided's with the new aim.
 void congratulationLines(const Exercise& e, char first[96], char second[96]) {
   if (!isGuided()) {
-    std::snprintf(first, 96, "Congratulation! You have reached your aim (%-3.3d WPM)",
-                  userRecord.aimWpm);
-    std::snprintf(second, 96, "You targeted speed will be ajusted.");
+    std::snprintf(first, 96, textOf(TextId::aimReached), userRecord.aimWpm);
+    std::snprintf(second, 96, "%s", textOf(TextId::aimAdjusted));
     return;
   }
   UserRecord after = userRecord;
   accumulateExercise(after, e.tallies, exerciseCounters);
-  std::snprintf(first, 96, "You reached your aim of %u WPM.", userRecord.aimWpm);
-  std::snprintf(second, 96, "Your aim is now %u WPM.", after.aimWpm);
+  std::snprintf(first, 96, textOf(TextId::aimReachedGuided), userRecord.aimWpm);
+  std::snprintf(second, 96, textOf(TextId::aimNow), after.aimWpm);
 }
 
 // Guided's retry question: the next step named, and Enter takes it.
 void drawNextStep(const Exercise& e, const NextStep& step, int16_t C, int16_t M) {
   const AppContext& ctx = *e.ctx;
   char first[96], second[96];
-  const char* kind = kindName(e.kind);
-  const char* again = "Enter or Y: try it again   N: the menu";
-  const char* goOn = "Enter: go on   Y: try this again   N: the menu";
+  const char* kind = textOf(kindRow(e.kind).name);
+  const char* again = textOf(TextId::nextAgainKeys);
+  const char* goOn = textOf(TextId::nextGoOnKeys);
   std::snprintf(second, sizeof second, "%s", goOn);
   switch (step.kind) {
     case nextMember: {
-      const TitleList& titles = e.kind == kindLesson ? lessonTitles : practiceTitles;
+      const TitleList& titles = kindRow(e.kind).fromLessons ? lessonTitles : practiceTitles;
       const char* title = step.number >= 1 && step.number <= titleListSize
                               ? titles.titles[step.number - 1] : "";
-      if (e.kind == kindTest)
-        std::snprintf(first, sizeof first, "Next: a Test on another passage");
+      if (kindRow(e.kind).randomPassage)
+        std::snprintf(first, sizeof first, "%s", textOf(TextId::nextAnotherPassage));
       else
-        std::snprintf(first, sizeof first, "Next: %s %d%s%.28s", kind, step.number,
+        std::snprintf(first, sizeof first, textOf(TextId::nextMember), kind, step.number,
                       title[0] != '\0' ? ", " : "", title);
       break;
     }
     case nextWeakKeys:
-      std::snprintf(first, sizeof first, "Next: the Weak keys lesson, for your weakest keys");
+      std::snprintf(first, sizeof first, "%s", textOf(TextId::nextWeakKeys));
       break;
     case nextMenu:
-      std::snprintf(first, sizeof first, "Well done. Next: back to the menu");
-      std::snprintf(second, sizeof second, "Enter or N: the menu   Y: try it again");
+      std::snprintf(first, sizeof first, "%s", textOf(TextId::nextMenu));
+      std::snprintf(second, sizeof second, "%s", textOf(TextId::nextMenuKeys));
       break;
     default:
-      std::snprintf(first, sizeof first, "Next: this %s again (95 percent and your aim pass)",
+      std::snprintf(first, sizeof first, textOf(TextId::nextAgain),
                     kind);
       std::snprintf(second, sizeof second, "%s", again);
       break;
@@ -513,22 +520,23 @@ void drawNextStep(const Exercise& e, const NextStep& step, int16_t C, int16_t M)
   drawRomText(first);
   moveTo(C, static_cast<int16_t>(M + ctx.charHeight / 2));
   drawRomText(second);
-  showHintLine(ctx, "Enter takes the step named above");
+  showHintLine(ctx, textOf(TextId::nextHint));
 }
 
 // Enter on Guided's question: the outcome of taking the step.
 int16_t takeNextStep(const Exercise& e, const NextStep& step) {
   switch (step.kind) {
     case nextMember:
-      if (e.kind == kindTest) {
+      if (kindRow(e.kind).randomPassage) {
         const int16_t passage = pickTestPractice(countTitles(practiceTitles));
         if (passage > 0 && passage < 1000)
-          std::snprintf(exerciseFile, sizeof exerciseFile, "PRAC%03d.txt", passage % 1000);
+          std::snprintf(exerciseFile, sizeof exerciseFile, exerciseRows[exerciseTest].member,
+                        passage % 1000);
       } else {
         std::snprintf(exerciseFile, sizeof exerciseFile, "%s", step.file);
       }
       return e.kind;
-    case nextWeakKeys: return prepareWeakKeysLesson(*e.ctx) ? outcomeWeakKeys : e.kind;
+    case nextWeakKeys: return prepareWeakKeysLesson(*e.ctx) ? int16_t{outcomeWeakKeys} : e.kind;
     case nextMenu: return 0;
     default: return e.kind;
   }
@@ -575,8 +583,7 @@ int16_t endExercise(Exercise& e) {
                         keys.typedInstead};
   int16_t page = 0;
   if (!isCloseRequested())
-    page = showPerformance(accuracy, e.kind == kindPractice ? pagePractice : pageExercise, ctx,
-                           e.tallies, &typed);
+    page = showPerformance(accuracy, kindRow(e.kind).resultsPage, ctx, e.tallies, &typed);
   // A results page that failed has said why; the exercise was typed and still counts.
   accumulateExercise(userRecord, e.tallies, exerciseCounters);
   if (isCloseRequested()) return 0;
@@ -584,7 +591,7 @@ int16_t endExercise(Exercise& e) {
   const NextStep step = guided ? chooseNextStep(e.fileName, e.kind, accuracy,
                                                 exerciseCounters.speedWpm, aim, keys.tally, ctx)
                                : NextStep{};
-  if (guided && e.kind == kindLesson && step.current > 0)
+  if (guided && kindRow(e.kind).fromLessons && step.current > 0)
     guidedNextLesson = step.kind == nextMember ? step.number : step.current;
   drawBox(ctx);
   char text[96];
@@ -592,7 +599,8 @@ int16_t endExercise(Exercise& e) {
     drawNextStep(e, step, C, M);
     dropQueuedKeys();  // only keys typed once the question is up answer it
   } else {
-    std::snprintf(text, sizeof text, "Do you want to try this %s again (Y/N) ?", kindName(e.kind));
+    std::snprintf(text, sizeof text, textOf(TextId::tryAgainQuestion),
+                  textOf(kindRow(e.kind).name));
     moveTo(C, M);
     drawRomText(text);
   }
@@ -638,7 +646,8 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
   hidePointer(ctx.mousePresent);
   drawBox(ctx);
   char notice[64];
-  std::snprintf(notice, sizeof notice, "Customizing %s... please wait!", kindName(kind));
+  std::snprintf(notice, sizeof notice, textOf(TextId::customizingNotice),
+                textOf(kindRow(kind).name));
   moveTo(C, M);
   drawRomText(notice);
   if (ctx.mousePresent) {
@@ -677,7 +686,7 @@ int16_t runGeneratedExercise(const char* name, const char* text, int16_t size, i
     reportError(moduleExercise, __LINE__, rc);
     return -1;
   }
-  setFillStyle(0, 1, 0);
+  setFillStyle(0, kitBlue, 0);
   drawRect(L, static_cast<int16_t>(T + 133), R, B, 2);
   // Left with Escape, the "Exit" button or a close: nothing of it counts.
   const int16_t outcome = typed == 0 ? endExercise(e) : 0;

@@ -6,18 +6,8 @@
 
 #include "app/context.h"
 
-// How an exercise ended: back to the menu, the same kind again (the kind's own number), the
-// reinforcement lesson in exerciseFile, or a failure.
-enum ExerciseOutcome : int16_t {
-  outcomeFailed = -1,
-  outcomeMenu = 0,
-  outcomeLessonAgain = kindLesson,
-  outcomePracticeAgain = kindPractice,
-  outcomeTestAgain = kindTest,
-  outcomeReinforcement = 6,
-};
-// An ExerciseOutcome. A close request while typing abandons the exercise (outcomeMenu); a close
-// after its last line counts it first.
+// An ExerciseOutcome (app/exercise_kinds.h). A close request while typing abandons the exercise
+// (outcomeMenu); a close after its last line counts it first.
 int16_t runExercise(const char* fileName, int16_t kind, AppContext& ctx);
 // The same on a text the program made (a 117-byte header and the body, as a member holds
 // it), known as `name` where a member name is asked for.

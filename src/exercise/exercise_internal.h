@@ -61,7 +61,7 @@ void showFingerDots(char digit, int16_t kind, AppContext& ctx);
 
 // Guided: the finger of the key lit, and beside it the other hand's little finger when Shift is
 // needed (shiftDigit, 0 for none), in a colour that stands out in every mode.
-constexpr uint8_t guidedDotColour = 14;
+constexpr uint8_t guidedDotColour = kitYellow;
 void showGuidedFingerDots(char digit, char shiftDigit, int16_t kind, AppContext& ctx);
 
 // ---- Guided ----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "exercise/exercise_internal.h"
 #include "ui/buttons.h"
 #include "ui/hint_line.h"
@@ -43,11 +44,11 @@ void putBack(Under& u) {
 void drawNotice(const Rect& r, const char* text, const AppContext& ctx, Under& under) {
   hidePointer(ctx.mousePresent);
   saveUnder(ctx, r, under);
-  setFillStyle(0, 1, 0);
-  drawBevelBox(r.x0, r.y0, r.x1, r.y1, 9, 0, 3, 0);
+  setFillStyle(0, kitBlue, 0);
+  drawBevelBox(r.x0, r.y0, r.x1, r.y1, kitLightBlue, kitBlack, 3, 0);
   setTextJustify(2, 2);
   setRomFont(ctx.romFontSize, 1);
-  setColour(15);
+  setColour(kitWhite);
   moveTo(static_cast<int16_t>((r.x0 + r.x1) / 2), static_cast<int16_t>((r.y0 + r.y1) / 2));
   drawRomText(text);
 }
@@ -68,7 +69,7 @@ bool pauseExercise(AppContext& ctx) {
   Rect r;
   setRect(r, ctx.window[0], ctx.window[1], ctx.window[2], ctx.window[3]);
   Under under;
-  drawNotice(r, "Paused - press any key", ctx, under);
+  drawNotice(r, textOf(TextId::pausedNotice), ctx, under);
   showPointer(ctx.mousePresent);
   const uint16_t pauseKey = setTypingExercise(1, 0);  // a return to the page leaves it paused
   keyWithClockHeld();
@@ -87,7 +88,7 @@ bool confirmLeave(AppContext& ctx) {
   setRect(r, static_cast<int16_t>(ctx.world[0] + 150), static_cast<int16_t>(M - 45),
           static_cast<int16_t>(ctx.world[2] - 150), static_cast<int16_t>(M + 45));
   Under under;
-  drawNotice(r, "Leave this exercise? (Y/N)", ctx, under);
+  drawNotice(r, textOf(TextId::leaveQuestion), ctx, under);
   showPointer(ctx.mousePresent);
   bool leave = true;
   for (;;) {

@@ -30,7 +30,7 @@ bool keyStandsOut(const KeyTally& t) {
 
 // The number in "les012.txt" or "PRAC012.TXT" (any case) after `stem`, 0 when it is not one.
 int memberNumber(const char* name, const char* stem) {
-  const size_t n = std::strlen(stem);
+  const size_t n = std::strcspn(stem, "%");  // a member pattern's stem: before its number
   for (size_t i = 0; i < n; ++i) {
     const char c = name[i];
     if (c == '\0' || (c | 0x20) != (stem[i] | 0x20)) return 0;
@@ -53,23 +53,23 @@ bool libraryHolds(ResourceLibrary& lib, const char* name) {
 NextStep chooseNextStep(const char* fileName, int16_t kind, int16_t accuracy, uint16_t speed,
                         uint16_t aim, const KeyTally& tally, AppContext& ctx) {
   NextStep step{};
-  step.current = static_cast<int16_t>(memberNumber(fileName, kind == kindLesson ? "les" : "PRAC"));
+  const ExerciseRow& row = kindRow(kind);
+  step.current = static_cast<int16_t>(memberNumber(fileName, row.member));
   const bool passed = accuracy >= 95 && speed >= aim;
   if (!passed) {
     step.kind = keyStandsOut(tally) ? nextWeakKeys : nextAgain;
     return step;
   }
   step.kind = nextMenu;
-  if (kind == kindTest) {
+  if (row.randomPassage) {
     step.kind = nextMember;  // another passage, drawn as the menu draws one
     return step;
   }
-  const bool lesson = kind == kindLesson;
   const int number = step.current;
   if (number <= 0 || number >= 999) return step;
   char next[16];
-  std::snprintf(next, sizeof next, lesson ? "les%03d.txt" : "PRAC%03d.TXT", number + 1);
-  if (!libraryHolds(lesson ? ctx.libLesson : ctx.libPractice, next)) return step;
+  std::snprintf(next, sizeof next, row.member, number + 1);
+  if (!libraryHolds(row.fromLessons ? ctx.libLesson : ctx.libPractice, next)) return step;
   step.kind = nextMember;
   step.number = static_cast<int16_t>(number + 1);
   std::snprintf(step.file, sizeof step.file, "%.12s", next);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/figures.h"
+#include "app/texts.h"
 #include "exercise/exercise_internal.h"
 
 namespace {
@@ -36,7 +37,9 @@ void updateStatusPanel(int16_t computeOnly, AppContext& ctx) {
   if (!changed) return;
 
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2];
-  const int16_t leftAnchor = static_cast<int16_t>(L + 40 + displayToWorldX(216));
+  // The left values end where the clock's eight characters end, one blank after the label.
+  const int16_t clockEnd = s16((textColumns(textOf(TextId::panelElapsed)) + 1 + 8) * 8);
+  const int16_t leftAnchor = static_cast<int16_t>(L + 40 + displayToWorldX(clockEnd));
   const int16_t anchors[4][2] = {{leftAnchor, static_cast<int16_t>(T + 150)},
                                  {leftAnchor, static_cast<int16_t>(T + 185)},
                                  {static_cast<int16_t>(R - 40), static_cast<int16_t>(T + 150)},
@@ -47,8 +50,8 @@ void updateStatusPanel(int16_t computeOnly, AppContext& ctx) {
   const int16_t colour = getColour(), back = getBackColour();
   setTextJustify(4, 1);
   setRomFont(ctx.romFontSize, 0);
-  setColour(15);
-  setBackColour(1);
+  setColour(kitWhite);
+  setBackColour(kitBlue);
   for (int i = 0; i < 4; ++i) {
     if (std::strcmp(value[i], shownValue[i]) == 0) continue;
     char padded[sizeof value[i]];

@@ -63,12 +63,13 @@ void exerciseTextWindow(int16_t kind, int16_t handsH, int16_t photoW, const AppC
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   out[0] = static_cast<int16_t>(L + 40);
   out[3] = static_cast<int16_t>(B - 20);
-  if (kind == kindLesson) {
+  const ExerciseRow& row = kindRow(kind);
+  if (row.keyboard) {
     out[1] = static_cast<int16_t>(T + 450);
     out[2] = static_cast<int16_t>(R - 40);
     return;
   }
-  out[1] = static_cast<int16_t>(kind == kindPractice ? T + handsH + 170 : T + 240);
+  out[1] = static_cast<int16_t>(row.hands ? T + handsH + 170 : T + 240);
   out[2] = static_cast<int16_t>(photoShown(photoW, ctx) ? R - photoW - 60 : R - 40);
 }
 

@@ -4,6 +4,7 @@
 // cursor; everything else is drawn only when what it shows changes.
 #include <cstring>
 
+#include "app/texts.h"
 #include "exercise/exercise_internal.h"
 #include "exercise/line_alignment.h"
 #include "keyboard/keyboard.h"
@@ -37,7 +38,6 @@ struct Call {
 };
 
 constexpr uint16_t keyPause = kitKeyF2;  // Guided
-constexpr int16_t lightRed = 12;
 
 uint8_t expectedAt(const Call& c, int16_t i) {
   return i < c.lineLength ? static_cast<uint8_t>(c.expected[i]) : 0;
@@ -48,9 +48,9 @@ uint8_t expectedAt(const Call& c, int16_t i) {
 void drawCell(const Call& c, const Line& l, int16_t i) {
   const uint8_t ch = i < l.length ? static_cast<uint8_t>(l.text[i]) : ' ';
   if (c.guided)
-    setTextColour(i >= l.length || l.align.typedOk[i] ? 15 : lightRed, 1);
+    setTextColour(i >= l.length || l.align.typedOk[i] ? kitWhite : kitLightRed, kitBlue);
   else
-    setTextColour(ch == expectedAt(c, i) ? 15 : 4, 1);
+    setTextColour(ch == expectedAt(c, i) ? kitWhite : kitRed, kitBlue);
   drawChar(ch, static_cast<int16_t>(c.x + 8 * i), c.y);
 }
 
@@ -95,7 +95,7 @@ bool isEditingKey(uint16_t key) {
 // Takes the waiting key, or waits for input: while the clock runs on a screen that shows it,
 // no longer than the clock's next whole second. A pending key is taken without waiting.
 uint16_t nextKey(const Call& c, const Line& l) {
-  if (l.clockRunning && c.kind != kindLesson)
+  if (l.clockRunning && !kindRow(c.kind).keyboard)
     setWakeTime((readTimer() / 1000 + 1) * 1000);
   else
     setWakeTime(readTimer() + 3600000u);  // nothing on the screen follows the clock
@@ -123,9 +123,10 @@ bool exitClicked(const Call& c) {
 int16_t refresh(const Call& c, Line& l) {
   ExerciseCounters& k = exerciseCounters;
   k.elapsed = l.clockRunning ? readTimer() / 1000 : 0;
-  updateStatusPanel(c.kind == kindLesson ? 1 : 0, *c.ctx);
+  const ExerciseRow& row = kindRow(c.kind);
+  updateStatusPanel(row.keyboard ? 1 : 0, *c.ctx);
   const uint8_t next = expectedAt(c, l.cursor);
-  if (c.kind == kindLesson && next != l.lastShown) {
+  if (row.keyboard && next != l.lastShown) {
     if (showKeyboard(*c.ctx, 1, next) != 0) return -1;
     l.lastShown = next;
   }
@@ -142,9 +143,9 @@ int16_t refresh(const Call& c, Line& l) {
       l.stepsShown = 0;
     }
   }
-  if (c.guided && (c.kind == kindLesson || c.kind == kindPractice)) {
+  if (c.guided && row.hands) {
     showGuidedFingerDots(guidedFingerDigit(next), shiftFingerDigit(next), c.kind, *c.ctx);
-  } else if (c.kind == kindLesson || c.kind == kindPractice) {
+  } else if (row.hands) {
     const char digit = fingerDigit(next);
     showFingerDots(digit != 0 ? digit : ' ', c.kind, *c.ctx);
   }
@@ -166,11 +167,11 @@ void recolour(const Call& c, Line& l) {
 void showWrongKey(const Call& c, Line& l, uint16_t key) {
   const uint8_t ch = static_cast<uint8_t>(key & 0xFF);
   if (isAcceptedChar(ch) != 1) return;
-  setTextColour(lightRed, 1);
+  setTextColour(kitLightRed, kitBlue);
   drawChar(ch, static_cast<int16_t>(c.x + measureRun(l.text, l.length)), c.y);
-  setTextColour(15, 1);
+  setTextColour(kitWhite, kitBlue);
   l.wrongShown = ch;
-  if (c.kind == kindLesson && showKeyboard(*c.ctx, 1, ch) == 0) {
+  if (kindRow(c.kind).keyboard && showKeyboard(*c.ctx, 1, ch) == 0) {
     presentFrame();
     waitMs(120);
     showKeyboard(*c.ctx, 1, l.lastShown);
@@ -180,11 +181,11 @@ void showWrongKey(const Call& c, Line& l, uint16_t key) {
 // The wrong key's cell blanked and the text from the cursor drawn again as the page shows it.
 void eraseWrongKey(const Call& c, Line& l) {
   const int16_t at = static_cast<int16_t>(c.x + measureRun(l.text, l.length));
-  setTextColour(1, 1);
+  setTextColour(kitBlue, kitBlue);
   drawChar(l.wrongShown, at, c.y);
-  setTextColour(11, 1);
+  setTextColour(kitLightCyan, kitBlue);
   drawText(c.expected + l.cursor, at, c.y);
-  setTextColour(15, 1);
+  setTextColour(kitWhite, kitBlue);
   l.wrongShown = 0;
 }
 
@@ -350,7 +351,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
   }
   cursor(c, l, 1);
   if (c.guided && linePosition == 1) {
-    showHintLine(ctx, "Start typing when you are ready");
+    showHintLine(ctx, textOf(TextId::hintStartTyping));
     l.hintShown = true;
   }
   if (refresh(c, l) < 0) return -1;
@@ -369,7 +370,7 @@ int16_t typeLineLoop(int16_t x, int16_t y, int16_t lineLength, int16_t kind, int
       // Normal mode forgives a short line: Enter ends it at any length.
       if (key == kitKeyEnter && !c.drill) return finish(c, l);
       if (key == kitKeyEnter && l.length < lineLength) {
-        showHintLine(ctx, "Enter ends a line once it is typed to its end");
+        showHintLine(ctx, textOf(TextId::hintEnterEndsLine));
         l.hintShown = true;
       } else if (l.hintShown && (linePosition != 1 || l.clockRunning)) {
         showHintLine(ctx, "");

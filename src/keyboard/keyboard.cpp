@@ -10,6 +10,7 @@
 #include "app/error_report.h"
 #include "app/libraries.h"
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "ui/input.h"
 
 namespace {
@@ -34,10 +35,10 @@ void invertKey(const KeyRect& r, int16_t footLeft = -1) {
   const int16_t y0 = static_cast<int16_t>(worldToDisplayY(r.y0) + 1);
   const int16_t x1 = static_cast<int16_t>(worldToDisplayX(r.x1) - 1);
   const int16_t y1 = static_cast<int16_t>(worldToDisplayY(r.y1) - 1);
-  setColour(7);
+  setColour(kitLightGrey);
   const int16_t mode = getWriteMode(), worldMode = getWorldMode();
   setWriteMode(kitXor);
-  setFillStyle(0, 7, 0);
+  setFillStyle(0, kitLightGrey, 0);
   setWorldMode(0);
   if (x0 <= x1 && y0 <= y1) drawRect(x0, y0, x1, y1, 2);
   if (footLeft >= 0) {
@@ -54,9 +55,9 @@ void invertKey(const KeyRect& r, int16_t footLeft = -1) {
 // between the two boxes filled with the face.
 void drawTallEnter(const KeyRect& r) {
   const int16_t footLeft = tallEnterFootLeft(r.x1);
-  drawBevelBox(r.x0, r.y0, r.x1, r.y1, 15, 8, 3, 0);
-  drawBevelBox(footLeft, r.y1, r.x1, static_cast<int16_t>(r.y1 + keyboardKeyHeight), 15, 8, 3,
-               0);
+  drawBevelBox(r.x0, r.y0, r.x1, r.y1, kitWhite, kitDarkGrey, 3, 0);
+  drawBevelBox(footLeft, r.y1, r.x1, static_cast<int16_t>(r.y1 + keyboardKeyHeight), kitWhite,
+               kitDarkGrey, 3, 0);
   const int16_t worldMode = getWorldMode();
   const int16_t px0 = static_cast<int16_t>(worldToDisplayX(footLeft) + 4);
   const int16_t px1 = static_cast<int16_t>(worldToDisplayX(r.x1) - 4);
@@ -73,23 +74,24 @@ void legend(const char* text, int16_t x, int16_t y, int16_t h, int16_t v) {
 
 const char* keyWord(uint8_t kind) {
   switch (kind) {
-    case keyBackSpace: return "BackSpace";
-    case keyTab: return "Tab";
-    case keyEnter: return "Enter";
+    case keyBackSpace: return textOf(TextId::keyBackSpace);
+    case keyTab: return textOf(TextId::keyTab);
+    case keyEnter: return textOf(TextId::keyEnter);
     case keyLeftCtrl:
-    case keyRightCtrl: return "Ctrl";
+    case keyRightCtrl: return textOf(TextId::keyCtrl);
     case keyLeftShift:
-    case keyRightShift: return "Shift";
+    case keyRightShift: return textOf(TextId::keyShift);
     case keyLeftAlt:
-    case keyRightAlt: return "Alt";
-    case keySpace: return "Space";
-    case keyCaps: return "Caps";
+    case keyRightAlt: return textOf(TextId::keyAlt);
+    case keySpace: return textOf(TextId::keySpace);
+    case keyCaps: return textOf(TextId::keyCaps);
     default: return nullptr;
   }
 }
 
 const char* shortKeyWord(const char* word) {
-  return std::strcmp(word, "BackSpace") == 0 ? "Bksp" : word;
+  return std::strcmp(word, textOf(TextId::keyBackSpace)) == 0 ? textOf(TextId::keyBackSpaceShort)
+                                                               : word;
 }
 
 int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fills) {
@@ -106,10 +108,10 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fil
   }
   selectFont(&font);
   setTextFace(kitFaceTransparent);
-  setTextColour(0, 0);
+  setTextColour(kitBlack, kitBlack);
   hidePointer(ctx.mousePresent);
-  drawBevelBox(x0, y0, static_cast<int16_t>(x0 + 700), static_cast<int16_t>(y0 + 240), 15, 8, 3,
-               0);
+  drawBevelBox(x0, y0, static_cast<int16_t>(x0 + 700), static_cast<int16_t>(y0 + 240), kitWhite,
+               kitDarkGrey, 3, 0);
   for (int i = 0; i < keyboardKeyCount; ++i) {
     KeyboardKey& key = keyboardLayout[i];
     key.highlighted = 0;
@@ -118,8 +120,8 @@ int16_t drawKeyboard(AppContext& ctx, int16_t x0, int16_t y0, const KeyFill* fil
     if (isTallEnter(static_cast<int16_t>(i)))
       drawTallEnter(r);
     else
-      drawBevelBox(r.x0, r.y0, r.x1, r.y1, 15, 8, 3, 0);
-    if (fills != nullptr) setFillStyle(0, 7, 0);
+      drawBevelBox(r.x0, r.y0, r.x1, r.y1, kitWhite, kitDarkGrey, 3, 0);
+    if (fills != nullptr) setFillStyle(0, kitLightGrey, 0);
     char text[12];
     const int16_t mid = static_cast<int16_t>(r.x0 + key.width / 2);
     const int16_t right = static_cast<int16_t>(r.x0 + key.width - 7);
@@ -198,7 +200,7 @@ void moveHighlight(uint8_t ch, int16_t x0, int16_t y0) {
 
 int16_t drawScreenBackdrop(AppContext& ctx) {
   const FillStyle saved = saveFill();
-  setFillStyle(0, 1, 0);
+  setFillStyle(0, kitBlue, 0);
   if (useLibrary(ctx.libFont, 1) < 0) {
     restoreFill(saved);
     return -1;
@@ -216,33 +218,34 @@ int16_t drawScreenBackdrop(AppContext& ctx) {
   }
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2];
   hidePointer(ctx.mousePresent);
-  clearDisplay(1, 0);
+  clearDisplay(kitBlue, 0);
   if (setTextArea(ctx.world[0], ctx.world[1], ctx.world[2], ctx.world[3]) < 0) {
     showPointer(ctx.mousePresent);
     freeFont(&font);
     return -1;
   }
-  setColour(9);
+  setColour(kitLightBlue);
   drawLine(L, static_cast<int16_t>(T + 20), R, static_cast<int16_t>(T + 20));
-  setColour(0);
+  setColour(kitBlack);
   drawLine(L, static_cast<int16_t>(T + 130), R, static_cast<int16_t>(T + 130));
   drawBevelBox(static_cast<int16_t>(R - 100), static_cast<int16_t>(T + 30),
-               static_cast<int16_t>(R - 10), static_cast<int16_t>(T + 120), 9, 1, 2, 0);
+               static_cast<int16_t>(R - 10), static_cast<int16_t>(T + 120), kitLightBlue, kitBlue,
+               2, 0);
   const int16_t upper[] = {20, 60, 40, 40, 70, 40, 90, 60, 90, 90};
   const int16_t lower[] = {90, 90, 70, 110, 40, 110, 20, 90, 20, 60};
-  setColour(9);
+  setColour(kitLightBlue);
   for (int i = 0; i + 3 < 10; i += 2)
     drawLine(static_cast<int16_t>(R - upper[i]), static_cast<int16_t>(T + upper[i + 1]),
              static_cast<int16_t>(R - upper[i + 2]), static_cast<int16_t>(T + upper[i + 3]));
-  setColour(0);
+  setColour(kitBlack);
   for (int i = 0; i + 3 < 10; i += 2)
     drawLine(static_cast<int16_t>(R - lower[i]), static_cast<int16_t>(T + lower[i + 1]),
              static_cast<int16_t>(R - lower[i + 2]), static_cast<int16_t>(T + lower[i + 3]));
   selectFont(&font);
   setTextFace(kitFaceTransparent);
-  setTextColour(11, 1);
+  setTextColour(kitLightCyan, kitBlue);
   setTextAlign(2, 4);
-  drawText("Exit", worldToDisplayX(static_cast<int16_t>(R - 55)),
+  drawText(textOf(TextId::exitButton), worldToDisplayX(static_cast<int16_t>(R - 55)),
            worldToDisplayY(static_cast<int16_t>(T + 75)));
   showPointer(ctx.mousePresent);
   rc = freeFont(&font);
@@ -257,7 +260,7 @@ int16_t drawScreenBackdrop(AppContext& ctx) {
 int16_t showKeyboard(AppContext& ctx, int16_t mode, uint8_t ch) {
   if (mode != 0 && mode != 1) return 0;
   const FillStyle saved = saveFill();
-  setFillStyle(0, 7, 0);
+  setFillStyle(0, kitLightGrey, 0);
   const int16_t x0 = static_cast<int16_t>(ctx.world[2] - 720);
   const int16_t y0 = static_cast<int16_t>(ctx.world[1] + 150);
   if (mode == 0) {
@@ -274,8 +277,8 @@ int16_t showShadedKeyboard(AppContext& ctx, const KeyFill fills[keyboardMaxKeys]
   const int16_t back = getBackColour();
   // A pattern's gaps are white, so that every band but the plain one stands out from the
   // grey of a key without keystrokes.
-  setBackColour(15);
-  setFillStyle(0, 7, 0);
+  setBackColour(kitWhite);
+  setFillStyle(0, kitLightGrey, 0);
   const int16_t rc = drawKeyboard(ctx, static_cast<int16_t>(ctx.world[2] - 720),
                                   static_cast<int16_t>(ctx.world[1] + 150), fills);
   setBackColour(back);

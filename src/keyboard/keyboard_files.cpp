@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/files.h"
+#include "app/texts.h"
 #include "data/preferences.h"
 #include "keyboard/keyboard.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 int systemLayout = 0;  // index into keyboardLayouts
 // The texts of the Keyboard row's values, stable while the program runs.
-char sameLabel[72] = " Same as this computer ";
+char sameLabel[72] = "";
 std::vector<std::string> valueLabels;
 
 void registerValues();
@@ -39,16 +40,19 @@ int matchScore(const KeyLayout& l) {
 
 void registerValues() {
   std::vector<PreferenceValue> values;
-  values.push_back({0, "system", sameLabel});
+  values.push_back({0, systemKeyboard, TextId::keyboardSameAsComputer,
+                    sameLabel[0] != '\0' ? sameLabel : nullptr});
   valueLabels.clear();
   valueLabels.reserve(keyboardLayouts.size());
   for (size_t i = 0; i < keyboardLayouts.size(); ++i)
     valueLabels.push_back(" " + std::string(keyboardLayouts[i].name) +
-                          (static_cast<int>(i) == systemLayout ? " " : " (own key map) "));
+                          (static_cast<int>(i) == systemLayout
+                               ? " "
+                               : textOf(TextId::keyboardOwnKeyMap)));
   for (size_t i = 0; i < keyboardLayouts.size() && i < 254; ++i)
-    values.push_back({static_cast<uint8_t>(i + 1), keyboardLayouts[i].id,
+    values.push_back({static_cast<uint8_t>(i + 1), keyboardLayouts[i].id, TextId::none,
                       valueLabels[i].c_str()});
-  setPreferenceValues("keyboard", std::move(values));
+  setPreferenceValues(keyboardPreference, std::move(values));
 }
 
 }  // namespace
@@ -75,7 +79,7 @@ int16_t loadKeyboardLayouts() {
       char error[96];
       // A damaged file is left out; the library's check names it.
       if (parseKeyLayout(text.data(), text.size(), &l, error, sizeof error) != 0) continue;
-      if (std::strcmp(l.id, "us") == 0) {
+      if (std::strcmp(l.id, usKeyLayout().id) == 0) {
         keyboardLayouts[0] = l;
         continue;
       }
@@ -97,8 +101,8 @@ int16_t findSystemKeyboard() {
     if (score > bestScore) best = static_cast<int>(i), bestScore = score;
   }
   systemLayout = best;
-  std::snprintf(sameLabel, sizeof sameLabel, " Same as this computer (%s) ",
-                keyboardLayouts.empty() ? "English (US)" : keyboardLayouts[best].name);
+  std::snprintf(sameLabel, sizeof sameLabel, textOf(TextId::keyboardSameAsComputerNamed),
+                keyboardLayouts.empty() ? usKeyLayout().name : keyboardLayouts[best].name);
   registerValues();
   return static_cast<int16_t>(best);
 }

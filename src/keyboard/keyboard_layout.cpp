@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson keyboard built from the layout in use, the US keyboard as specified, and the
 // finger of every character.
+#include "app/texts.h"
 #include "keyboard/keyboard.h"
 
 #include <cstdio>
@@ -224,7 +225,7 @@ char keyFinger(uint8_t ch, uint8_t* layer) {
   return presses[0].key != nullptr ? static_cast<char>('0' + presses[0].key->finger) : '4';
 }
 
-bool usKeyboard() { return std::strcmp(activeLayout.id, "us") == 0; }
+bool usKeyboard() { return std::strcmp(activeLayout.id, usKeyLayout().id) == 0; }
 
 }  // namespace
 
@@ -253,9 +254,10 @@ const char* deadKeySteps(uint8_t ch, char out[24]) {
   if (ch == 0 || layoutPresses(activeLayout, ch, presses) != 2) return out;
   const uint8_t first = layoutLabel(*presses[0].key, presses[0].layer);
   if (presses[1].key == nullptr)
-    std::snprintf(out, 24, "%c then Space", first);
+    std::snprintf(out, 24, textOf(TextId::deadKeyThenSpace), first);
   else
-    std::snprintf(out, 24, "%c then %c", first, presses[1].key->ch[presses[1].layer]);
+    std::snprintf(out, 24, textOf(TextId::deadKeyThen), first,
+                  presses[1].key->ch[presses[1].layer]);
   return out;
 }
 

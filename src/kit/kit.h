@@ -19,6 +19,9 @@
 #include <cstdio>
 #include <vector>
 
+// Coordinates are 16-bit; sums of them are worked out in int and narrowed back here.
+inline int16_t s16(int v) { return static_cast<int16_t>(v); }
+
 // ---- result codes ------------------------------------------------------------------------
 // Library codes (resource library reader)
 constexpr int16_t kitErrOpen = -1;           // file or member cannot be opened
@@ -72,8 +75,13 @@ int16_t getMaxX();                         // highest pixel column (639 at 640x4
 int16_t getMaxY();
 int16_t getMaxColour();                    // 15 or 255
 int16_t setAspect(int16_t percent);        // pixel aspect for circles (100 square, 137 EGA)
-// The standard 16 colours the kit starts with in entries 0..15.
+// The standard 16 colours the kit starts with in entries 0..15, and their names.
 extern const uint8_t kitStandardPalette[16 * 3];
+enum KitColour : int16_t {
+  kitBlack = 0, kitBlue = 1, kitGreen = 2, kitCyan = 3, kitRed = 4, kitMagenta = 5,
+  kitBrown = 6, kitLightGrey = 7, kitDarkGrey = 8, kitLightBlue = 9, kitLightGreen = 10,
+  kitLightCyan = 11, kitLightRed = 12, kitLightMagenta = 13, kitYellow = 14, kitWhite = 15,
+};
 
 // ---- world coordinates -----------------------------------------------------------------
 // Rounding rule: conversions scale by the pixel count of the viewport (x1 - x0 + 1) over the

@@ -5,13 +5,12 @@
 
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "app/texts.h"
 #include "data/learner.h"
 #include "screens/picture.h"
 #include "screens/screens.h"
 
 namespace {
-
-const char* const notice = "Quillkey  -  learn to touch type, one key at a time";
 
 // Closes the two libraries in order; -1 if either close failed (both are tried).
 int16_t closeBoth(AppContext& ctx) {
@@ -67,15 +66,15 @@ int16_t showIntroduction(AppContext& ctx) {
   // The announcement: three lines on the column that centres the last one.
   selectFont(&font);
   setTextFace(33);
-  setTextColour(15, 0);
+  setTextColour(kitWhite, kitBlack);
   setTextAlign(1, 8);
-  clearDisplay(0, 0);
-  const char* const company = "Velmora Enterprise";
+  clearDisplay(kitBlack, 0);
+  const char* const company = textOf(TextId::introCompany);
   const int16_t lineHeight = fontHeight();
   const int16_t x = static_cast<int16_t>((X(R - L) - measureText(company)) / 2);
   const int16_t y = static_cast<int16_t>((Y(B - T) - lineHeight) / 2);
-  drawText("A Quality", x, static_cast<int16_t>(y - lineHeight));
-  drawText("Product from ", x, y);
+  drawText(textOf(TextId::introQuality), x, static_cast<int16_t>(y - lineHeight));
+  drawText(textOf(TextId::introProductFrom), x, y);
   drawText(company, x, static_cast<int16_t>(y + lineHeight));
   if ((rc = freeFont(&font)) < 0) {
     freePicture(&image);
@@ -89,8 +88,8 @@ int16_t showIntroduction(AppContext& ctx) {
   if (isCloseRequested() != 1) {
     if (ctx.displayClass > 3 &&
         fadePalette(ctx.palette, 0, static_cast<int16_t>(ctx.maxColour + 1), 1, kitFadeOut) < 0)
-      clearDisplay(0, 0);
-    clearDisplay(8, 0);
+      clearDisplay(kitBlack, 0);
+    clearDisplay(kitDarkGrey, 0);
     if (ctx.displayClass > 3 && (rc = setDisplayPalette(ctx.palette)) < 0) {
       freePicture(&image);
       return fail(ctx, __LINE__, rc, false);
@@ -107,14 +106,15 @@ int16_t showIntroduction(AppContext& ctx) {
     }
     selectFont(&font);
     setTextFace(0);
-    setTextColour(15, 8);
+    setTextColour(kitWhite, kitDarkGrey);
     setTextAlign(2, 8);
     const int16_t nx = X((R - L) / 2);
     const int16_t ny = static_cast<int16_t>(Y(B) - 2 * fontHeight());
+    const char* const notice = textOf(TextId::introNotice);
     drawText(notice, nx, ny);
     waitForKey(5000);
     // Face 0 paints whole cells, so the same line in the background colour erases it.
-    setTextColour(8, 8);
+    setTextColour(kitDarkGrey, kitDarkGrey);
     drawText(notice, nx, ny);
     if ((rc = freeFont(&font)) < 0) {
       freePicture(&image);
@@ -134,8 +134,8 @@ int16_t showIntroduction(AppContext& ctx) {
     setEffectGrain(20, 20, 1);
     setEffect(7);
     const int16_t ww = static_cast<int16_t>(w + 10), wh = static_cast<int16_t>(h + 10);
-    clearWithEffect(X((R - ww) / 2), Y((B - wh) / 2), X((R - ww) / 2 + ww),
-                    Y((B - wh) / 2 + wh), 8, 2);
+    clearWithEffect(X((R - ww) / 2), Y((B - wh) / 2), X((R - ww) / 2 + ww), Y((B - wh) / 2 + wh),
+                    kitDarkGrey, 2);
     setEffectGrain(gx, gy, step);
   }
   freePicture(&image);

@@ -54,7 +54,7 @@ int16_t showMainScreen(AppContext& ctx) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   hidePointer(ctx.mousePresent);
   setRomFont(ctx.romFontSize, 1);
-  clearDisplay(1, 0);
+  clearDisplay(kitBlue, 0);
   int16_t rc = 0;
   if (ctx.mousePresent == 1 && (rc = setMouseBounds(X(L), Y(T), X(R), Y(B))) < 0) {
     reportError(moduleProgram, __LINE__, rc);
@@ -79,7 +79,7 @@ int16_t showMainScreen(AppContext& ctx) {
     KitImage title {};
     if ((rc = loadGif(0, &ctx.libDisplay.handle, "gx_03.gif", &title, getDisplayType())) < 0)
       return fail(ctx, __LINE__, rc, nullptr);
-    setKeyColour(1);
+    setKeyColour(kitBlue);
     KitEffectImage keyed {};
     if (createEffectImage(&title, &keyed) == 0) {
       rc = showEffectImage(&keyed, static_cast<int16_t>(X(R - 10) - keyed.width),
@@ -87,8 +87,9 @@ int16_t showMainScreen(AppContext& ctx) {
       const int16_t destroyed = destroyEffectImage(&keyed);
       if (rc < 0 || destroyed < 0) return fail(ctx, __LINE__, rc < 0 ? rc : destroyed, &title);
     }
-    setFillStyle(0, 1, 0);
-    drawFramedRect(static_cast<int16_t>(L + 1), static_cast<int16_t>(B - 50), R, B, 3, 9, 1);
+    setFillStyle(0, kitBlue, 0);
+    drawFramedRect(static_cast<int16_t>(L + 1), static_cast<int16_t>(B - 50), R, B, 3, kitLightBlue,
+                   kitBlue);
     if ((rc = freePicture(&title)) < 0) return fail(ctx, __LINE__, rc, nullptr);
   }
 

@@ -5,15 +5,16 @@
 #include <cstdio>
 
 #include "app/error_report.h"
+#include "app/texts.h"
 #include "data/learner.h"
 #include "stats/performance.h"
 
 namespace {
 
 constexpr int16_t minimumWeakPercent = 10;
-constexpr int16_t barColour = 5;  // magenta
-constexpr int16_t textColour = 15;
-constexpr int16_t paperColour = 1;
+constexpr int16_t barColour = kitMagenta;
+constexpr int16_t textColour = kitWhite;
+constexpr int16_t paperColour = kitBlue;
 constexpr int16_t faceCaption = 33;  // bold, transparent
 constexpr int16_t faceNumbers = 32;  // transparent
 
@@ -99,7 +100,7 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
   drawLine(L + 100, T + 533, L + 100, T + 233);
 
   // The vertical caption runs upwards from its point, centred on the axis.
-  static const char vertical[] = "Frequency of errors (%)";
+  const char* const vertical = textOf(TextId::chartVertical);
   int16_t rc = useFont(fonts.vertical, faceCaption);
   if (rc == 0) {
     rc = drawText(vertical, worldToDisplayX(L + 15),
@@ -112,7 +113,7 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
   if (release(fonts.vertical) < 0) return -1;
 
   // Guided says which measure the bars show: the Keys page and the offer go by error rate.
-  const char* caption = isGuided() ? "Each letter's share of all errors" : "Typing Mistakes";
+  const char* caption = textOf(isGuided() ? TextId::chartCaptionShares : TextId::chartCaption);
   rc = useFont(fonts.caption, faceCaption);
   if (rc == 0) {
     rc = drawText(caption, static_cast<int16_t>(worldToDisplayX(R / 2) - measureText(caption) / 2),
@@ -138,7 +139,7 @@ int16_t drawErrorChart(AppContext& ctx, const UserRecord& record, uint32_t error
     if (i < 10) drawLine(L + 95, T + 233 + 30 * i, L + 105, T + 233 + 30 * i);
   }
 
-  setColour(0);
+  setColour(kitBlack);
   getFillStyle(&saved->pattern, &saved->colour, &saved->transparent);
   setFillStyle(0, barColour, 1);
   int16_t heights[26] = {};

@@ -4,6 +4,7 @@
 #include "app/error_report.h"
 #include "app/libraries.h"
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "keyboard/keyboard.h"
 #include "stats/performance.h"
 #include "ui/input.h"
@@ -26,7 +27,7 @@ int16_t drawTitledBackdrop(AppContext& ctx, const char* text) {
 
   rc = selectFont(&title);
   if (rc == 0) rc = setTextFace(32);
-  if (rc == 0) rc = setTextColour(15, 1);
+  if (rc == 0) rc = setTextColour(kitWhite, kitBlue);
   if (rc == 0) rc = setTextAlign(1, 8);
   if (rc == 0) {
     rc = drawText(text, worldToDisplayX(L + 20), worldToDisplayY(T + 30));
@@ -47,7 +48,7 @@ int16_t drawTitledBackdrop(AppContext& ctx, const char* text) {
 int16_t showOverallPerformance(AppContext& ctx) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   hidePointer(ctx.mousePresent);
-  if (drawTitledBackdrop(ctx, "Overall Performance") < 0) {
+  if (drawTitledBackdrop(ctx, textOf(TextId::overallTitle)) < 0) {
     // Shown again, so that a run going on after the failure still has its pointer.
     showPointer(ctx.mousePresent);
     return -1;

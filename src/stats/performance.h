@@ -7,9 +7,6 @@
 #include "app/context.h"
 #include "data/user_record.h"
 
-// The results pages: after a Lesson or a Test, after a Practice (with the reinforcement
-// offer), and the overall page.
-enum PageKind : int16_t { pageExercise = 5, pagePractice = 6, pageOverall = 7 };
 // What a results page ended with.
 enum PageOutcome : int16_t { pageFailed = -1, pageLeft = 0, pageReinforcement = 6 };
 

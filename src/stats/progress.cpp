@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "data/user_record.h"
 #include "keyboard/keyboard.h"
 #include "ui/buttons.h"
@@ -16,8 +17,6 @@
 GeneratedText weakKeysLesson;
 
 namespace {
-
-int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 // The characters of keyboard key i: its plain one and, when it differs, its shifted one.
 int16_t keyChars(int16_t key, uint8_t out[2]) {
@@ -46,20 +45,20 @@ bool askResetAim(AppContext& ctx) {
   setRect(box, s16(L + 150), s16(middleY - 45), s16(R - 150), s16(middleY + 45));
   pushSaveUnder(box);
   hidePointer(ctx.mousePresent);
-  setFillStyle(0, 1, 0);
-  drawBevelBox(box.x0, box.y0, box.x1, box.y1, 9, 0, 3, 0);
-  setColour(15);
+  setFillStyle(0, kitBlue, 0);
+  drawBevelBox(box.x0, box.y0, box.x1, box.y1, kitLightBlue, kitBlack, 3, 0);
+  setColour(kitWhite);
   setTextJustify(2, 2);
   const bool atStart = userRecord.aimWpm <= minimumAim;
   char line[64];
-  std::snprintf(line, sizeof line, "Your aim is %u WPM%s", userRecord.aimWpm,
-                atStart ? ", where it starts." : ".");
+  std::snprintf(line, sizeof line, textOf(atStart ? TextId::aimAtStart : TextId::aimIs),
+                userRecord.aimWpm);
   moveTo(middleX, s16(middleY - ctx.charHeight / 2));
   drawRomText(line);
   if (atStart)
-    std::snprintf(line, sizeof line, "Press any key to continue");
+    std::snprintf(line, sizeof line, "%s", textOf(TextId::hintAnyKey));
   else
-    std::snprintf(line, sizeof line, "Set your aim back to %u WPM (Y/N) ?", minimumAim);
+    std::snprintf(line, sizeof line, textOf(TextId::aimResetQuestion), minimumAim);
   moveTo(middleX, s16(middleY + ctx.charHeight / 2));
   drawRomText(line);
   setTextJustify(1, 2);
@@ -89,9 +88,9 @@ void drawAimBox(AppContext& ctx, const char* first, const char* second) {
   Rect box;
   setRect(box, s16(L + 150), s16(middleY - 45), s16(R - 150), s16(middleY + 45));
   hidePointer(ctx.mousePresent);
-  setFillStyle(0, 1, 0);
-  drawBevelBox(box.x0, box.y0, box.x1, box.y1, 9, 0, 3, 0);
-  setColour(15);
+  setFillStyle(0, kitBlue, 0);
+  drawBevelBox(box.x0, box.y0, box.x1, box.y1, kitLightBlue, kitBlack, 3, 0);
+  setColour(kitWhite);
   setTextJustify(2, 2);
   moveTo(middleX, s16(middleY - ctx.charHeight / 2));
   drawRomText(first);
@@ -115,11 +114,10 @@ uint16_t askOwnAim(AppContext& ctx) {
   uint16_t aim = 0;
   for (;;) {
     char first[64], second[64];
-    std::snprintf(first, sizeof first, "Your aim is %u WPM. New aim (10 to 150): %s_",
+    std::snprintf(first, sizeof first, textOf(TextId::ownAimQuestion),
                   userRecord.aimWpm, typed);
     std::snprintf(second, sizeof second, "%s",
-                  outOfRange ? "Type a number from 10 to 150, then Enter"
-                             : "Enter sets it, Esc keeps your aim");
+                  textOf(outOfRange ? TextId::ownAimOutOfRange : TextId::ownAimKeys));
     drawAimBox(ctx, first, second);
     const uint16_t key = getKeystroke(1);  // 0 on a close request
     clearEvents();  // the question reads no clicks: none made meanwhile acts after it

@@ -8,12 +8,9 @@
 #include "app/context.h"
 #include "ui/buttons.h"
 
-// Outcome of showProgress beyond 0 (back to the menu) and -1 (failure): the learner asked
-// for the Weak keys lesson, whose text is in weakKeysLesson.
-constexpr int16_t outcomeWeakKeys = 7;
-
-// The pages until the learner leaves them (Escape, the "Exit" button, a close) or asks for
-// the Weak keys lesson (Enter on the Keys page).
+// The pages until the learner leaves them (Escape, the "Exit" button, a close: outcomeMenu)
+// or asks for the Weak keys lesson (Enter on the Keys page: outcomeWeakKeys, its text in
+// weakKeysLesson); outcomeFailed after a failure.
 int16_t showProgress(AppContext& ctx);
 
 // ---- what the pages show, read from the journal when the pages open ----------------------
@@ -102,7 +99,6 @@ extern GeneratedText weakKeysLesson;
 // Makes weakKeysLesson from the journal's three weakest keys (as Enter on the Keys page does);
 // false when no key has an error or there is no journal.
 bool prepareWeakKeysLesson(AppContext& ctx);
-constexpr char weakKeysMember[] = "WEAKKEYS.TXT";  // its name in the journal
 
 // The words of the list ("NN word" lines, NN the lesson by which all its letters are
 // taught) that can be typed by lesson `lastLesson`, for the lesson generator.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "data/figures.h"
 #include "data/journal.h"
 #include "data/title_index.h"
@@ -18,37 +19,21 @@
 
 namespace {
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-
-constexpr int16_t white = 15, yellow = 14, cyan = 11, grey = 7, lightBlue = 9, blue = 1;
-
-const char* const pageNames[progressPageCount] = {"By day", "Recent exercises", "Keys", "Course"};
-const char* const helpLines[progressPageCount] = {
-    "Left/Right, PgUp/PgDn: page   A: set aim   R: reset aim   Esc: leave",
-    "Left/Right: page   Up/Down: scroll   A: set aim   R: reset aim   Esc: leave",
-    "Left/Right: page  Enter: Weak keys  S: speed  A/R: set/reset aim  Esc: leave",
-    "Left/Right: page   Up/Down: scroll   A: set aim   R: reset aim   Esc: leave",
-};
-const char* const keysHelpWithoutEnter =
-    "Left/Right: page   S: speed   A: set aim   R: reset aim   Esc: leave";
-const char* const keysSpeedHelp =
-    "Left/Right: page   S: error rate   A: set aim   R: reset aim   Esc: leave";
-const char* const emptyLines[pageKeys + 1] = {
-    "Your speed, accuracy and minutes of each day you type will appear here.",
-    "Every exercise you type will appear here, the newest first.",
-    "Your error rate on every key will appear here once you have typed.",
-};
+const TextId pageNames[progressPageCount] = {TextId::progressByDay, TextId::progressRecent,
+                                             TextId::progressKeys, TextId::progressCourse};
+const TextId helpLines[progressPageCount] = {TextId::progressHelpByDay, TextId::progressHelpList,
+                                             TextId::progressHelpKeys, TextId::progressHelpList};
+const TextId emptyLines[pageKeys + 1] = {TextId::progressEmptyByDay, TextId::progressEmptyRecent,
+                                         TextId::progressEmptyKeys};
 
 // A page without figures: what will appear there, or, in a program without a journal (the
 // browser's), where the journal is kept.
 const char* emptyLine(int16_t page) {
-  return journalKept() ? emptyLines[page]
-                       : "In the browser there is no journal: the desktop program keeps it.";
+  return textOf(journalKept() ? emptyLines[page] : TextId::progressNoJournal);
 }
 
 const char* courseNote() {
-  return journalKept() ? "A tick will mark each lesson and passage you finish."
-                       : "No journal in the browser: the desktop program keeps it.";
+  return textOf(journalKept() ? TextId::progressCourseNote : TextId::progressCourseNoJournal);
 }
 
 int16_t rowHeight(const AppContext& ctx) { return s16(ctx.charHeight * 5 / 4); }
@@ -78,13 +63,13 @@ void formatDay(int32_t day, char out[11]) {
 
 // The title band: the backdrop, "Progress" and the four tabs, the current one inverted.
 int16_t drawFrame(AppContext& ctx, int16_t page) {
-  if (drawTitledBackdrop(ctx, "Progress") < 0) return -1;
+  if (drawTitledBackdrop(ctx, textOf(TextId::progressTitle)) < 0) return -1;
   setTextJustify(1, 2);
   for (int16_t i = 0; i < progressPageCount; ++i) {
     const Rect r = progressTabRect(ctx, i);
     drawButton(r, buttonThinRaised);
     moveTo(s16(r.x0 + ctx.charWidth), s16((r.y0 + r.y1) / 2 + pixelsDown(1)));
-    drawTextIn(pageNames[i], 0);
+    drawTextIn(textOf(pageNames[i]), kitBlack);
     if (i == page) toggleHighlight(r);
   }
   // The aim under the title, so that A and R show what they did at once.
@@ -92,8 +77,8 @@ int16_t drawFrame(AppContext& ctx, int16_t page) {
   getRomFont(&romSize, &romTransparent);
   setRomFont(kitRom8x8, 1);
   char aim[32];
-  std::snprintf(aim, sizeof aim, "Your aim: %u WPM", userRecord.aimWpm);
-  romText(aim, s16(ctx.world[0] + 20), s16(ctx.world[1] + 108), cyan);
+  std::snprintf(aim, sizeof aim, textOf(TextId::progressAim), userRecord.aimWpm);
+  romText(aim, s16(ctx.world[0] + 20), s16(ctx.world[1] + 108), kitLightCyan);
   setRomFont(romSize, romTransparent);
   return 0;
 }
@@ -105,16 +90,17 @@ void drawHelp(const ProgressData& d, int16_t page, bool speedView) {
   moveTo(uiState.helpX, uiState.helpY);
   KeyFigures weakest;
   const bool drill = page == pageKeys && !speedView && weakestKeys(d, &weakest, 1) > 0;
-  const char* line = helpLines[page];
+  TextId line = helpLines[page];
   if (page == pageKeys)
-    line = speedView ? keysSpeedHelp : (drill ? helpLines[pageKeys] : keysHelpWithoutEnter);
-  drawTextIn(line, grey);
+    line = speedView ? TextId::progressHelpKeysSpeed
+                     : (drill ? helpLines[pageKeys] : TextId::progressHelpKeysWithoutEnter);
+  drawTextIn(textOf(line), kitLightGrey);
 }
 
 void drawEmptyLine(const AppContext& ctx, const char* text) {
   setTextJustify(2, 2);
   romText(text, s16((ctx.world[0] + ctx.world[2]) / 2), s16((ctx.world[1] + ctx.world[3]) / 2),
-          white);
+          kitWhite);
 }
 
 // ---- By day -----------------------------------------------------------------------------
@@ -182,26 +168,28 @@ void drawByDayLegend(const AppContext& ctx, const ByDayChart& c) {
   setTextJustify(1, 2);
   const int16_t ly = c.legendY, cw = ctx.charWidth;
   int16_t lx = s16(ctx.world[0] + 130);
-  setColour(yellow);
+  setColour(kitYellow);
   drawLine(lx, ly, s16(lx + 40), ly);
-  drawMarker(s16(lx + 20), ly, yellow, true);
-  romText("Speed (WPM)", s16(lx + 50), ly, white);
-  lx = s16(lx + 50 + 14 * cw);
-  setColour(cyan);
+  drawMarker(s16(lx + 20), ly, kitYellow, true);
+  const char* label = textOf(TextId::progressLegendSpeed);
+  romText(label, s16(lx + 50), ly, kitWhite);
+  lx = s16(lx + 50 + (textColumns(label) + 3) * cw);
+  setColour(kitLightCyan);
   drawLine(lx, ly, s16(lx + 40), ly);
-  drawMarker(s16(lx + 20), ly, cyan, false);
-  romText("Accuracy (%)", s16(lx + 50), ly, white);
-  lx = s16(lx + 50 + 15 * cw);
-  setFillStyle(0, lightBlue, 0);
-  setColour(lightBlue);
+  drawMarker(s16(lx + 20), ly, kitLightCyan, false);
+  label = textOf(TextId::progressLegendAccuracy);
+  romText(label, s16(lx + 50), ly, kitWhite);
+  lx = s16(lx + 50 + (textColumns(label) + 3) * cw);
+  setFillStyle(0, kitLightBlue, 0);
+  setColour(kitLightBlue);
   drawRect(lx, s16(ly - 8), s16(lx + 16), s16(ly + 8), 3);
-  romText("Minutes practised", s16(lx + 26), ly, white);
+  romText(textOf(TextId::progressLegendMinutes), s16(lx + 26), ly, kitWhite);
 }
 
 // Axes and scales: speed on the left, accuracy on the right, minutes in the strip.
 void drawByDayScales(const ByDayChart& c) {
   const Axis& axis = c.axis;
-  setColour(white);
+  setColour(kitWhite);
   drawLine(axis.x0, c.base, axis.x1, c.base);
   drawLine(axis.x0, c.top, axis.x0, c.base);
   drawLine(axis.x1, c.top, axis.x1, c.base);
@@ -214,20 +202,21 @@ void drawByDayScales(const ByDayChart& c) {
     drawLine(axis.x1, y, s16(axis.x1 + 8), y);
     setTextJustify(4, 2);
     std::snprintf(text, sizeof text, "%d", c.step * i);
-    romText(text, s16(axis.x0 - 14), y, white);
+    romText(text, s16(axis.x0 - 14), y, kitWhite);
     setTextJustify(1, 2);
     std::snprintf(text, sizeof text, "%d", 20 * i);
-    romText(text, s16(axis.x1 + 14), y, white);
+    romText(text, s16(axis.x1 + 14), y, kitWhite);
   }
   setTextJustify(4, 2);
-  romText("WPM", s16(axis.x0 - 14), c.legendY, yellow);
+  romText(textOf(TextId::progressWpm), s16(axis.x0 - 14), c.legendY, kitYellow);
   setTextJustify(1, 2);
-  romText("%", s16(axis.x1 + 14), c.legendY, cyan);
+  romText(textOf(TextId::progressPercent), s16(axis.x1 + 14), c.legendY, kitLightCyan);
   setTextJustify(4, 2);
   std::snprintf(text, sizeof text, "%ld", static_cast<long>(c.minutesTop));
-  romText(text, s16(axis.x0 - 14), c.stripTop, white);
-  romText("0", s16(axis.x0 - 14), c.stripBase, white);
-  romText("min", s16(axis.x0 - 14), s16((c.stripTop + c.stripBase) / 2), lightBlue);
+  romText(text, s16(axis.x0 - 14), c.stripTop, kitWhite);
+  romText("0", s16(axis.x0 - 14), c.stripBase, kitWhite);
+  romText(textOf(TextId::progressMinutes), s16(axis.x0 - 14), s16((c.stripTop + c.stripBase) / 2),
+          kitLightBlue);
 }
 
 // The time practised as bars, in seconds against the strip's whole minutes: a try of a few
@@ -236,8 +225,8 @@ void drawMinuteBars(const ByDayChart& c, const ProgressData& d) {
   const Axis& axis = c.axis;
   const int16_t pitch = s16(axis.span > 0 ? (axis.x1 - axis.x0 - 2 * axis.inset) / axis.span : 48);
   const int16_t barHalf = s16(pitch < 24 ? pitch / 3 : 8);
-  setFillStyle(0, lightBlue, 0);
-  setColour(lightBlue);
+  setFillStyle(0, kitLightBlue, 0);
+  setColour(kitLightBlue);
   const int64_t full = static_cast<int64_t>(c.minutesTop) * 60;
   for (int16_t i = 0; i < d.dayCount; ++i) {
     const ProgressDay& day = d.days[i];
@@ -264,9 +253,9 @@ void drawDayLines(const ByDayChart& c, const ProgressData& d) {
     const ProgressDay& b = d.days[i];
     if (b.day - a.day != 1) continue;
     const int16_t xa = c.axis.at(a.day), xb = c.axis.at(b.day);
-    setColour(cyan);
+    setColour(kitLightCyan);
     drawLine(xa, accuracyY(c, a), xb, accuracyY(c, b));
-    setColour(yellow);
+    setColour(kitYellow);
     drawLine(xa, wpmY(c, a), xb, wpmY(c, b));
   }
 }
@@ -280,15 +269,15 @@ void drawDayMarkersAndDates(const AppContext& ctx, const ByDayChart& c, const Pr
   const int16_t lastX = c.axis.at(d.days[d.dayCount - 1].day);
   for (int16_t i = 0; i < d.dayCount; ++i) {
     const int16_t x = c.axis.at(d.days[i].day);
-    drawMarker(x, accuracyY(c, d.days[i]), cyan, false);
-    drawMarker(x, wpmY(c, d.days[i]), yellow, true);
+    drawMarker(x, accuracyY(c, d.days[i]), kitLightCyan, false);
+    drawMarker(x, wpmY(c, d.days[i]), kitYellow, true);
     const bool end = i == d.dayCount - 1;
     if (!end && (x - lastLabel < 7 * cw || lastX - x < 7 * cw)) continue;
     char date[11];
     formatDay(d.days[i].day, date);
-    setColour(white);
+    setColour(kitWhite);
     drawLine(x, c.stripBase, x, s16(c.stripBase + 6));
-    romText(date + 5, x, s16(c.stripBase + 10), white);
+    romText(date + 5, x, s16(c.stripBase + 10), kitWhite);
     lastLabel = x;
   }
 }
@@ -296,11 +285,14 @@ void drawDayMarkersAndDates(const AppContext& ctx, const ByDayChart& c, const Pr
 void drawByDaySummary(const AppContext& ctx, const ByDayChart& c, const ProgressData& d) {
   setTextJustify(1, 2);
   char count[24], first[11], last[11], line[64];
-  std::snprintf(count, sizeof count, "%d day%s", d.dayCount, d.dayCount == 1 ? "" : "s");
+  std::snprintf(count, sizeof count,
+                textOf(d.dayCount == 1 ? TextId::progressOneDay : TextId::progressDays),
+                d.dayCount);
   formatDay(d.days[0].day, first);
   formatDay(d.days[d.dayCount - 1].day, last);
-  std::snprintf(line, sizeof line, "%s of typing, %s to %s", count, first, last);
-  romText(line, s16(ctx.world[0] + 130), s16(c.stripBase + 14 + ctx.charHeight * 3 / 2), grey);
+  std::snprintf(line, sizeof line, textOf(TextId::progressDaySpan), count, first, last);
+  romText(line, s16(ctx.world[0] + 130), s16(c.stripBase + 14 + ctx.charHeight * 3 / 2),
+          kitLightGrey);
 }
 
 void drawByDay(const AppContext& ctx, const ProgressData& d) {
@@ -314,10 +306,6 @@ void drawByDay(const AppContext& ctx, const ProgressData& d) {
 }
 
 // ---- the scrolling lists ----------------------------------------------------------------
-const char* kindName(int16_t kind) {
-  return kind == kindLesson ? "Lesson" : (kind == kindPractice ? "Practice" : "Test");
-}
-
 struct ListArea {
   int16_t x0, y0, x1, y1, rowH, rows;
 };
@@ -329,24 +317,24 @@ ListArea listArea(const AppContext& ctx) {
 
 void drawListNote(const AppContext& ctx, const ListArea& a, const char* note) {
   setTextJustify(1, 2);
-  romText(note, s16(a.x0 + 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), grey);
+  romText(note, s16(a.x0 + 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), kitLightGrey);
 }
 
 // The frame, the header line and the "rows a-b of n" line of a list page.
 // A note, when given, stands at the left of the count.
 void drawListFrame(const AppContext& ctx, const ListArea& a, const char* header, int16_t top,
                    int16_t count, const char* note = nullptr) {
-  setFillStyle(0, blue, 0);
-  drawBevelBox(a.x0, a.y0, a.x1, a.y1, lightBlue, 0, 2, 0);
+  setFillStyle(0, kitBlue, 0);
+  drawBevelBox(a.x0, a.y0, a.x1, a.y1, kitLightBlue, kitBlack, 2, 0);
   setTextJustify(1, 2);
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
-  romText(header, x, s16(a.y0 + a.rowH / 2 + 6), yellow);
+  romText(header, x, s16(a.y0 + a.rowH / 2 + 6), kitYellow);
   if (note != nullptr) drawListNote(ctx, a, note);
   char text[48];
   const int16_t last = s16(top + a.rows < count ? top + a.rows : count);
-  std::snprintf(text, sizeof text, "%d-%d of %d", count > 0 ? top + 1 : 0, last, count);
+  std::snprintf(text, sizeof text, textOf(TextId::listRows), count > 0 ? top + 1 : 0, last, count);
   setTextJustify(4, 2);
-  romText(text, s16(a.x1 - 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), grey);
+  romText(text, s16(a.x1 - 2 * ctx.charWidth), s16(a.y1 - a.rowH / 2 - 4), kitLightGrey);
   setTextJustify(1, 2);
 }
 
@@ -357,19 +345,19 @@ int16_t rowY(const ListArea& a, int16_t row) {
 void drawRecent(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
   // The title comes last, whole as far as the page is wide.
-  drawListFrame(ctx, a, "Started           Kind      Time      WPM  Accuracy  Title", top,
+  drawListFrame(ctx, a, textOf(TextId::recentHeader), top,
                 d.recentCount);
-  drawListNote(ctx, a, "Grey: left before the end");
+  drawListNote(ctx, a, textOf(TextId::recentNote));
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
   const int titleColumns = (worldToDisplayX(a.x1) - worldToDisplayX(x)) / 8 - 50;
   for (int16_t row = 0; row < a.rows && top + row < d.recentCount; ++row) {
     const ProgressExercise& e = d.recent[top + row];
     char time[9], line[128];
     formatDuration(e.seconds, time);
-    std::snprintf(line, sizeof line, "%-16.16s  %-8s  %s  %3u     %3d%%  %.*s", e.start,
-                  kindName(e.kind), time, e.wpm, e.accuracy, titleColumns > 0 ? titleColumns : 0,
-                  e.title);
-    romText(line, x, rowY(a, row), e.finished ? white : grey);
+    std::snprintf(line, sizeof line, textOf(TextId::recentRow), e.start,
+                  textOf(kindRow(e.kind).name), time, e.wpm, e.accuracy,
+                  titleColumns > 0 ? titleColumns : 0, e.title);
+    romText(line, x, rowY(a, row), e.finished ? kitWhite : kitLightGrey);
   }
 }
 
@@ -387,7 +375,7 @@ const ProgressMember* findMember(const ProgressData& d, const char* name) {
 void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
   const ListArea a = listArea(ctx);
   drawListFrame(
-      ctx, a, "    No  Title                      Best speed  Best accuracy", top,
+      ctx, a, textOf(TextId::courseHeader), top,
       progressRowCount(d, pageCourse),
       d.recentCount == 0 ? courseNote() : nullptr);
   const int16_t x = s16(a.x0 + 2 * ctx.charWidth);
@@ -396,41 +384,43 @@ void drawCourse(const AppContext& ctx, const ProgressData& d, int16_t top) {
   for (int16_t row = 0; row < a.rows && top + row < total; ++row) {
     const int16_t item = s16(top + row), y = rowY(a, row);
     if (item == 0 || item == lessons + 1) {
-      romText(item == 0 ? "Lessons" : "Practice passages", x, y, cyan);
+      romText(textOf(item == 0 ? TextId::courseLessons : TextId::coursePassages), x, y,
+              kitLightCyan);
       continue;
     }
     const bool lesson = item <= lessons;
     const int16_t number = s16(lesson ? item : item - lessons - 1);
     char name[16];
-    std::snprintf(name, sizeof name, lesson ? "les%03d.txt" : "PRAC%03d.TXT", number);
+    std::snprintf(name, sizeof name,
+                  exerciseRows[lesson ? exerciseLesson : exercisePractice].member, number);
     const ProgressMember* m = findMember(d, name);
     const char* title =
         lesson ? lessonTitles.titles[number - 1] : practiceTitles.titles[number - 1];
     char line[96];
     // The best figures are of finished tries only: one only tried shows no figures, in
-    // white (tried) without a tick.
+    // kitWhite (tried) without a tick.
     if (m != nullptr && m->finished) {
-      std::snprintf(line, sizeof line, "    %2d  %-25.25s  %4u WPM    %4d%%", number, title,
+      std::snprintf(line, sizeof line, textOf(TextId::courseRowFinished), number, title,
                     m->bestWpm, m->bestAccuracy);
     } else {
-      std::snprintf(line, sizeof line, "    %2d  %-25.25s     --          --", number, title);
+      std::snprintf(line, sizeof line, textOf(TextId::courseRowTried), number, title);
     }
-    romText(line, x, y, m != nullptr ? white : grey);
+    romText(line, x, y, m != nullptr ? kitWhite : kitLightGrey);
     if (m != nullptr && m->finished)
-      drawTick(s16(x + ctx.charWidth), s16(y - ctx.charHeight / 4), white);
+      drawTick(s16(x + ctx.charWidth), s16(y - ctx.charHeight / 4), kitWhite);
   }
 }
 
 // ---- Keys -------------------------------------------------------------------------------
 // The face of each band: a pattern that tells it without colour, in a colour that tells it
-// at a glance. Band 0 (no keystrokes) is the plain grey key.
+// at a glance. Band 0 (no keystrokes) is the plain kitLightGrey key.
 const KeyFill bandFills[6] = {{0, 7}, {0, 10}, {1, 14}, {3, 6}, {5, 12}, {6, 4}};
-const char* const bandNames[6] = {"no keystrokes", "under 2%",   "2% to 5%",
-                                  "5% to 10%",     "10% to 20%", "20% and up"};
+const TextId bandNames[6] = {TextId::bandNone,  TextId::bandUnder2, TextId::band2To5,
+                             TextId::band5To10, TextId::band10To20, TextId::band20Up};
 
 const char* keyName(int16_t key, char out[12]) {
   const KeyboardKey& k = keyboardLayout[key];
-  if (k.kind == keySpace) return "Space";
+  if (k.kind == keySpace) return textOf(TextId::spaceName);
   if (k.kind == keyLetter)
     std::snprintf(out, 12, "%c", k.shiftedChar);
   else
@@ -440,7 +430,7 @@ const char* keyName(int16_t key, char out[12]) {
 
 const char* charName(uint8_t ch, char out[8]) {
   if (ch == 0) return "-";
-  if (ch == ' ') return "Space";
+  if (ch == ' ') return textOf(TextId::spaceName);
   std::snprintf(out, 8, "%c", ch);
   return out;
 }
@@ -454,8 +444,9 @@ int16_t speedBand(uint32_t averageMs) {
   while (band <= 4 && averageMs >= limits[band - 1]) ++band;
   return band;
 }
-const char* const speedBandNames[6] = {"not timed",       "under 250 ms",   "250 to 400 ms",
-                                       "400 to 600 ms",   "600 to 900 ms",  "900 ms and up"};
+const TextId speedBandNames[6] = {TextId::speedBandNone,   TextId::speedBandUnder250,
+                                  TextId::speedBand250To400, TextId::speedBand400To600,
+                                  TextId::speedBand600To900, TextId::speedBand900Up};
 
 // The legend beside the keyboard: each band's swatch with its number and its range.
 void drawKeyLegend(const AppContext& ctx, bool speed) {
@@ -464,21 +455,21 @@ void drawKeyLegend(const AppContext& ctx, bool speed) {
   const int16_t legendTop = s16(165 + ctx.charHeight / 2 + 6);
   const int16_t rowH = s16((395 - legendTop) / 6 < 38 ? (395 - legendTop) / 6 : 38);
   setTextJustify(1, 2);
-  romText(speed ? "Speed" : "Error rate", s16(L + 20), 165, yellow);
-  setBackColour(15);
+  romText(textOf(speed ? TextId::keysSpeed : TextId::keysErrorRate), s16(L + 20), 165, kitYellow);
+  setBackColour(kitWhite);
   for (int16_t b = 0; b <= 5; ++b) {
     const int16_t y = s16(legendTop + b * rowH);
     setFillStyle(bandFills[b].pattern, bandFills[b].colour, 0);
-    drawBevelBox(s16(L + 20), y, s16(L + 60), s16(y + rowH - 8), 15, 8, 2, 0);
+    drawBevelBox(s16(L + 20), y, s16(L + 60), s16(y + rowH - 8), kitWhite, kitDarkGrey, 2, 0);
     char text[32];
-    const char* name = speed ? speedBandNames[b] : bandNames[b];
+    const char* name = textOf(speed ? speedBandNames[b] : bandNames[b]);
     if (b == 0)
       std::snprintf(text, sizeof text, "   %s", name);
     else
       std::snprintf(text, sizeof text, "%d  %s", b, name);
-    romText(text, s16(L + 70), s16(y + (rowH - 8) / 2), white);
+    romText(text, s16(L + 70), s16(y + (rowH - 8) / 2), kitWhite);
   }
-  setBackColour(0);
+  setBackColour(kitBlack);
 }
 
 // Up to `max` keys that were timed, slowest first (a tie keeps the keyboard's order). The count.
@@ -503,10 +494,10 @@ void drawEveryKeySpeed(const AppContext& ctx, const ProgressData& d, int16_t x, 
                        int16_t h) {
   KeyFigures keys[keyboardKeyCount];
   const int16_t n = slowestKeys(d, keys, keyboardKeyCount);
-  romText("Every key typed: average ms from the key before, slowest first", x, y, yellow);
+  romText(textOf(TextId::keysEveryKeySpeed), x, y, kitYellow);
   if (n == 0) {
-    romText(d.dayCount == 0 ? emptyLine(pageKeys) : "No key has been timed yet.", x, s16(y + h),
-            white);
+    romText(d.dayCount == 0 ? emptyLine(pageKeys) : textOf(TextId::keysNoneTimed), x, s16(y + h),
+            kitWhite);
     return;
   }
   constexpr int cell = 12;  // "Space 1234  "
@@ -522,7 +513,7 @@ void drawEveryKeySpeed(const AppContext& ctx, const ProgressData& d, int16_t x, 
           static_cast<unsigned long>(keys[k].averageMs > 9999 ? 9999 : keys[k].averageMs));
       std::strncat(line, item, sizeof line - std::strlen(line) - 1);
     }
-    romText(line, x, y, white);
+    romText(line, x, y, kitWhite);
   }
 }
 
@@ -545,46 +536,49 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d, bool speed) {
   // The five weakest keys.
   KeyFigures weak[5];
   const int16_t n = weakestKeys(d, weak, 5);
-  romText("Weakest keys, over the last 1,000 keystrokes of each", x, y, yellow);
+  romText(textOf(TextId::keysWeakest), x, y, kitYellow);
   if (n == 0) {
     y = s16(y + h);
-    romText(d.dayCount == 0 ? emptyLine(pageKeys) : "No key has an error: well done.", x, y,
-            white);
+    romText(d.dayCount == 0 ? emptyLine(pageKeys) : textOf(TextId::keysNoError), x, y,
+            kitWhite);
     return 0;
   }
   y = s16(y + h);
-  romText("Key      Band  Errors  Error rate  Average ms  Typed instead", x, y, cyan);
+  romText(textOf(TextId::keysHeader), x, y, kitLightCyan);
   for (int16_t i = 0; i < n; ++i) {
     const KeyFigures& f = weak[i];
     y = s16(y + h);
     char name[12], instead[8], line[96];
     const double rate = f.expected > 0 ? 100.0 * f.errors / f.expected : 0.0;
-    std::snprintf(line, sizeof line, "%-7s  %4d  %6lu  %9.1f%%  %10lu  %s", keyName(f.key, name),
+    std::snprintf(line, sizeof line, textOf(TextId::keysRow), keyName(f.key, name),
                   errorBand(f.expected, f.errors), static_cast<unsigned long>(f.errors), rate,
                   static_cast<unsigned long>(f.averageMs), charName(f.typedInstead, instead));
-    romText(line, x, y, white);
+    romText(line, x, y, kitWhite);
   }
   // The slowest keys beside them; S shows every key's speed.
   KeyFigures slow[3];
   const int16_t slowCount = slowestKeys(d, slow, 3);
   if (slowCount > 0) {
-    char line[96] = "Slowest:", item[32], name[12];
+    char line[96], item[32], name[12];
+    std::snprintf(line, sizeof line, "%s", textOf(TextId::keysSlowest));
     for (int16_t i = 0; i < slowCount; ++i) {
-      std::snprintf(item, sizeof item, "%s %s %lu ms", i == 0 ? "" : ",",
+      std::snprintf(item, sizeof item, textOf(TextId::keysSlowItem), i == 0 ? "" : ",",
                     keyName(slow[i].key, name), static_cast<unsigned long>(slow[i].averageMs));
       std::strncat(line, item, sizeof line - std::strlen(line) - 1);
     }
     y = s16(y + h);
-    romText(line, x, y, grey);
+    romText(line, x, y, kitLightGrey);
   }
   y = s16(y + h + h / 2);
   char line[96], a[8], b[8], c[8];
   const int16_t drill = n < 3 ? n : 3;
-  std::snprintf(line, sizeof line, "Press Enter for a Weak keys lesson on %s%s%s%s%s",
-                charName(weak[0].drilled, a), drill > 1 ? (drill > 2 ? ", " : " and ") : "",
-                drill > 1 ? charName(weak[1].drilled, b) : "", drill > 2 ? " and " : "",
+  std::snprintf(line, sizeof line, textOf(TextId::keysWeakKeysOffer),
+                charName(weak[0].drilled, a),
+                drill > 1 ? textOf(drill > 2 ? TextId::listComma : TextId::listAnd) : "",
+                drill > 1 ? charName(weak[1].drilled, b) : "",
+                drill > 2 ? textOf(TextId::listAnd) : "",
                 drill > 2 ? charName(weak[2].drilled, c) : "");
-  romText(line, x, y, white);
+  romText(line, x, y, kitWhite);
   return 0;
 }
 
@@ -594,10 +588,10 @@ int16_t drawKeys(AppContext& ctx, const ProgressData& d, bool speed) {
 Rect progressTabRect(const AppContext& ctx, int16_t page) {
   const int16_t cw = ctx.charWidth, h = s16(ctx.charHeight * 3 / 2);
   int16_t x = s16(ctx.world[0] + 260);
-  for (int16_t i = 0; i < page; ++i) x = s16(x + (std::strlen(pageNames[i]) + 3) * cw);
+  for (int16_t i = 0; i < page; ++i) x = s16(x + (textColumns(textOf(pageNames[i])) + 3) * cw);
   const int16_t y0 = s16(ctx.world[1] + 75 - h / 2);
   Rect r;
-  setRect(r, x, y0, s16(x + (std::strlen(pageNames[page]) + 2) * cw), s16(y0 + h));
+  setRect(r, x, y0, s16(x + (textColumns(textOf(pageNames[page])) + 2) * cw), s16(y0 + h));
   return r;
 }
 
@@ -647,7 +641,7 @@ int16_t drawProgressPage(AppContext& ctx, const ProgressData& d, int16_t page, i
     drawHelp(d, page, speedView);
   }
   setTextJustify(1, 2);
-  setFillStyle(0, blue, 0);
+  setFillStyle(0, kitBlue, 0);
   setWriteMode(mode);
   showPointer(ctx.mousePresent);
   return rc;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/texts.h"
 #include "data/journal.h"
 #include "data/learner.h"
 #include "stats/performance.h"
@@ -15,23 +16,22 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   const int16_t middleX = static_cast<int16_t>((R - L) / 2);
   const int16_t middleY = static_cast<int16_t>((B - T) / 2);
-  setFillStyle(0, 1, 0);
-  drawBevelBox(L + 150, middleY - 45, R - 150, middleY + 45, 9, 0, 3, 0);
-  setColour(15);
+  setFillStyle(0, kitBlue, 0);
+  drawBevelBox(L + 150, middleY - 45, R - 150, middleY + 45, kitLightBlue, kitBlack, 3, 0);
+  setColour(kitWhite);
   setTextJustify(2, 2);
   char line[64];
-  if (isGuided())
-    std::snprintf(line, sizeof(line), "Your weakest letter is '%c'", 64 + weakestLetter);
-  else
-    std::snprintf(line, sizeof(line), "You are weak in the alphabet '%c'", 64 + weakestLetter);
+  std::snprintf(line, sizeof(line),
+                textOf(isGuided() ? TextId::reinforcementWeakest : TextId::reinforcementWeak),
+                64 + weakestLetter);
   moveTo(middleX, static_cast<int16_t>(middleY - ctx.charHeight / 2));
   drawRomText(line);
   moveTo(middleX, static_cast<int16_t>(middleY + ctx.charHeight / 2));
-  drawRomText("Attempt special reinforcement lesson (Y/N) ?");
+  drawRomText(textOf(TextId::reinforcementQuestion));
   // The page's "any key" would be wrong here: only Y and N answer, and in Guided only those
   // typed once the question is up.
   if (isGuided()) {
-    showHintLine(ctx, "Press Y for the lesson, N to go on");
+    showHintLine(ctx, textOf(TextId::reinforcementHint));
     while (peekKey() != 0) readKey();
   }
 
@@ -44,7 +44,7 @@ int16_t offerReinforcement(AppContext& ctx, int16_t weakestLetter) {
     uint8_t ch = static_cast<uint8_t>(key & 0xFF);
     if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
     if (ch == 'Y') {
-      std::snprintf(exerciseFile, sizeof(exerciseFile), "CLES%-3.3d.TXT",
+      std::snprintf(exerciseFile, sizeof(exerciseFile), exerciseRows[exerciseReinforcement].member,
                     static_cast<uint8_t>(weakestLetter));
       return pageReinforcement;
     }

@@ -6,6 +6,7 @@
 
 #include "app/error_report.h"
 #include "app/libraries.h"
+#include "app/texts.h"
 #include "data/learner.h"
 #include "data/figures.h"
 #include "stats/chart.h"
@@ -51,10 +52,10 @@ int16_t loadFonts(AppContext& ctx, PageFonts& f) {
 }
 
 int16_t drawTitle(AppContext& ctx, Font* title) {
-  static const char text[] = "Statistics";
+  const char* const text = textOf(TextId::statisticsTitle);
   int16_t rc = selectFont(title);
   if (rc == 0) rc = setTextFace(37);
-  if (rc == 0) rc = setTextColour(11, 1);
+  if (rc == 0) rc = setTextColour(kitLightCyan, kitBlue);
   if (rc == 0) rc = setTextAlign(1, 8);
   if (rc == 0) {
     const int16_t x =
@@ -72,7 +73,7 @@ int16_t drawTitle(AppContext& ctx, Font* title) {
 void drawFigures(AppContext& ctx, int16_t accuracy, int16_t pageKind, const UserRecord& record) {
   FigureLines lines;
   formatFigureLines(pageKind, accuracy, record, exerciseCounters, userRecord.aimWpm, &lines);
-  setColour(15);
+  setColour(kitWhite);
   const int16_t rows[3] = {640, 675, 710};
   for (int i = 0; i < 3; ++i) {
     const int16_t y = static_cast<int16_t>(ctx.world[1] + rows[i]);
@@ -122,21 +123,21 @@ void formatFigureLines(int16_t pageKind, int16_t accuracy, const UserRecord& rec
   constexpr size_t n = sizeof(out->left[0]);
   if (pageKind == pageOverall) {
     formatDuration(record.totalSeconds, time);
-    std::snprintf(out->left[0], n, "Total Time Practiced : %s", time);
+    std::snprintf(out->left[0], n, textOf(TextId::overallTime), time);
     const long keys = record.totalKeys, errors = record.totalErrors;
-    std::snprintf(out->left[1], n, "Total Keys Typed     : %-ld", keys);
-    std::snprintf(out->left[2], n, "No of Errors         : %-ld", errors);
-    std::snprintf(out->right[0], n, "Average Accuracy (%c) : %3d", '%', accuracy);
-    std::snprintf(out->right[1], n, "Average Speed (WPM)  : %3d", record.averageWpm);
-    std::snprintf(out->right[2], n, "Your Aim (WPM)       : %3d", aim);
+    std::snprintf(out->left[1], n, textOf(TextId::overallKeys), keys);
+    std::snprintf(out->left[2], n, textOf(TextId::overallErrors), errors);
+    std::snprintf(out->right[0], n, textOf(TextId::overallAccuracy), '%', accuracy);
+    std::snprintf(out->right[1], n, textOf(TextId::overallSpeed), record.averageWpm);
+    std::snprintf(out->right[2], n, textOf(TextId::overallAim), aim);
   } else {
     formatDuration(c.elapsed, time);
-    std::snprintf(out->left[0], n, "Time Taken        : %s", time);
-    std::snprintf(out->left[1], n, "No of Keys Typed  : %-ld", static_cast<long>(c.keyCount));
-    std::snprintf(out->left[2], n, "No of Errors      : %-ld", static_cast<long>(c.errorCount));
-    std::snprintf(out->right[0], n, "Accuracy (%c)      : %3d", '%', accuracy);
-    std::snprintf(out->right[1], n, "Speed (WPM)       : %3d", c.speedWpm);
-    std::snprintf(out->right[2], n, "Your Aim (WPM)    : %3d", aim);
+    std::snprintf(out->left[0], n, textOf(TextId::exerciseTime), time);
+    std::snprintf(out->left[1], n, textOf(TextId::exerciseKeys), static_cast<long>(c.keyCount));
+    std::snprintf(out->left[2], n, textOf(TextId::exerciseErrors), static_cast<long>(c.errorCount));
+    std::snprintf(out->right[0], n, textOf(TextId::exerciseAccuracy), '%', accuracy);
+    std::snprintf(out->right[1], n, textOf(TextId::exerciseSpeed), c.speedWpm);
+    std::snprintf(out->right[2], n, textOf(TextId::exerciseAim), aim);
   }
 }
 
@@ -144,7 +145,7 @@ int16_t drawResultsPage(AppContext& ctx, int16_t accuracy, int16_t pageKind,
                         const UserRecord& record, bool clear, WeakLetter* weak) {
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   if (clear) {
-    setFillStyle(0, 1, 0);
+    setFillStyle(0, kitBlue, 0);
     drawRect(L, static_cast<int16_t>(T + 133), R, B, 2);
   }
   int16_t rc = setTextWindow(L, T, R, B);
@@ -179,12 +180,11 @@ int16_t guidedPages(AppContext& ctx, int16_t accuracy, int16_t pageKind, const U
   const int16_t pages = static_cast<int16_t>(1 + typedPageCount(ctx, typed));
   int16_t page = 0;
   for (;;) {
-    const char* hint = "Press Enter or Esc to continue";
+    TextId hint = TextId::resultsHintOnePage;
     if (pages > 1)
-      hint = page == 0 ? "Enter or Esc: go on    Right/PgDn: what you typed"
-                       : (page + 1 < pages ? "Enter or Esc: go on    Left/PgUp, Right/PgDn: pages"
-                                           : "Enter or Esc: go on    Left/PgUp: back");
-    showHintLine(ctx, hint);
+      hint = page == 0 ? TextId::resultsHintFirst
+                       : (page + 1 < pages ? TextId::resultsHintMiddle : TextId::resultsHintLast);
+    showHintLine(ctx, textOf(hint));
     uint16_t key = 0;
     if (!waitForPageKey(ctx, &key)) return 0;
     int16_t next = page;
@@ -228,7 +228,7 @@ int16_t showPerformance(int16_t accuracy, int16_t pageKind, AppContext& ctx,
     rc = guidedPages(ctx, accuracy, pageKind, record, *typed);
   } else {
     // Guided says how to go on (the specified page waits without a word).
-    if (isGuided()) showHintLine(ctx, "Press any key to continue");
+    if (isGuided()) showHintLine(ctx, textOf(TextId::hintAnyKey));
     waitToLeave(ctx);
   }
   setMouseCursor(0, 15);

@@ -4,13 +4,14 @@
 #include <cstdio>
 
 #include "stats/performance.h"
+#include "app/texts.h"
 #include "ui/hint_line.h"
 
 namespace {
 
 constexpr int16_t cellPx = 8;  // the ROM font's width
 constexpr int maxRows = 200;
-constexpr int16_t wrongColour = 12, typedColour = 14, textColour = 15;
+constexpr int16_t wrongColour = kitLightRed, typedColour = kitYellow, textColour = kitWhite;
 
 struct Row {
   int16_t start, length;
@@ -23,8 +24,6 @@ struct Layout {
   int16_t firstRowOfPage[maxRows + 1];
   int16_t pageCount;
 };
-
-int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 int16_t leftPx(const AppContext& ctx) { return worldToDisplayX(s16(ctx.world[0] + 40)); }
 
@@ -129,7 +128,7 @@ int16_t drawTypedPage(AppContext& ctx, const TypedText& typed, int16_t page) {
   if (page < 0 || page >= layout.pageCount) return 0;
   const int16_t L = ctx.world[0], T = ctx.world[1], R = ctx.world[2], B = ctx.world[3];
   const PenState pen = savePen();
-  setFillStyle(0, 1, 0);
+  setFillStyle(0, kitBlue, 0);
   drawRect(L, s16(T + 133), R, B, 2);
   setRomFont(ctx.romFontSize, 1);
   setTextJustify(1, 2);
@@ -138,9 +137,8 @@ int16_t drawTypedPage(AppContext& ctx, const TypedText& typed, int16_t page) {
     errors = s16(errors + (typed.wrong[i] != 0));
   char heading[96];
   std::snprintf(heading, sizeof heading,
-                "What you typed: %d %s in light red, typed instead in yellow", errors,
-                errors == 1 ? "mistake" : "mistakes");
-  setColour(11);
+                textOf(errors == 1 ? TextId::typedHeadingOne : TextId::typedHeading), errors);
+  setColour(kitLightCyan);
   moveTo(s16(L + 40), s16(T + 165));
   drawRomText(heading);
   int16_t y = s16(topY(ctx) + ctx.charHeight / 2);
@@ -149,9 +147,9 @@ int16_t drawTypedPage(AppContext& ctx, const TypedText& typed, int16_t page) {
     y = s16(y + ctx.charHeight * (layout.rows[r].hasWrong ? 2 : 1));
   }
   char footer[32];
-  std::snprintf(footer, sizeof footer, "Page %d of %d", page + 2, layout.pageCount + 1);
+  std::snprintf(footer, sizeof footer, textOf(TextId::helpPageOf), page + 2, layout.pageCount + 1);
   setTextJustify(2, 2);
-  setColour(7);
+  setColour(kitLightGrey);
   moveTo(s16((L + R) / 2), s16(B - 40));
   drawRomText(footer);
   restorePen(pen);

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "app/libraries.h"
+#include "app/texts.h"
 #include "kit/layout.h"
 #include "stats/progress.h"
 
@@ -164,7 +165,7 @@ void token(uint8_t ch, const Pool& own, const Pool& any, Random& r, char out[2 *
 }
 
 const char* describe(uint8_t ch, char out[8]) {
-  if (ch == ' ') return "Space";
+  if (ch == ' ') return textOf(TextId::spaceName);
   std::snprintf(out, 8, "%c", ch);
   return out;
 }
@@ -182,13 +183,17 @@ void makeWeakKeysLesson(const uint8_t* chars, int16_t count, const WordSource& w
   fillPools(words, chars, count, pools, any, r);
 
   std::memset(out.text, 0, headerSize);
-  std::memcpy(out.text, "Weak keys", 9);
-  char description[96] = "Your weakest keys:";
+  const char* const title = textOf(TextId::weakKeysTitle);
+  std::memcpy(out.text, title, std::strlen(title) < 25 ? std::strlen(title) : 25);
+  char description[96];
+  std::snprintf(description, sizeof description, "%s", textOf(TextId::weakKeysDescription));
   for (int16_t k = 0; k < count; ++k) {
     char name[8];
+    const char* between =
+        k == 0 ? " " : textOf(k + 1 == count ? TextId::listAnd : TextId::listComma);
     std::snprintf(description + std::strlen(description),
-                  sizeof description - std::strlen(description), "%s %s",
-                  k == 0 ? "" : (k + 1 == count ? " and" : ","), describe(chars[k], name));
+                  sizeof description - std::strlen(description), "%s%s", between,
+                  describe(chars[k], name));
   }
   std::memcpy(out.text + 25, description,
               std::strlen(description) < 80 ? std::strlen(description) : 80);

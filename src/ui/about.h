@@ -3,11 +3,4 @@
 // screen until a key is pressed.
 #pragma once
 
-struct AboutLine {
-  const char* text;
-  int colour;  // 15: drawn with a dark grey shadow
-};
-// The box's lines, ended by an empty text.
-extern const AboutLine aboutLines[];
-
 void showAboutBox();

@@ -99,13 +99,13 @@ void drawButton(const Rect& r, int16_t style) {
   getFillStyle(&pattern, &fill, &transparent);
   const int16_t mode = getWriteMode();
   setWriteMode(kitReplace);
-  setFillStyle(0, 7, 0);
+  setFillStyle(0, kitLightGrey, 0);
   hidePointer(inputState.mousePresent);
   switch (style) {
-    case buttonRaised: drawBevelBox(r.x0, r.y0, r.x1, r.y1, 15, 8, 2, 0); break;
-    case buttonSunken: drawBevelBox(r.x0, r.y0, r.x1, r.y1, 8, 15, 2, 0); break;
-    case buttonThinRaised: drawFramedRect(r.x0, r.y0, r.x1, r.y1, 3, 15, 8); break;
-    default: drawFramedRect(r.x0, r.y0, r.x1, r.y1, 3, 8, 15); break;
+    case buttonRaised: drawBevelBox(r.x0, r.y0, r.x1, r.y1, kitWhite, kitDarkGrey, 2, 0); break;
+    case buttonSunken: drawBevelBox(r.x0, r.y0, r.x1, r.y1, kitDarkGrey, kitWhite, 2, 0); break;
+    case buttonThinRaised: drawFramedRect(r.x0, r.y0, r.x1, r.y1, 3, kitWhite, kitDarkGrey); break;
+    default: drawFramedRect(r.x0, r.y0, r.x1, r.y1, 3, kitDarkGrey, kitWhite); break;
   }
   showPointer(inputState.mousePresent);
   setFillStyle(pattern, fill, transparent);
@@ -114,10 +114,10 @@ void drawButton(const Rect& r, int16_t style) {
 
 void toggleHighlight(const Rect& r) {
   if (r.x1 == r.x0 || r.y1 == r.y0) return;
-  setColour(7);
+  setColour(kitLightGrey);
   const int16_t mode = getWriteMode();
   setWriteMode(kitXor);
-  setFillStyle(0, 7, 0);
+  setFillStyle(0, kitLightGrey, 0);
   hidePointer(inputState.mousePresent);
   drawRect(r.x0, r.y0, r.x1, r.y1, 2);
   drawRect(r.x0, r.y0, r.x1, r.y1, 1);
@@ -127,8 +127,8 @@ void toggleHighlight(const Rect& r) {
 
 void clearHelpBand() {
   const Rect& b = uiState.helpBand;
-  setFillStyle(0, 1, 0);
-  drawFramedRect(b.x0, b.y0, b.x1, b.y1, 3, 9, 1);
+  setFillStyle(0, kitBlue, 0);
+  drawFramedRect(b.x0, b.y0, b.x1, b.y1, 3, kitLightBlue, kitBlue);
 }
 
 int16_t pushSaveUnder(const Rect& r) {

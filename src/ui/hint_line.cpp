@@ -28,13 +28,13 @@ void showHintLine(const AppContext& ctx, const char* text) {
   const int16_t L = ctx.world[0], R = ctx.world[2], B = ctx.world[3];
   hidePointer(ctx.mousePresent);
   // The strip under the text window, in the small ROM font so that it fits every mode.
-  setFillStyle(0, 1, 0);
+  setFillStyle(0, kitBlue, 0);
   drawRect(static_cast<int16_t>(L + 40), static_cast<int16_t>(B - 19),
            static_cast<int16_t>(R - 40), static_cast<int16_t>(B - 1), 2);
   if (text[0] != '\0') {
     setTextJustify(2, 2);
     setRomFont(kitRom8x8, 1);
-    setColour(14);
+    setColour(kitYellow);
     moveTo(static_cast<int16_t>((L + R) / 2), static_cast<int16_t>(B - 10));
     drawRomText(text);
   }

@@ -10,6 +10,7 @@
 #include "app/files.h"
 #include "app/instance_lock.h"
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "data/learner_summary.h"
 #include "ui/buttons.h"
 #include "ui/input.h"
@@ -18,8 +19,6 @@
 std::string menuLearnerName;
 
 namespace {
-
-int16_t s16(int v) { return static_cast<int16_t>(v); }
 
 SelectionList learnerList;
 
@@ -44,16 +43,15 @@ bool askInBox(const std::vector<std::string>& lines, BoxKind kind, std::string* 
   const int16_t middle = s16((box.x0 + box.x1) / 2);
   for (size_t i = 0; i < lines.size(); ++i) {
     moveTo(middle, s16(box.y0 + (i + 1) * ui.itemHeight + ui.itemHeight / 2));
-    drawTextIn(lines[i].c_str(), i == 0 ? 15 : 0);
+    drawTextIn(lines[i].c_str(), i == 0 ? kitWhite : kitBlack);
   }
   setTextJustify(1, 2);
   clearHelpBand();
   moveTo(ui.helpX, ui.helpY);
-  const char* help = kind == BoxKind::anyKey ? "Press any key to continue..."
-                     : kind == BoxKind::yesNo
-                         ? "Y to go on, N or ESC to keep everything as it is"
-                         : "Letters, digits, blanks, - and ' : ENTER when done, ESC to cancel";
-  drawTextIn(help, 7);
+  const TextId help = kind == BoxKind::anyKey ? TextId::pressAnyKeyDots
+                      : kind == BoxKind::yesNo ? TextId::learnerYesNoHelp
+                                               : TextId::learnerNameHelp;
+  drawTextIn(textOf(help), kitLightGrey);
   Rect field;
   const int16_t fy = s16(box.y0 + (lines.size() + 1) * ui.itemHeight + ui.itemHeight / 4);
   setRect(field, s16(middle - stringWidth("M") * (learnerNameMaxChars + 2) / 2), fy,
@@ -61,10 +59,10 @@ bool askInBox(const std::vector<std::string>& lines, BoxKind kind, std::string* 
   std::string typed = name != nullptr ? *name : "";
   auto drawField = [&]() {
     hidePointer(inputState.mousePresent);
-    setColour(15);
+    setColour(kitWhite);
     drawButton(field, buttonThinSunken);
     moveTo(s16(field.x0 + ui.charWidth), s16(field.y0 + ui.itemHeight / 2 + pixelsDown(1)));
-    drawTextIn((typed + "_").c_str(), 0);
+    drawTextIn((typed + "_").c_str(), kitBlack);
     showPointer(inputState.mousePresent);
   };
   if (kind == BoxKind::name) drawField();
@@ -130,7 +128,7 @@ int16_t chooseFrom(const std::vector<LearnerEntry>& all, const char* title,
     return -1;
   }
   std::snprintf(learnerList.title, sizeof learnerList.title, "%s", title);
-  setListPrompt(learnerList, "ENTER to choose, ESC to cancel");
+  setListPrompt(learnerList, textOf(TextId::learnerListPrompt));
   learnerList.showsChoice = 0;
   int16_t row = 0;
   for (const LearnerEntry& l : all) {
@@ -155,7 +153,7 @@ int16_t chooseFrom(const std::vector<LearnerEntry>& all, const char* title,
 struct ChangeLock {
   int fd;
   explicit ChangeLock(const std::string& base) : fd(lockFolder(base)) {
-    if (fd < 0) tell("Another window is changing the learners.", "Try again in a moment.");
+    if (fd < 0) tell(textOf(TextId::learnersBusy), textOf(TextId::learnersBusyAgain));
   }
   ~ChangeLock() { unlockFolder(fd); }
   bool held() const { return fd >= 0; }
@@ -163,19 +161,21 @@ struct ChangeLock {
 
 void sayWhyRefused(int rc, const std::string& name) {
   if (rc == learnerNameTaken)
-    tell("There is a learner called " + name + " already.", "Choose another name.");
+    tell(formatText(textOf(TextId::learnerNameTaken), name.c_str()),
+         textOf(TextId::learnerNameTakenAgain));
   else if (rc != 0)
-    tell("The learners' folder cannot be changed.", "Nothing was changed.");
+    tell(textOf(TextId::learnersNotChanged), textOf(TextId::nothingChanged));
 }
 
 bool newLearner(const std::string& base, LearnerEntry& made) {
   std::string name;
-  if (!askInBox({"New learner", "Type the name of the new learner"}, BoxKind::name, &name))
+  if (!askInBox({textOf(TextId::learnerNew), textOf(TextId::learnerNewName)}, BoxKind::name,
+                &name))
     return false;
   std::string first = firstLearnerDefaultName;
   // The files of the one learner so far become theirs: the name is asked once.
   if (!hasLearners(base) &&
-      !askInBox({"Until now one learner typed here.", "Type that learner's name"}, BoxKind::name,
+      !askInBox({textOf(TextId::learnerFirst), textOf(TextId::learnerFirstName)}, BoxKind::name,
                 &first))
     return false;
   ChangeLock lock(base);
@@ -189,13 +189,17 @@ bool newLearner(const std::string& base, LearnerEntry& made) {
 bool lockLearner(const LearnerEntry& l, int& fd) {
   fd = lockFolder(l.folder);
   if (fd == folderLockTaken)
-    tell(l.name + " is typing in another window.", "Try again when that window is closed.");
+    tell(formatText(textOf(TextId::learnerBusy), l.name.c_str()),
+         textOf(TextId::learnerBusyAgain));
   return fd >= 0;
 }
 
 void renameOne(const std::string& base, const LearnerEntry& l) {
   std::string name = l.name;
-  if (!askInBox({"Rename " + l.name, "Type the new name"}, BoxKind::name, &name)) return;
+  if (!askInBox({formatText(textOf(TextId::learnerRename), l.name.c_str()),
+                 textOf(TextId::learnerRenameName)},
+                BoxKind::name, &name))
+    return;
   ChangeLock lock(base);
   int fd = -1;
   if (!lock.held() || !lockLearner(l, fd)) return;
@@ -205,12 +209,14 @@ void renameOne(const std::string& base, const LearnerEntry& l) {
 
 void removeOne(const std::string& base, const LearnerEntry& l) {
   const std::string folder = shownFolder(std::string(baseNameOf(l.folder.c_str())));
-  if (!askInBox({"Remove " + l.name + "?", "Their settings, figures, journal and texts",
-                 "in learners/" + folder + " leave the list (Y/N) ?"},
+  if (!askInBox({formatText(textOf(TextId::learnerRemove), l.name.c_str()),
+                 textOf(TextId::learnerRemoveWhat),
+                 formatText(textOf(TextId::learnerRemoveWhere), folder.c_str())},
                 BoxKind::yesNo))
     return;
-  if (!askInBox({"Really remove " + l.name + "?", "The folder learners/" + folder + " is moved",
-                 "into learners/.removed, where it can be found again (Y/N) ?"},
+  if (!askInBox({formatText(textOf(TextId::learnerRemoveReally), l.name.c_str()),
+                 formatText(textOf(TextId::learnerRemoveMoved), folder.c_str()),
+                 textOf(TextId::learnerRemoveFound)},
                 BoxKind::yesNo))
     return;
   ChangeLock lock(base);
@@ -218,7 +224,9 @@ void removeOne(const std::string& base, const LearnerEntry& l) {
   if (!lock.held() || !lockLearner(l, fd)) return;
   const int rc = removeLearner(base, l);
   unlockFolder(fd);
-  if (rc != 0) tell("The folder of " + l.name + " cannot be moved.", "Nothing was changed.");
+  if (rc != 0)
+    tell(formatText(textOf(TextId::learnerNotMoved), l.name.c_str()),
+         textOf(TextId::nothingChanged));
 }
 
 }  // namespace
@@ -233,8 +241,9 @@ int16_t askWhoIsTyping(const std::string& base, const std::string& highlighted,
     if (single) all.push_back({firstLearnerDefaultName, base});
     bool closed = false;
     const int16_t i =
-        chooseFrom(all, "Who is typing?",
-                   {"  New learner", "  Rename a learner", "  Remove a learner"}, mark, closed);
+        chooseFrom(all, textOf(TextId::whoIsTyping),
+                   {textOf(TextId::whoNew), textOf(TextId::whoRename), textOf(TextId::whoRemove)},
+                   mark, closed);
     if (closed) return whoClosed;
     if (i < 0) return whoCancelled;
     const int16_t count = s16(all.size());
@@ -246,11 +255,12 @@ int16_t askWhoIsTyping(const std::string& base, const std::string& highlighted,
     if (i == count) {
       if (newLearner(base, chosen)) return whoChosen;
     } else if (single) {
-      tell("One learner types here: their name is asked", "when a second learner is added.");
+      tell(textOf(TextId::learnerOnlyOne), textOf(TextId::learnerOnlyOneWhen));
     } else {
       const bool rename = i == count + 1;
       const int16_t who = chooseFrom(
-          all, rename ? "Rename which learner?" : "Remove which learner?", {}, mark, closed);
+          all, textOf(rename ? TextId::learnerRenameWhich : TextId::learnerRemoveWhich), {}, mark,
+          closed);
       if (closed) return whoClosed;
       if (who >= 0 && rename) renameOne(base, all[who]);
       if (who >= 0 && !rename) removeOne(base, all[who]);
@@ -262,11 +272,11 @@ int16_t askWhoIsTyping(const std::string& base, const std::string& highlighted,
 void drawLearnerNote(const std::string& name) {
   if (name.empty()) return;
   const UiState& ui = uiState;
-  const std::string note = name + "'s figures";
+  const std::string note = formatText(textOf(TextId::learnerFigures), name.c_str());
   hidePointer(inputState.mousePresent);
   setTextJustify(4, 2);
   moveTo(s16(ui.helpBand.x1 - ui.charWidth), ui.helpY);
-  drawTextIn(note.c_str(), 15);
+  drawTextIn(note.c_str(), kitWhite);
   setTextJustify(1, 2);
   showPointer(inputState.mousePresent);
 }

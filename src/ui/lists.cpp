@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "ui/help_pages.h"
 #include "ui/menu_column.h"
 
@@ -15,7 +16,6 @@ SelectionList practiceList;
 
 namespace {
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
 int16_t cw() { return uiState.charWidth; }
 int16_t rowH() { return uiState.itemHeight; }
 
@@ -58,7 +58,7 @@ void tickOnRow(const SelectionList& l, int16_t item, int16_t colour) {
 
 void repaintPage(const SelectionList& l, int16_t choice) {
   setWriteMode(kitReplace);
-  setColour(7);
+  setColour(kitLightGrey);
   drawButton(l.listArea, buttonThinSunken);
   for (int16_t item = l.top; item <= l.bottom && item < l.count; ++item)
     drawRow(l, item - l.top, item, choice);
@@ -109,9 +109,9 @@ void drawArrow(const Rect& b, bool up) {
   const int16_t l = s16(b.x0 + 5), r = s16(b.x1 - 5);
   const int16_t tip = up ? s16(b.y0 + 5) : s16(b.y1 - 5);
   const int16_t base = up ? s16(b.y1 - 5) : s16(b.y0 + 5);
-  setColour(15);
+  setColour(kitWhite);
   drawLine(m, tip, l, base);
-  setColour(8);
+  setColour(kitDarkGrey);
   drawLine(m, tip, r, base);
   drawLine(l, base, r, base);
 }
@@ -260,18 +260,18 @@ int16_t drawListDialog(SelectionList& l, int16_t saveUnder) {
   title[80] = '\0';
   if (static_cast<int>(std::strlen(title)) > rowChars(l)) title[rowChars(l)] = '\0';
   moveTo(s16(l.x + w / 2 - stringWidth(title) / 2), s16(l.y + (h + 2) / 2 + px1));
-  drawTextIn(title, 15);
+  drawTextIn(title, kitWhite);
   const Rect* buttons[2] = {&l.okButton, &l.cancelButton};
-  const char* labels[2] = {"OK", "Cancel"};
+  const char* labels[2] = {textOf(TextId::listOk), textOf(TextId::listCancel)};
   for (int i = 0; i < 2; ++i) {
     moveTo(s16(buttons[i]->x0 + uiState.halfButtonWidth / 2 - stringWidth(labels[i]) / 2),
            s16(buttons[i]->y0 + h / 2 + px1));
-    drawTextIn(labels[i], 0);
+    drawTextIn(labels[i], kitBlack);
   }
 
   clearHelpBand();
   moveTo(uiState.helpX, uiState.helpY);
-  drawTextIn(l.prompt != nullptr ? l.prompt : "", 7);
+  drawTextIn(l.prompt != nullptr ? l.prompt : "", kitLightGrey);
 
   for (int16_t i = 0; i < v; ++i) {
     drawRow(l, i, i, l.chosen);

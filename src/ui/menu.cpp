@@ -11,6 +11,7 @@
 
 #include "app/error_report.h"
 #include "app/pointer.h"
+#include "app/texts.h"
 #include "data/courses.h"
 #include "data/journal.h"
 #include "data/learner.h"
@@ -28,8 +29,6 @@ Menu optionMenu;
 
 namespace {
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-
 // The vertical gap between items: 2 pixels.
 int16_t itemGap() { return pixelsDown(2); }
 
@@ -37,43 +36,42 @@ enum MainItem : int16_t { itemOption, itemLesson, itemPractice, itemTest, itemSt
                           itemProgress, itemAbout, itemExit, mainItemCount };
 
 struct MenuText {
-  const char* label;
-  const char* help;
+  TextId label;
+  TextId help;
 };
 const MenuText mainItems[mainItemCount] = {
-    {"  Option", "Set user preferences, Type Mode/Type Font"},
-    {"  Lesson", "Lesson teaches you the correct way to type"},
-    {"  Practice", "Attempt typing exercise"},
-    {"  Test", "Test your typing skill"},
-    {"  Statistic", "Show statistics of your typing performances"},
-    {"  Progress", "See your progress day by day, and your weakest keys"},
-    {"  About", "About \"Quillkey\""},
-    {"  Exit", "Exit \"Quillkey\""},
+    {TextId::menuOption, TextId::menuOptionHelp},
+    {TextId::menuLesson, TextId::menuLessonHelp},
+    {TextId::menuPractice, TextId::menuPracticeHelp},
+    {TextId::menuTest, TextId::menuTestHelp},
+    {TextId::menuStatistic, TextId::menuStatisticHelp},
+    {TextId::menuProgress, TextId::menuProgressHelp},
+    {TextId::menuAbout, TextId::menuAboutHelp},
+    {TextId::menuExit, TextId::menuExitHelp},
 };
 // The Option submenu: the preference rows that have an item, in the table's order.
 std::vector<const PreferenceRow*> optionRows() {
   std::vector<const PreferenceRow*> rows;
   for (const PreferenceRow& row : preferenceRows)
-    if (row.optionItem != nullptr) rows.push_back(&row);
+    if (row.optionItem != TextId::none) rows.push_back(&row);
   return rows;
 }
 // After the preferences, the last item: who is typing.
-const MenuText learnerItem = {"  Learner",
-                               "Choose who is typing, add, rename or remove a learner"};
+const MenuText learnerItem = {TextId::optionLearner, TextId::optionLearnerHelp};
 
 // The main menu's item that started the last exercise or page of the run.
 int16_t lastStartedItem = 0;
 
 void fillMenu(Menu& m, const MenuText* items, int16_t n) {
   for (int16_t i = 0; i < n && i < m.count; ++i) {
-    std::snprintf(m.labels[i], 15, "%s", items[i].label);
-    std::snprintf(m.helpLines[i], 81, "%s", items[i].help);
+    std::snprintf(m.labels[i], 15, "%s", textOf(items[i].label));
+    std::snprintf(m.helpLines[i], 81, "%s", textOf(items[i].help));
   }
 }
 
 void drawHelpLine(const Menu& m, int16_t i) {
   moveTo(uiState.helpX, uiState.helpY);
-  drawTextIn(m.helpLines[i], 7);
+  drawTextIn(m.helpLines[i], kitLightGrey);
 }
 
 // The help band follows the current item; `shown` is the item whose line it shows.
@@ -115,7 +113,12 @@ int16_t drawTestPractice() {
 // Up to six names of a list, then how many more.
 void addNames(std::vector<std::string>& lines, const std::vector<std::string>& names) {
   for (size_t i = 0; i < names.size() && i < 6; ++i) lines.push_back(names[i].substr(0, 50));
-  if (names.size() > 6) lines.push_back("... and " + std::to_string(names.size() - 6) + " more");
+  if (names.size() > 6) {
+    char more[48];
+    std::snprintf(more, sizeof more, textOf(TextId::ownTextsSkippedMore),
+                  static_cast<int>(names.size() - 6));
+    lines.push_back(more);
+  }
 }
 
 // What the own texts could not use, said once, at the first menu of the run: the files of TEXTS
@@ -127,12 +130,14 @@ void showSkippedTexts() {
   std::vector<std::string> lines;
   if (!ownTextsProblem.empty()) lines = {ownTextsProblem.substr(0, 60), ""};
   if (!ownTextsSkipped.empty()) {
-    lines.insert(lines.end(), {"These files in TEXTS have no text to type", "and were left out:", ""});
+    lines.insert(lines.end(), {textOf(TextId::ownTextsSkippedFirst),
+                               textOf(TextId::ownTextsLeftOut), ""});
     addNames(lines, ownTextsSkipped);
   }
   if (!ownTextsUnreadable.empty()) {
     if (!ownTextsSkipped.empty()) lines.push_back("");
-    lines.insert(lines.end(), {"These files in TEXTS cannot be read", "and were left out:", ""});
+    lines.insert(lines.end(), {textOf(TextId::ownTextsUnreadableFirst),
+                               textOf(TextId::ownTextsLeftOut), ""});
     addNames(lines, ownTextsUnreadable);
   }
   if (lines.back().empty()) lines.pop_back();
@@ -149,12 +154,12 @@ void showSkippedTexts() {
   setTextJustify(2, 1);
   for (size_t i = 0; i < lines.size(); ++i) {
     moveTo(s16((box.x0 + box.x1) / 2), s16(box.y0 + 20 + (i + 1) * ui.charHeight));
-    drawTextIn(lines[i].c_str(), 0);
+    drawTextIn(lines[i].c_str(), kitBlack);
   }
   setTextJustify(1, 2);
   clearHelpBand();
   moveTo(ui.helpX, ui.helpY);
-  drawTextIn("Press any key to continue...", 7);
+  drawTextIn(textOf(TextId::pressAnyKeyDots), kitLightGrey);
   waitForKey(-1);  // a close request ends it too
   popSaveUnder();
 }
@@ -165,7 +170,7 @@ void markFinishedLessons(SelectionList& list, int course) {
   std::vector<std::string> lessons, finished;
   for (int16_t i = 0; i < list.count; ++i) {
     char name[16];
-    std::snprintf(name, sizeof name, "les%03d.txt", i + 1);
+    std::snprintf(name, sizeof name, exerciseRows[exerciseLesson].member, i + 1);
     lessons.push_back(name);
   }
   if (journalFinishedLessons(journal, finished, course) != 0) return;
@@ -177,11 +182,10 @@ void markFinishedLessons(SelectionList& list, int course) {
   list.startRow = first > 0 && first < list.count ? static_cast<int16_t>(first) : 0;
 }
 
-// The course whose ticks the lesson list shows.
-int shownCourse = 0;
-
 // Guided: the ticks, and the list on the lesson the last exercise named as the next step (else
 // on the first one not finished).
+// The course whose ticks the lesson list shows.
+int shownCourse = 0;
 
 void guideLessonList(SelectionList& list) {
   markFinishedLessons(list, shownCourse);
@@ -193,7 +197,7 @@ void guideLessonList(SelectionList& list) {
 // ticks come with the next choice of this menu.
 void followGuidance(const AppContext& ctx) {
   const uint8_t before = preferences().guidance;
-  storePreference(ctx, *findPreference("guidance"));
+  storePreference(ctx, *findPreference(guidancePreference));
   if (preferences().guidance == before) return;
   std::memset(lessonList.marked, 0, sizeof lessonList.marked);
   lessonList.startRow = 0;
@@ -285,14 +289,14 @@ int16_t drawMenu(Menu& m, int16_t saveUnder) {
   m.indicatorRight = m.frame.x1;
   int16_t rc = 0;
   if (saveUnder) rc = pushSaveUnder(m.frame);
-  setFillStyle(0, 0, 0);
+  setFillStyle(0, kitBlack, 0);
   drawRect(m.frame.x0, m.frame.y0, m.frame.x1, m.frame.y1, 2);
   for (int16_t i = m.first; i < m.last; ++i) {
     const Rect r = menuItemRect(m, i);
     drawButton(r, buttonThinRaised);
     drawIndicator(m, i, 0);
     moveTo(m.x, s16(r.y0 + (h + 2) / 2 + pixelsDown(1)));
-    drawTextIn(m.labels[i], m.enabled[i] ? 0 : 8);
+    drawTextIn(m.labels[i], m.enabled[i] ? kitBlack : kitDarkGrey);
     const int16_t first = m.start >= 0 && m.start < m.count ? m.start : 0;
     if (i == first) {
       m.current = first;
@@ -312,11 +316,11 @@ void drawIndicator(const Menu& m, int16_t i, int16_t lit) {
   if (m.hasIndicator[i] != 1) return;
   const int16_t h = uiState.itemHeight, g = itemGap();
   hidePointer(inputState.mousePresent);
-  setFillStyle(0, 7, 0);
+  setFillStyle(0, kitLightGrey, 0);
   const int16_t side = static_cast<int16_t>(h * 0.7);
   const int16_t x = static_cast<int16_t>(m.indicatorRight - h * 0.85);
   const int16_t y = static_cast<int16_t>((m.y + i * h + h / 2) - h * 0.3 + i * g);
-  drawFramedSquare(x, y, side, 3, lit ? 8 : 15, lit ? 15 : 8);
+  drawFramedSquare(x, y, side, 3, lit ? kitDarkGrey : kitWhite, lit ? kitWhite : kitDarkGrey);
   showPointer(inputState.mousePresent);
 }
 
@@ -493,8 +497,8 @@ int16_t runMainMenu(AppContext& ctx) {
           if (list.count <= 0) break;
           placeListBeside(m, list);
           if (runListDialog(list) == 1) {
-            setExerciseFile(index == itemLesson ? "les%-3.3d.txt" : "PRAC%-3.3d.TXT",
-                            list.current + 1);
+            const ExerciseId chosen = index == itemLesson ? exerciseLesson : exercisePractice;
+            setExerciseFile(exerciseRows[chosen].member, list.current + 1);
             code = index == itemLesson ? menuLesson : menuPractice;
             finished = true;
           }
@@ -505,7 +509,7 @@ int16_t runMainMenu(AppContext& ctx) {
           if (practice <= 0) break;  // no practice to test on: the menu stays
           // Guided asks how long; a cancelled choice starts nothing.
           if (isGuided()) {
-            SelectionList& length = preferenceList("test length");
+            SelectionList& length = preferenceList(testLengthPreference);
             // The list opens on the length in use.
             if (length.chosen >= 0) length.startRow = length.chosen;
             placeListBeside(m, length);
@@ -513,7 +517,7 @@ int16_t runMainMenu(AppContext& ctx) {
             length.chosen = length.current;  // Enter takes the highlighted row
           }
           popSaveUnder();
-          setExerciseFile("PRAC%-3.3d.txt", practice);
+          setExerciseFile(exerciseRows[exerciseTest].member, practice);
           code = menuTest;
           finished = true;
           break;
@@ -557,8 +561,8 @@ int16_t runMainMenu(AppContext& ctx) {
 int16_t buildTitleLists(int course) {
   int16_t rc = createList(countTitles(lessonTitles), 10, lessonList);
   if (rc != 0) return rc;
-  std::strcpy(lessonList.title, "Lesson");
-  setListPrompt(lessonList, "ENTER to select lesson, ESC to cancel");
+  std::strcpy(lessonList.title, textOf(TextId::lessonListTitle));
+  setListPrompt(lessonList, textOf(TextId::lessonListPrompt));
   for (int16_t i = 0; i < lessonList.count; ++i) setListItem(lessonList, i, lessonTitles.titles[i]);
   lessonList.showsChoice = 0;
   shownCourse = course;
@@ -573,7 +577,7 @@ int16_t buildTitleLists(int course) {
                                : "";
   std::strncpy(practiceList.title, volumeName, 80);
   practiceList.title[80] = '\0';
-  setListPrompt(practiceList, "ENTER to select practice, ESC to cancel");
+  setListPrompt(practiceList, textOf(TextId::practiceListPrompt));
   for (int16_t i = 0; i < practiceList.count; ++i)
     setListItem(practiceList, i, practiceTitles.titles[i]);
   practiceList.showsChoice = 0;

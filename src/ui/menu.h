@@ -25,6 +25,8 @@ enum MenuChoice : int16_t {
   menuTest = 6,
   menuStatistic = 7,
   menuProgress = 8,  // the Progress pages
+  menuWeakKeys = 9,  // not on the menu: the Weak keys lesson the Progress pages made, run like
+                     // a Lesson (and again on a retry)
   menuSwitchLearner = 10,  // Option's Learner: this learner's files saved, another one asked for
 };
 // A MenuChoice.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/texts.h"
 #include "data/learner.h"
 #include "data/volumes.h"
 
@@ -22,11 +23,11 @@ std::vector<SelectionList>& rowLists() {
 // A list was created when it has its prompt; only such lists are read back.
 bool built(const SelectionList& l) { return l.prompt != nullptr; }
 
-int16_t makeChoiceList(SelectionList& l, int16_t n, const char* title, const char* prompt) {
+int16_t makeChoiceList(SelectionList& l, int16_t n, TextId title, TextId prompt) {
   const int16_t rc = createList(n, 10, l);
   if (rc != 0) return rc;
-  std::snprintf(l.title, sizeof l.title, "%s", title);
-  setListPrompt(l, prompt);
+  std::snprintf(l.title, sizeof l.title, "%s", textOf(title));
+  setListPrompt(l, textOf(prompt));
   l.showsChoice = 1;
   return 0;
 }
@@ -60,13 +61,13 @@ int16_t buildRowList(const AppContext& ctx, const PreferenceRow& row) {
     const int16_t rc = makeChoiceList(l, n, row.listTitle, row.listPrompt);
     if (rc != 0) return rc;
     for (int16_t i = 0; i < n; ++i) {
-      setListItem(l, i, row.values[static_cast<size_t>(i)].label);
+      setListItem(l, i, valueLabel(row.values[static_cast<size_t>(i)]));
       if (row.values[static_cast<size_t>(i)].code == code) l.chosen = i;
     }
   }
   // A list asked where it is used (no Option item) takes the highlighted row at Enter; the
   // tick shows the value in use, and the list opens on it.
-  if (row.optionItem == nullptr && l.chosen >= 0) {
+  if (row.optionItem == TextId::none && l.chosen >= 0) {
     l.showsChoice = 0;
     l.marked[l.chosen] = 1;
     l.startRow = l.chosen;
@@ -128,8 +129,8 @@ int16_t numberInName(const char* name) {
 
 int16_t buildPreferenceLists(AppContext& ctx) {
   const int16_t volumeCount = countVolumes(volumes);
-  int16_t rc = makeChoiceList(volumeList, volumeCount, "Select Volume",
-                              "SPACEBAR or click to select, ENTER when done");
+  int16_t rc = makeChoiceList(volumeList, volumeCount, TextId::volumeListTitle,
+                              TextId::volumeListPrompt);
   if (rc != 0) return rc;
   for (int16_t i = 0; i < volumeList.count; ++i) setListItem(volumeList, i, volumes[i].title);
   volumeList.chosen = numberInName(ctx.libPractice.fileName);
@@ -145,7 +146,7 @@ int16_t selectVolume(AppContext& ctx) {
   pushSaveUnder(uiState.helpBand);
   clearHelpBand();
   moveTo(uiState.helpX, uiState.helpY);
-  drawTextIn(volumeList.prompt != nullptr ? volumeList.prompt : "", 7);
+  drawTextIn(volumeList.prompt != nullptr ? volumeList.prompt : "", kitLightGrey);
   centreListOnScreen(uiState.screen, volumeList);
   const int16_t r = runListDialog(volumeList);
   if (r == 1) nameVolumeLibraries(ctx, volumeList.chosen);

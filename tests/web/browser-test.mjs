@@ -358,12 +358,10 @@ async function main() {
     // A browser killed (no close, no page hide) and started again with its profile: the
     // lesson finished before is on the Progress pages.
     'two learners in the page\'s storage': async (browser) => {
-      // Option, Learner (the last item, after Keyboard and Course), New learner "Ben"; the one
-      // learner so far becomes "Ann".
+      // Option, Learner (the last item), New learner "Ben"; the one learner so far becomes "Ann".
       const page = await load(browser, server.url);
       await toMainMenu(page);
-      await step(page, ['Enter', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown',
-        'ArrowDown', 'ArrowDown', 'Enter']);
+      await step(page, ['Enter', 'End', 'Enter']);
       await step(page, ['ArrowDown', 'Enter']);
       await page.keyboard.type('Ben', { delay: 20 });
       await step(page, ['Enter']);

@@ -92,9 +92,8 @@ void requireMember(Checker& c, const std::string& libName, const OpenLibrary& li
   if (!lib.has(member)) c.fault(libName, "missing member " + member);
 }
 
-// Printable in code page 437, the program's character set: ASCII, and 128..254 (the letters
-// beyond ASCII of the generated courses; 255 is a blank that shows nothing).
-bool printable(uint8_t b) { return (b >= 32 && b <= 126) || (b >= 128 && b <= 254); }
+// Code page 437's printable characters: ASCII and 128..255 (the keyboards beyond US type them).
+bool printable(uint8_t b) { return b >= 32 && b != 127; }
 
 // Title list of an info.ini member, read as the program reads it: 81-byte lines, trailing
 // blanks dropped, the exact header, then titles until an empty line, one starting with a blank

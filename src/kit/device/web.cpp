@@ -112,8 +112,8 @@ bool tabIsThePage(const EmscriptenKeyboardEvent* e) {
 }
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
-  learnKeyChar(e);
   if (isSystemShortcut(e) || tabIsThePage(e)) return EM_FALSE;
+  learnKeyChar(e);
   const bool altEnter = e->altKey && (std::strcmp(e->code, "Enter") == 0 ||
                                       std::strcmp(e->code, "NumpadEnter") == 0);
   if (std::strcmp(e->code, "F11") == 0 || altEnter) {  // the page's own keys
