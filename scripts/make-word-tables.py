@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes content/words/LANG.txt: the everyday words of each course language, most used first.
 
 A word is kept when it is in both a frequency list (ranked by use) and the Debian word list of

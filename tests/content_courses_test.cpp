@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated courses, one per keyboard and language of content/words/courses.tsv, as the
 // build made them: every character of a lesson can be typed with the keys taught by it or
 // before it, every key of the layout is taught, each new key is typed at least 50 times in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which course the Lesson list shows, by the keyboard in use and the learner's choice.
 #include <gtest/gtest.h>
 

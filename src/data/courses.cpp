@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course of each keyboard. The table follows content/words/courses.tsv, from which the
 // build makes the generated courses (ContentCourses checks that the two agree).
 #include "data/courses.h"

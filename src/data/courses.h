@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which course the Lesson list shows: the hand-written course on the US and UK keyboards, the
 // course made for the keyboard in its language on every other, or, when the learner asks for
 // it, the English course made for the keyboard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A journal row of a finished lesson, for the tests that fill a journal by hand.
 #pragma once
 

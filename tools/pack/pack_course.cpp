@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `course`: the lessons of a course made from a keyboard layout and a ranked word table, with
 // the shape of the hand-written course: the home row first, then two or three new letters a
 // lesson in the order of the language's letter use and the fingers (index fingers first),

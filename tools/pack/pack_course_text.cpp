@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wording table of the generated courses: tab-separated, "#" lines are comments, the
 // first other line names the languages of the columns after the key.
 #include "pack_course_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wording of a generated course in its language, from content/words/wording.tsv: a row
 // per text (titles, descriptions, the names of the fingers), a column per language.
 #pragma once

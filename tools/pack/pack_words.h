@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ranked word tables of content/words and the leave-out lists beside them, shared by the
 // Weak keys word list (`words`) and the course generator (`course`).
 #pragma once
