@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two learners typing at once on one computer, in two windows of a bare X server: Ann and Ben
 # each start from a terminal (--learner NAME), type lesson 1 with their keys interleaved, and
 # leave; each journal then holds their one lesson and each "USER.DAT" their own keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of exercises: every exercise is typed as one of the three kinds, so its row must
 // say what that kind's screen, results page and journal record do; and the member it names
 // fits the exercise's name slot.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learners of a folder: the name rules, the folder made from a name whatever is typed,
 // and the move of one learner's files into learners/ when a second one is added (killed at
 // each of its file operations in main_learners_test.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several learners in one folder, end to end: Ann and Ben made from the question of who is
 // typing, each with their own figures; a folder of one learner left exactly as it was; the
 // move of its files when a second learner comes, killed at each of its file operations;

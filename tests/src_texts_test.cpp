@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts the learner reads live in app/texts.def: a string literal in the screens' code
 // (ui, keyboard, screens, stats, exercise and main.cpp) holds no words, only names of files
 // and members, formats of figures, and punctuation. Each entry of the catalogue is shown by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of exercises.
 #include "app/exercise_kinds.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exercises the learner types, in one table: what each is called on the screen, the
 // member it types, its results page, what the journal records of it, and how its screen
 // looks. Every screen asks the table; none compares kinds of its own.

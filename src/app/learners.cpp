@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learners of a folder: their names, their folders, and the changes that make, rename,
 // remove and (once) move them, each file operation of which leaves a layout that the next
 // start understands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several learners on one computer: each a folder under "learners/" of the learner's folder,
 // with their own settings, "USER.DAT", journal and TEXTS. A folder without "learners/" holds
 // one learner whose files lie in it, as they always did.

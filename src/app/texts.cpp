@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue's table, in the order of app/texts.def.
 #include "app/texts.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts the learner reads: every message, title, label and help line of the screens,
 // looked up by name. The entries are in app/texts.def, one line each, as the program shows
 // them; a translation replaces that file's texts and nothing else, so a screen places a text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The last day and the speed of a learner, for the list of learners.
 #include "data/learner_summary.h"
 

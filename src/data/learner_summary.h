@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the question "who is typing" shows of each learner: the last day they typed and their
 // speed, read from their own files without changing them.
 #pragma once

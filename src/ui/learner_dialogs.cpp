@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of learners and its boxes: a new name typed, a name changed, a learner removed
 // (asked twice) and moved aside rather than deleted.
 #include "ui/learner_dialogs.h"

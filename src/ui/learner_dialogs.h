@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Who is typing?": the list of learners shown at start when a folder has two or more, and
 // from the Option submenu's LearnerEntry item; with it the boxes that take a new name and ask
 // before a learner is removed. Every wait here ends on a close request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the browser program in the system's headless Chromium (a measurement, not a test):
 // - key event to the echo's pixels on the canvas (the first putImageData after the keydown),
 //   200 keys on the lesson screen, beside a bare page that fills a canvas cell per key in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser program in the system's headless Chromium, with real key events, against the
 // headless replay of the same steps:
 // - the canvas of the main menu and of lesson 1 before its first key equals the replay's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the browser tests and the benchmark share: a static file server for the built folder
 // (the tests' own, any static server does), the system's Chromium through puppeteer-core with
 // a fresh profile, and waits on the page's program.
