@@ -69,10 +69,6 @@ endfunction()
 # and title fonts were rasterised from.
 install(FILES ${QK_PACKAGING}/copyright DESTINATION ${QK_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/src/kit/ROM_FONT_LICENSE.txt DESTINATION ${QK_DOC_DIR})
-if(EXISTS /usr/share/doc/wbritish/copyright)
-  install(FILES /usr/share/doc/wbritish/copyright DESTINATION ${QK_DOC_DIR}
-    RENAME wbritish.copyright)
-endif()
 set(QK_FONT_TABLE ${PROJECT_SOURCE_DIR}/content/fonts/fonts.tsv)
 if(EXISTS ${QK_FONT_TABLE})
   install(FILES ${QK_FONT_TABLE} DESTINATION ${QK_DOC_DIR} RENAME fonts.tsv)

@@ -45,10 +45,11 @@ file(GLOB web_content LIST_DIRECTORIES false
 if(NOT web_content)
   message(FATAL_ERROR "No content libraries in ${QUILLKEY_CONTENT_DIR}: build the desktop first")
 endif()
-# The English courses made for keyboards of another language, and for the US and UK keyboards
-# (which have the hand-written one), stay with the desktop program: 0.7 MB less to download.
-# In the browser, Option's Course "In English" then gives the hand-written course.
-list(FILTER web_content EXCLUDE REGEX "/C(DE|CH|FR|ES|IT|US|GB)EN\\.GXL$")
+# Every English course made for a keyboard stays with the desktop program (1 MB less to
+# download, so that the page keeps under 2 MB): in the browser the keyboards of another
+# language keep their own courses, US International, Dvorak and Colemak take the hand-written
+# one, and Option's Course "In English" gives the hand-written one too.
+list(FILTER web_content EXCLUDE REGEX "/C[A-Z]+EN\\.GXL$")
 set(content_dir ${CMAKE_BINARY_DIR}/content)
 set(content_stamp ${CMAKE_BINARY_DIR}/content.stamp)
 add_custom_command(OUTPUT ${content_stamp}

@@ -129,6 +129,8 @@ bool claimLearner(AppContext& ctx, bool introduction) {
   if (claimLearnerFiles() != 0) return false;
   if (!menuLearnerName.empty()) rememberLastLearner(defaultDataDirectory(), dataDirectory());
   reportLearnerProblems();
+  // The course of the learner's keyboard (a learner switched to brings their own).
+  applyKeyboardChoice(preferences().keyboard);
   useKeyboardCourse(ctx, keyboardKeyLayout().id, preferences().course == 1);
   if (introduction && showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;

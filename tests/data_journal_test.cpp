@@ -274,6 +274,45 @@ TEST(DataJournal, AVersionOneFileMigratesAndKeepsItsRows) {
   closeJournal(j);
 }
 
+// A lesson's row names its course in its volume field (0 or an early version's practice volume:
+// the hand-written course). Its ticks are its course's, also in a file whose best figures a
+// schema-3 program kept as one course.
+TEST(DataJournal, ALessonIsFinishedInItsOwnCourseOnly) {
+  fixtures::TempDir dir;
+  const std::string path = dir.file("JOURNAL.DB");
+  Journal j;
+  ASSERT_EQ(openJournal(j, path), 0);
+  JournalExercise generated =
+      exercise("2026-03-01T09:00:00.000Z", "les001.txt", 1, true, 60, 100, 2, 20);
+  generated.volume = 102;
+  JournalExercise early =
+      exercise("2026-03-01T09:05:00.000Z", "les002.txt", 1, true, 60, 100, 2, 20);
+  early.volume = 1;
+  ASSERT_EQ(recordExercise(j, generated, nullptr), 0);
+  ASSERT_EQ(recordExercise(j, early, nullptr), 0);
+  closeJournal(j);
+  makeFile(path, "UPDATE member_best SET volume = 0 WHERE kind = 1; PRAGMA user_version = 3;");
+
+  ASSERT_EQ(openJournal(j, path), 0);
+  EXPECT_EQ(j.fileVersion, 3);
+  const std::vector<std::string> lessons = {"LES001.TXT", "LES002.TXT"};
+  std::vector<std::string> done;
+  ASSERT_EQ(journalFinishedLessons(j, done, 102), 0);
+  EXPECT_EQ(done, std::vector<std::string>{"les001.txt"});
+  ASSERT_EQ(journalFinishedLessons(j, done, 0), 0);
+  EXPECT_EQ(done, std::vector<std::string>{"les002.txt"});
+  EXPECT_EQ(journalFirstUnfinishedLesson(j, lessons, 0), 0);
+  EXPECT_EQ(journalFirstUnfinishedLesson(j, lessons, 102), 1);
+  // A new row goes to its course as it is added.
+  generated.started = "2026-03-02T09:00:00.000Z";
+  generated.volume = 104;
+  ASSERT_EQ(recordExercise(j, generated, nullptr), 0);
+  ASSERT_EQ(journalFinishedLessons(j, done, 104), 0);
+  EXPECT_EQ(done, std::vector<std::string>{"les001.txt"});
+  EXPECT_EQ(journalFirstUnfinishedLesson(j, lessons, 0), 0);
+  closeJournal(j);
+}
+
 // A file from a newer program is read, never written; a damaged one or one that is no
 // database is refused and left byte for byte as it was.
 TEST(DataJournal, NewerOrDamagedFilesAreLeftAsTheyAre) {
@@ -672,11 +711,14 @@ TEST(DataJournal, TheQuickQueriesGiveTheFiguresOfTheWholeTable) {
                                  next(3) != 0, next(4) * 60, 100 + next(900), next(40),
                                  static_cast<int>(next(80)));
     e.volume = static_cast<int>(next(2));
+    // A lesson's row holds its course: a generated one, or the hand-written one (0, or the
+    // practice volume an early version wrote).
+    if (e.kind == 1 && next(2) == 0) e.volume = 102;
     e.title = "Title " + std::to_string(n);
     ASSERT_EQ(recordExercise(o.j, e, nullptr), 0);
   }
   JournalStatement whole(o.j.db,
-      "SELECT kind, volume AS vol, member,"  // a lesson's volume is its course
+      "SELECT kind, CASE WHEN kind = 1 AND volume < 99 THEN 0 ELSE volume END AS vol, member,"
       " IFNULL(MAX(CASE WHEN finished THEN wpm END), 0),"
       " IFNULL(MAX(CASE WHEN finished THEN accuracy END), 0), MAX(finished), COUNT(*)"
       " FROM exercise WHERE kind IN (1, 2) GROUP BY kind, vol, member ORDER BY kind, vol, member");

@@ -141,6 +141,7 @@ void childRunMenu(const TempDir& dir, const MenuSetup& s, const std::string& scr
       << "typeMode=" << int(p.typeMode) << "\n"
       << "guidance=" << int(p.guidance) << "\n"
       << "testMinutes=" << int(p.testMinutes) << "\n"
+      << "course=" << int(p.course) << "\n"
       << "showIntro=" << int(p.showIntro) << "\n"
       << "font=" << typingFontName(p) << "\n"
       << "storedVideoMode=" << int(p.videoMode) << "\n"
@@ -248,6 +249,11 @@ TEST(UiMenuRun, PreferencesReachTheContextWhenTheMenuEnds) {
       {"wait 200\nkey Enter\nkey Down x4\nkey Enter\nkey Down\nkey Space\nkey Esc\nkey Esc\n"
        "key Esc\n",
        "guidance", "0"},
+      // Course, the seventh item (right after Keyboard): the keyboard's own until English is
+      // ticked.
+      {"wait 200\nkey Enter\nkey Down x6\nkey Enter\nkey Down\nkey Space\nkey Enter\nkey Esc\n"
+       "key Esc\n",
+       "course", "1"},
       {"wait 200\nkey Enter\nkey Enter\nkey Space\nkey Enter\nkey Esc\nkey Esc\n", "showIntro",
        "0"},
       // A new video mode is stored for the next start; the mode in use stays.

@@ -25,6 +25,32 @@ Journal journal;
 
 namespace {
 
+// The best figures of each text from the exercises kept, and the trigger that keeps them up to
+// date as each is added: a passage belongs to its volume, a lesson to its course.
+#define MEMBER_BEST_FILL                                                                      \
+  "INSERT INTO member_best SELECT kind, vol, member, wpm, accuracy, done, times, newest,"     \
+  " (SELECT title FROM exercise t WHERE t.started = g.newest AND t.member = g.member"        \
+  "  ORDER BY id DESC LIMIT 1)"                                                              \
+  " FROM (SELECT kind, CASE WHEN kind = 1 AND volume < 99 THEN 0 ELSE volume END AS vol,"    \
+  "  member, MAX(CASE WHEN finished THEN wpm END) AS wpm,"                                   \
+  "  MAX(CASE WHEN finished THEN accuracy END) AS accuracy, MAX(finished) AS done,"          \
+  "  COUNT(*) AS times, MAX(started) AS newest FROM exercise GROUP BY kind, vol, member) g;"
+#define MEMBER_BEST_TRIGGER                                                                   \
+  "CREATE TRIGGER member_best_of_new AFTER INSERT ON exercise BEGIN"                         \
+  " INSERT INTO member_best VALUES (NEW.kind,"                                               \
+  "  CASE WHEN NEW.kind = 1 AND NEW.volume < 99 THEN 0 ELSE NEW.volume END, NEW.member,"     \
+  "  CASE WHEN NEW.finished THEN NEW.wpm END, CASE WHEN NEW.finished THEN NEW.accuracy END," \
+  "  NEW.finished, 1, NEW.started, NEW.title)"                                               \
+  " ON CONFLICT (kind, volume, member) DO UPDATE SET"                                        \
+  "  best_wpm = CASE WHEN NEW.finished THEN max(IFNULL(best_wpm, NEW.wpm), NEW.wpm)"         \
+  "   ELSE best_wpm END,"                                                                    \
+  "  best_accuracy = CASE WHEN NEW.finished"                                                 \
+  "   THEN max(IFNULL(best_accuracy, NEW.accuracy), NEW.accuracy) ELSE best_accuracy END,"   \
+  "  done = max(done, NEW.finished), times = times + 1,"                                     \
+  "  title = CASE WHEN NEW.started >= newest THEN NEW.title ELSE title END,"                 \
+  "  newest = max(newest, NEW.started);"                                                     \
+  " END;"
+
 // Each step of the schema, from the version before it. Version 1 kept the exercise rows and
 // per-character counts and pairs; version 2 adds the typing font, each character's typing time
 // and, for the Progress pages, the exercise's start on each character row with an index that
@@ -78,29 +104,17 @@ const char* const migrations[journalSchemaVersion] = {
     " best_wpm INTEGER, best_accuracy INTEGER, done INTEGER NOT NULL, times INTEGER NOT NULL,"
     " newest TEXT NOT NULL, title TEXT NOT NULL, PRIMARY KEY (kind, volume, member))"
     " WITHOUT ROWID;"
-    "INSERT INTO member_best SELECT kind, vol, member, wpm, accuracy, done, times, newest,"
-    " (SELECT title FROM exercise t WHERE t.started = g.newest AND t.member = g.member"
-    "  ORDER BY id DESC LIMIT 1)"
-    " FROM (SELECT kind, volume AS vol, member,"
-    "  MAX(CASE WHEN finished THEN wpm END) AS wpm,"
-    "  MAX(CASE WHEN finished THEN accuracy END) AS accuracy, MAX(finished) AS done,"
-    "  COUNT(*) AS times, MAX(started) AS newest FROM exercise GROUP BY kind, vol, member) g;"
-    // A lesson's volume is its course's number, a passage's its volume.
-    "CREATE TRIGGER member_best_of_new AFTER INSERT ON exercise BEGIN"
-    " INSERT INTO member_best VALUES (NEW.kind,"
-    "  NEW.volume, NEW.member,"
-    "  CASE WHEN NEW.finished THEN NEW.wpm END, CASE WHEN NEW.finished THEN NEW.accuracy END,"
-    "  NEW.finished, 1, NEW.started, NEW.title)"
-    " ON CONFLICT (kind, volume, member) DO UPDATE SET"
-    "  best_wpm = CASE WHEN NEW.finished THEN max(IFNULL(best_wpm, NEW.wpm), NEW.wpm)"
-    "   ELSE best_wpm END,"
-    "  best_accuracy = CASE WHEN NEW.finished"
-    "   THEN max(IFNULL(best_accuracy, NEW.accuracy), NEW.accuracy) ELSE best_accuracy END,"
-    "  done = max(done, NEW.finished), times = times + 1,"
-    "  title = CASE WHEN NEW.started >= newest THEN NEW.title ELSE title END,"
-    "  newest = max(newest, NEW.started);"
-    " END;",
+    MEMBER_BEST_FILL MEMBER_BEST_TRIGGER,
+
+    // A lesson's row names its course in its volume field (100 and up a generated course, 99
+    // one the program does not know); a smaller number is the hand-written course, whatever
+    // practice volume an early version wrote there.
+    "DROP TRIGGER member_best_of_new;"
+    "DELETE FROM member_best;" MEMBER_BEST_FILL MEMBER_BEST_TRIGGER,
 };
+
+#undef MEMBER_BEST_FILL
+#undef MEMBER_BEST_TRIGGER
 
 int userVersion(sqlite3* db) {
   sqlite3_stmt* s = nullptr;

@@ -25,8 +25,8 @@ constexpr int16_t journalNewerError = -6031;
 // The schema this program writes. 1: exercises and per-character counts and pairs; 2 adds the
 // typing font of each exercise and each character's typing time; 3 gives each exercise an
 // identity of its own (two may share a start and a member) and keeps each text's best
-// figures in a table of their own.
-constexpr int journalSchemaVersion = 3;
+// figures in a table of their own; 4 keeps a lesson's best figures by its course.
+constexpr int journalSchemaVersion = 4;
 // The file's name, in the learner's folder (the folder of "USER.DAT").
 constexpr const char* journalFileName = "JOURNAL.DB";
 
@@ -115,7 +115,7 @@ struct JournalExercise {
   int kind = 0;
   std::string member;      // the text's member name, e.g. "les001.txt"
   std::string title;
-  int volume = 0;          // the practice volume number (0 for lessons)
+  int volume = 0;          // the practice volume number; a lesson's course (courseNumber)
   int typeMode = 0;        // 0 Normal, 1 Drill
   std::string typingFont;  // member name, "" for the system font
   uint32_t seconds = 0;    // the exercise clock, whole seconds
@@ -208,7 +208,7 @@ int16_t journalWeakestKeys(Journal& j, int n, std::vector<JournalKeyStat>& out);
 
 struct JournalMemberBest {
   int kind = 0;
-  int volume = 0;          // 0 for lessons
+  int volume = 0;          // the volume; a lesson's course (0 the hand-written one)
   std::string member;
   std::string title;       // of its newest row
   int bestWpm = 0;         // over finished exercises

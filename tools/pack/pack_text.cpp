@@ -6,7 +6,6 @@
 #include "pack.h"
 #include "pack_text.h"
 
-#include "kit/layout.h"
 #include "pack_util.h"
 
 namespace {
