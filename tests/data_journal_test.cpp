@@ -239,6 +239,26 @@ TEST(DataJournal, AJournalNotMadeYetIsEmptyAndAFailedOneIsAFailure) {
   EXPECT_EQ(journalFirstUnfinishedLesson(none, {"les001.txt"}), -1);
 }
 
+// A FIFO, a device or a folder at the journal's name is refused at once in every access (a
+// FIFO would hold the open for ever: another learner's journal is opened for the question of
+// who is typing).
+TEST(DataJournal, OnlyARegularFileIsOpened) {
+  fixtures::TempDir dir;
+  const std::string fifo = dir.file("FIFO.DB"), zero = dir.file("ZERO.DB");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  for (const std::string& path : {fifo, zero, dir.path}) {
+    for (JournalAccess a : {JournalAccess::readWrite, JournalAccess::readOnly, JournalAccess::frozen}) {
+      Journal j;
+      EXPECT_EQ(openJournalAs(j, path, a), journalError) << path;
+      EXPECT_EQ(j.db, nullptr);
+    }
+  }
+  Journal made;
+  EXPECT_EQ(openJournalAs(made, dir.file("NEW.DB"), JournalAccess::readWrite), 0);
+  closeJournal(made);
+}
+
 TEST(DataJournal, AVersionOneFileMigratesAndKeepsItsRows) {
   fixtures::TempDir dir;
   const std::string path = dir.file("JOURNAL.DB");

@@ -13,10 +13,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "app/files.h"
+#include "kit/input_file.h"
 #include "kit/notices.h"
 
 const char* const learnersFolder = "learners";
@@ -142,9 +141,11 @@ std::vector<std::string> entriesOf(const std::string& folder) {
   return names;
 }
 
+// A learner's QUILLKEY.INI or the last learner's note, by the input-file rule; "" when it is
+// not a regular file of a settings file's size.
 std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text;
+  return readInputText(path.c_str(), 1 << 20, text) ? text : std::string();
 }
 
 // The key of a "name = value" line, "" for any other line.

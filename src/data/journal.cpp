@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "app/files.h"
 #include "app/instance_lock.h"
 #include "data/journal_sql.h"
+#include "kit/input_file.h"
 
 Journal journal;
 
@@ -182,6 +184,13 @@ int16_t openJournalAs(Journal& j, const std::string& path, JournalAccess access)
   const bool frozen = access == JournalAccess::frozen;
   const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                     (frozen ? SQLITE_OPEN_URI : 0) | SQLITE_OPEN_NOMUTEX;
+  // A FIFO or a device at the name would hold SQLite's open for ever: only a regular file is
+  // opened, or none yet.
+  const int probe = openInputFile(path.c_str());
+  if (probe >= 0)
+    ::close(probe);
+  else if (errno != ENOENT)
+    return journalError;
   sqlite3* db = nullptr;
   const std::string name = frozen ? frozenUri(path) : path;
   if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {

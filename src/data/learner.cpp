@@ -15,24 +15,18 @@ Learner learner;
 
 namespace {
 
+// Far more than any settings file holds; past it the file is no settings file of ours.
+constexpr size_t learnerPreferencesMaxBytes = 1 << 20;
+
 // QUILLKEY.INI of the learner's folder (no lines when there is none): 0, or -1 after a
 // reported failure (-6001: there but not readable), when the file must never be replaced.
 int16_t readPreferenceLines(IniFile& file) {
   file = IniFile{};
   const std::string path = findFileAnyCase(dataDirectory(), learnerPreferencesFile);
   if (path.empty()) return 0;
-  std::FILE* f = openInputStream(path.c_str());
-  if (f == nullptr) {
-    if (errno == ENOENT) return 0;
-    reportError(moduleData, __LINE__, -6001);
-    return -1;
-  }
   std::string text;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || failed) {
+  if (!readInputText(path.c_str(), learnerPreferencesMaxBytes, text)) {
+    if (errno == ENOENT) return 0;
     reportError(moduleData, __LINE__, -6001);
     return -1;
   }

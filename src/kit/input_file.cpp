@@ -42,6 +42,32 @@ std::FILE* openInputStream(const char* path) {
   return f;
 }
 
+bool readInputText(const char* path, size_t limit, std::string& out) {
+  out.clear();
+  const int fd = openInputFile(path);
+  if (fd < 0) return false;
+  char buffer[4096];
+  int err = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    if (out.size() + static_cast<size_t>(n) > limit) {
+      err = EFBIG;
+      break;
+    }
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (err != 0) {
+    out.clear();
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
 const char* inputFileReason(int err) {
   return err == EISDIR || err == EINVAL ? "not a regular file" : std::strerror(err);
 }
