@@ -248,7 +248,8 @@ TEST(DataJournal, OnlyARegularFileIsOpened) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
   for (const std::string& path : {fifo, zero, dir.path}) {
-    for (JournalAccess a : {JournalAccess::readWrite, JournalAccess::readOnly, JournalAccess::frozen}) {
+    for (JournalAccess a :
+         {JournalAccess::readWrite, JournalAccess::readOnly, JournalAccess::frozen}) {
       Journal j;
       EXPECT_EQ(openJournalAs(j, path, a), journalError) << path;
       EXPECT_EQ(j.db, nullptr);

@@ -225,20 +225,37 @@ bool weaker(const KeyFigures& a, const KeyFigures& b) {
 
 }  // namespace
 
-int16_t weakestKeys(const ProgressData& d, KeyFigures* out, int16_t max) {
+namespace {
+
+// The first `max` keys by `before` among those `counts` takes, into `out` by insertion (a tie
+// keeps the keyboard's order). How many.
+template <typename Counts, typename Before>
+int16_t rankKeys(const ProgressData& d, KeyFigures* out, int16_t max, Counts counts,
+                 Before before) {
   int16_t n = 0;
   for (int16_t key = 0; key < keyboardKeyCount; ++key) {
     const KeyFigures f = keyFigures(d, key);
-    if (f.errors == 0) continue;
-    // Insertion into the sorted few; a tie keeps the keyboard's order.
+    if (!counts(f)) continue;
     int16_t at = n;
-    while (at > 0 && weaker(f, out[at - 1])) --at;
+    while (at > 0 && before(f, out[at - 1])) --at;
     if (at >= max) continue;
     for (int16_t i = s16(n < max ? n : max - 1); i > at; --i) out[i] = out[i - 1];
     out[at] = f;
     if (n < max) ++n;
   }
   return n;
+}
+
+}  // namespace
+
+int16_t weakestKeys(const ProgressData& d, KeyFigures* out, int16_t max) {
+  return rankKeys(d, out, max, [](const KeyFigures& f) { return f.errors != 0; }, weaker);
+}
+
+int16_t slowestKeys(const ProgressData& d, KeyFigures* out, int16_t max) {
+  return rankKeys(
+      d, out, max, [](const KeyFigures& f) { return f.averageMs != 0; },
+      [](const KeyFigures& a, const KeyFigures& b) { return a.averageMs > b.averageMs; });
 }
 
 bool prepareWeakKeysLesson(AppContext& ctx) {

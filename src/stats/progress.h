@@ -88,6 +88,8 @@ KeyFigures keyFigures(const ProgressData& data, int16_t key);
 // error rate, then more errors, then the keyboard's order. The count.
 constexpr uint32_t weakKeyMinimumKeystrokes = 20;
 int16_t weakestKeys(const ProgressData& data, KeyFigures* out, int16_t max);
+// Up to `max` keys that were timed, slowest first (a tie keeps the keyboard's order). The count.
+int16_t slowestKeys(const ProgressData& data, KeyFigures* out, int16_t max);
 
 // ---- the Weak keys lesson ---------------------------------------------------------------
 // An exercise text (117-byte header and body) as a library member holds it.

@@ -472,22 +472,6 @@ void drawKeyLegend(const AppContext& ctx, bool speed) {
   setBackColour(kitBlack);
 }
 
-// Up to `max` keys that were timed, slowest first (a tie keeps the keyboard's order). The count.
-int16_t slowestKeys(const ProgressData& d, KeyFigures* out, int16_t max) {
-  int16_t n = 0;
-  for (int16_t key = 0; key < keyboardKeyCount; ++key) {
-    const KeyFigures f = keyFigures(d, key);
-    if (f.averageMs == 0) continue;
-    int16_t at = n;
-    while (at > 0 && f.averageMs > out[at - 1].averageMs) --at;
-    if (at >= max) continue;
-    for (int16_t i = s16(n < max ? n : max - 1); i > at; --i) out[i] = out[i - 1];
-    out[at] = f;
-    if (n < max) ++n;
-  }
-  return n;
-}
-
 // The speed view under the keyboard: every key typed with its average, slowest first, in as
 // many columns as the page is wide.
 void drawEveryKeySpeed(const AppContext& ctx, const ProgressData& d, int16_t x, int16_t y,
