@@ -40,7 +40,7 @@ done
 # A free display number, and the server on it.
 disp=90
 while [[ -e /tmp/.X11-unix/X$disp || -e /tmp/.X$disp-lock ]]; do disp=$((disp + 1)); done
-Xvfb ":$disp" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$disp" -screen 0 "${screen}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 app=""
 learner=""

@@ -4,11 +4,13 @@
 
 # startXvfb SIZE: a virtual X server on a free display, screen SIZE (WxHxDEPTH); sets xvfb
 # (its pid) and exports DISPLAY. The server picks the display itself (-displayfd), so
-# scripts started at the same time never race for one.
+# scripts started at the same time never race for one. -noreset: a server resets when its last
+# client leaves, and a reset drops a connection still being set up, so a program starting while
+# a probe (xdotool) left would find no display on a loaded machine.
 startXvfb() {
   local named
   named=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$named" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$named" >/dev/null 2>&1 &
   xvfb=$!
   waitForDisplay "$named" Xvfb
 }
@@ -21,7 +23,7 @@ startKeymapServer() {
   named=$(mktemp)
   IFS=x read -r w h d <<<"$1"
   Xvnc -displayfd 3 -geometry "${w}x${h}" -depth "$d" -SecurityTypes None -rfbport -1 \
-    -nolisten tcp 3>"$named" >/dev/null 2>&1 &
+    -nolisten tcp -noreset 3>"$named" >/dev/null 2>&1 &
   xvfb=$!
   waitForDisplay "$named" Xvnc
 }

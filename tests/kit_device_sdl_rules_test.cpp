@@ -244,3 +244,20 @@ TEST(SdlWait, LongWaitsSleepOnTheSocketAndPipe) {
     EXPECT_EQ(w.onSocket, c.onSocket) << c.timeout;
   }
 }
+
+TEST(SdlDriver, DriversThatShowNothingOnlyWhenAskedFor) {
+  struct Case {
+    const char* driver;
+    const char* asked;
+    bool real;
+  } cases[] = {
+      {"x11", nullptr, true},           {"wayland", nullptr, true},
+      {"KMSDRM", nullptr, true},        {"offscreen", nullptr, false},
+      {"dummy", nullptr, false},        {"evdev", nullptr, false},
+      {"offscreen", "offscreen", true}, {"dummy", "x11,dummy", true},
+      {"offscreen", "x11", false},      {nullptr, nullptr, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sdlrules::realVideoDriver(c.driver, c.asked), c.real)
+        << (c.driver ? c.driver : "none") << " asked " << (c.asked ? c.asked : "none");
+}

@@ -649,6 +649,14 @@ int deviceInit(int, char**) {
     std::fprintf(stderr, "quillkey: no window system: %s\n", SDL_GetError());
     return kitErrDevice;
   }
+  // With no display to reach, SDL falls through to a driver that draws nowhere: the program
+  // would run unseen, holding the learner's files, until killed. Those drivers only when asked.
+  if (!realVideoDriver(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+    std::fprintf(stderr, "quillkey: no window system: no display could be opened (DISPLAY=%s)\n",
+                 std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+    SDL_Quit();
+    return kitErrDevice;
+  }
   dev.videoReady = true;
   return 0;
 }

@@ -217,6 +217,15 @@ WaitLimit limitWait(uint32_t timeoutMs, bool keyPending, uint32_t audioDueMs, bo
   return WaitLimit{timeoutMs, haveX && timeoutMs > idleMaxMs};
 }
 
+bool realVideoDriver(const char* driver, const char* asked) {
+  if (driver == nullptr) return false;
+  for (const char* unseen : {"offscreen", "dummy", "evdev"}) {
+    if (std::strcmp(driver, unseen) == 0)
+      return asked != nullptr && std::strstr(asked, unseen) != nullptr;
+  }
+  return true;
+}
+
 int clipBoxes(const KitRect* dirty, int count, int width, int height, KitRect* parts, int max) {
   int n = 0;
   for (int i = 0; i < count; ++i) {

@@ -89,6 +89,11 @@ struct WaitLimit {
 WaitLimit limitWait(uint32_t timeoutMs, bool keyPending, uint32_t audioDueMs, bool haveX,
                     bool awaitingExpose, uint32_t exposeMs, uint32_t idleMaxMs);
 
+// Whether SDL's chosen video driver (null when none) shows a window the learner can see:
+// the drivers that draw nowhere ("offscreen", "dummy") and the one that reads keys from
+// the console only ("evdev") count only when SDL_VIDEODRIVER (`asked`) names them.
+bool realVideoDriver(const char* driver, const char* asked);
+
 // The changed boxes of a present clipped to the frame, empty ones dropped, at most `max` of
 // them (beyond that the last box takes in the rest); how many. The browser device uses it too.
 constexpr int maxPresentBoxes = 8;
