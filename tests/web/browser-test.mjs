@@ -247,7 +247,7 @@ async function toMainMenu(page) {
 
 // The canvas once it equals `expected`: a screen with a blinking cursor or finger dot shows
 // the replay's frame in one of its phases.
-async function reaches(page, expected, what, { timeout = 10000, within = null } = {}) {
+async function reaches(page, expected, what, { timeout = 30000, within = null } = {}) {
   const end = Date.now() + timeout;
   let frame;
   do {
@@ -304,7 +304,7 @@ async function main() {
       await startLesson(page);
       await reaches(page, expected.lesson, 'lesson 1 before its first key equals the replay\'s');
       await typeThrough(page);
-      await h.resting(page, { timeout: 30000 });
+      await h.resting(page, { timeout: 90000 });
       compare(page, await h.canvasRgb(page), expected.results,
               'results page: keys, errors and chart equal the replay\'s', { except: clockFigures.results });
       await page.screenshot({ path: path.join(out, 'results.png') });
@@ -346,7 +346,7 @@ async function main() {
       await toMainMenu(fresh2);
       const chooser = await fresh2.$('#import');
       await chooser.uploadFile(path.join(exported.dir, 'exercises.csv'), path.join(exported.dir, 'keys.csv'));
-      await fresh2.waitForFunction(() => /added/.test(document.getElementById('said').textContent), { timeout: 10000 });
+      await fresh2.waitForFunction(() => /added/.test(document.getElementById('said').textContent), { timeout: 90000 });
       const said = await fresh2.$eval('#said', (e) => e.textContent);
       const again = await exportedCsv(browser, fresh2);
       check(said === '1 exercise added to the journal.' && again.exercises === exported.exercises &&
@@ -390,8 +390,8 @@ async function main() {
         await startLesson(page);
         const saves = (await page.evaluate(() => Module.quillkeyState())).saves;
         await typeThrough(page);
-        await h.resting(page, { timeout: 30000 });
-        await page.waitForFunction((n) => Module.quillkeyState().saves > n, { timeout: 10000 }, saves);
+        await h.resting(page, { timeout: 90000 });
+        await page.waitForFunction((n) => Module.quillkeyState().saves > n, { timeout: 90000 }, saves);
         kept.process().kill('SIGKILL');
         await new Promise((r) => kept.process().once('exit', r));
         kept = await h.launch({ profile });
@@ -428,8 +428,8 @@ async function main() {
       await page.keyboard.type(lessonText.slice(half), { delay: 4 });
       await page.keyboard.press('Enter');
       const visible = (Date.now() - t0 - hiddenMs) / 1000;
-      await h.resting(page, { timeout: 30000 });
-      await page.waitForFunction(() => Module.quillkeyState().saves > 0, { timeout: 10000 });
+      await h.resting(page, { timeout: 90000 });
+      await page.waitForFunction(() => Module.quillkeyState().saves > 0, { timeout: 90000 });
       const csv = await storedJournalCsv(page);
       const rows = csv ? exerciseRows(csv.exercises) : [];
       const seconds = rows.length ? Number(rows[0].seconds) : NaN;
@@ -485,11 +485,11 @@ async function main() {
       const second = await load(browser, server.url);
       await second.waitForFunction(() => !document.getElementById('message').hidden &&
                                          /another tab/.test(document.getElementById('message').textContent),
-                                   { timeout: 10000 });
+                                   { timeout: 90000 });
       check(true, 'a second tab says that Quillkey runs in one tab at a time');
       await second.screenshot({ path: path.join(out, 'second-tab.png') });
       await page.close();
-      await h.resting(second, { timeout: 20000 });
+      await h.resting(second, { timeout: 60000 });
       check(true, 'the second tab starts once the first has gone');
       await second.close();
     },
@@ -552,7 +552,7 @@ async function main() {
       await loading.waitForFunction(() => {
         const box = document.getElementById('message'), bar = document.getElementById('loaded');
         return box && !box.hidden && box.className === 'loading' && bar && bar.value > 0;
-      }, { timeout: 20000, polling: 20 });
+      }, { timeout: 60000, polling: 20 });
       const shownMs = Date.now() - t0;
       const canvasHidden = await loading.$eval('#screen', (c) => c.hidden);
       check(canvasHidden, 'on a 400 kbit/s link the loading box shows the progress before the first frame',
@@ -571,7 +571,7 @@ async function main() {
       await cdp.send('Storage.clearDataForOrigin', { origin: server.url.replace(/\/$/, ''), storageTypes: 'all' });
       await startLesson(page);
       await typeThrough(page);
-      await h.resting(page, { timeout: 30000 });
+      await h.resting(page, { timeout: 90000 });
       await step(page, ['Escape']);
       await step(page, ['n']);
       await page.reload();
@@ -587,7 +587,7 @@ async function main() {
       });
       await page.reload();
       await page.waitForFunction(() => /^Your last session could not be saved: the disk is full/.test(
-        document.getElementById('message').textContent), { timeout: 20000 });
+        document.getElementById('message').textContent), { timeout: 60000 });
       check(true, 'a failed save at a tab close is said at the next load');
       await h.resting(page);
       await page.screenshot({ path: path.join(out, 'unsaved-last-session.png') });
@@ -650,7 +650,7 @@ async function main() {
       }));
       await page.goto(server.url);
       await page.waitForFunction(() => /Error -6001 \[tp20:\d+\]/.test(document.getElementById('message').textContent),
-                                 { timeout: 20000 });
+                                 { timeout: 60000 });
       const line = page.lines.find((l) => /^Error -6001 \[tp20:\d+\]$/.test(l));
       check(line !== undefined, 'a damaged settings file: the error line on the console and the page', line);
       await page.screenshot({ path: path.join(out, 'damaged-settings.png') });

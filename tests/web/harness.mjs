@@ -97,6 +97,8 @@ export async function launch({ profile: kept = null } = {}) {
 // A page whose console lines are kept (errors echoed at once).
 export async function openPage(browser) {
   const page = await browser.newPage();
+  // Waits are bounds, not measures: a loaded machine (a suite run on two cores) is slow.
+  page.setDefaultTimeout(90000);
   page.lines = [];
   page.on('console', (m) => {
     page.lines.push(m.text());
@@ -109,7 +111,7 @@ export async function openPage(browser) {
 // Waits until the program waits without a timeout (nothing can change until an event) with
 // at least `presents` canvas updates made, and stays so for `settleMs` (a screen can rest for a
 // moment on its way to the next one, whose menu would drop a key sent then).
-export async function resting(page, { presents = 1, timeout = 20000, settleMs = 250 } = {}) {
+export async function resting(page, { presents = 1, timeout = 60000, settleMs = 250 } = {}) {
   const end = Date.now() + timeout;
   for (;;) {
     await page.waitForFunction(
