@@ -5,7 +5,8 @@
 # (xdotool windowkill), and another client destroys the window mid-line (xdotool windowclose).
 # Each time the program must save as for a close (the finished lesson counted, the one being
 # typed not), remove its lock, say "Error -5001 [gui:N]" on standard output, print nothing of
-# Xlib's, and end with status 1.
+# Xlib's, and end with status 1. A display that is not there at the start is said at once:
+# status 1, nothing written, no lock (not a program that runs on unseen).
 #   scripts/test-display-lost.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -60,6 +61,18 @@ expectEnd() {
   echo "$1: saved, $keys keys counted, status 1, $(cat out.txt)"
   cd "$tmp"
 }
+
+# No display at the start: a server that was there and has gone.
+startServer
+gone=$DISPLAY
+stopAll
+mkdir "$tmp/none"
+status=0
+(cd "$tmp/none" && DISPLAY=$gone timeout 10 "$build/quillkey" >out.txt 2>err.txt) || status=$?
+[ "$status" = 1 ] || fail "no display: exit status $status"
+grep -q '^quillkey: no window system' "$tmp/none/err.txt" || fail "no display: not said: $(cat "$tmp/none/err.txt")"
+[ "$(ls "$tmp/none")" = "$(printf 'err.txt\nout.txt')" ] || fail "no display: files left: $(ls "$tmp/none")"
+echo "no display at the start: status 1, said, nothing written"
 
 # The X server ends on the results page of a finished lesson: its 5 keys are counted.
 startServer
