@@ -289,6 +289,10 @@ TEST(KeyboardShapes, IsoKeysAndAltGrLegendsInEveryMode) {
       };
       EXPECT_EQ(at(footMid, static_cast<int16_t>(e.y1 + 20)), 7);
       EXPECT_EQ(at(footMid, e.y1), 7);
+      // Its right edge's shadow runs on across the seam, unnotched.
+      const int seamY = worldToDisplayY(e.y1), edgeX = worldToDisplayX(e.x1) - 2;
+      for (int y = seamY - 3; y <= seamY + 3; ++y)
+        EXPECT_EQ(kitScreen.pixels[y * kitScreen.width + edgeX], kitDarkGrey) << "row " << y;
     }
   }
   setKeyboardLayout(usKeyLayout());

@@ -52,7 +52,8 @@ void invertKey(const KeyRect& r, int16_t footLeft = -1) {
 }
 
 // An ISO Enter: the top row's part and the narrower part below as one raised L, the seam
-// between the two boxes filled with the face.
+// between the two boxes filled with the face and the right edge's shadow carried across it
+// (the two boxes' corners would notch it there).
 void drawTallEnter(const KeyRect& r) {
   const int16_t footLeft = tallEnterFootLeft(r.x1);
   drawBevelBox(r.x0, r.y0, r.x1, r.y1, kitWhite, kitDarkGrey, 3, 0);
@@ -64,6 +65,11 @@ void drawTallEnter(const KeyRect& r) {
   const int16_t py = worldToDisplayY(r.y1);
   setWorldMode(0);
   if (px0 <= px1) drawRect(px0, static_cast<int16_t>(py - 4), px1, static_cast<int16_t>(py + 4), 2);
+  const FillStyle face = saveFill();
+  setFillStyle(0, kitDarkGrey, 0);
+  drawRect(static_cast<int16_t>(px1 + 1), static_cast<int16_t>(py - 3),
+           static_cast<int16_t>(px1 + 3), static_cast<int16_t>(py + 3), 2);
+  restoreFill(face);
   setWorldMode(worldMode);
 }
 
