@@ -18,6 +18,8 @@
 //   counts the lesson;
 // - a second tab shows the one-tab message and starts only once the first has gone;
 // - the mouse wheel moves down a list as the replay's wheel does;
+// - Tab and Ctrl+F are the browser's at the menu; in a lesson Ctrl+F, Ctrl+L, Ctrl+D and Tab
+//   are kept from it and typed as on the desktop, and Cmd (Meta) with a key is no keystroke;
 // - screenshots of a Practice and a Test in a 16-colour and a 256-colour mode (OUT/*.png).
 // The groups of steps run side by side, each in a headless Chromium of its own.
 //
@@ -292,6 +294,10 @@ async function main() {
   // Guided typing (Option, Guidance) paused with its own key after a few keys of lesson 1.
   expected.paused = runReplay(`${toMenu}${toGuided.replay}${toLesson}type fff jjj\nwait 300\nkey F2\nwait 500\n` +
                               'snap paused.png\n', ['paused']).paused;
+
+  // Lesson 1 after Ctrl+F, Ctrl+L, Ctrl+D and Tab, keys the lesson refuses (Drill counts each).
+  expected.refused = runReplay(`${toMenu}${toLesson}key Ctrl+F\nkey Ctrl+L\nkey Ctrl+D\nkey Tab\n` +
+                               `${typeLesson}snap refused.png\n`, ['refused']).refused;
 
   const server = await h.serve(web, { '/blank.html': '<!doctype html><title>blank</title>' });
   // The groups of steps, each in a browser of its own (its own storage), side by side.
@@ -614,6 +620,50 @@ async function main() {
 
     // A phone: a touch screen only. The page says at once that keys are needed, and its bar
     // stays below the canvas, clear of the program's Exit button (top right).
+    // The browser's keys and the program's: at the menu Tab reaches the page's buttons and
+    // Ctrl+F stays the browser's find; in a lesson Ctrl+F, Ctrl+L and Ctrl+D are kept from the
+    // browser and, with Tab, are the lesson's keys as on the desktop, while Cmd (Meta) with a
+    // key is the system's, never a keystroke: the results page equals the replay's with the
+    // same presses and no Cmd.
+    'the browser\'s keys and the lesson\'s': async (browser) => {
+      const page = await load(browser, server.url);
+      await toMainMenu(page);
+      await page.evaluate(() => {
+        window.seenKeys = [];
+        document.addEventListener('keydown', (e) => {
+          if (/^(Key[FLDJ]|Tab)$/.test(e.code))
+            window.seenKeys.push(`${e.ctrlKey ? 'Ctrl+' : ''}${e.metaKey ? 'Meta+' : ''}${e.code}` +
+                                 (e.defaultPrevented ? ' kept' : ' given'));
+        });
+      });
+      const withKey = async (modifier, code) => {
+        await page.keyboard.down(modifier);
+        await page.keyboard.press(code);
+        await page.keyboard.up(modifier);
+      };
+      const seen = () => page.evaluate(() => window.seenKeys.splice(0).join(', '));
+      await withKey('Control', 'KeyF');
+      await page.keyboard.press('Tab');
+      const inBar = await page.evaluate(() => !!document.activeElement.closest('#bar'));
+      const atMenu = await seen();
+      check(atMenu === 'Ctrl+KeyF given, Tab given' && inBar,
+            'at the menu Ctrl+F is the browser\'s and Tab moves to the page\'s buttons', `${atMenu}; in the bar: ${inBar}`);
+      await page.keyboard.press('Escape');  // the keys back to the program
+      await startLesson(page);
+      await reaches(page, expected.lesson, 'lesson 1 before its first key equals the replay\'s');
+      for (const code of ['KeyF', 'KeyL', 'KeyD']) await withKey('Control', code);
+      await withKey('Meta', 'KeyJ');
+      await page.keyboard.press('Tab');
+      const inLesson = await seen();
+      check(inLesson === 'Ctrl+KeyF kept, Ctrl+KeyL kept, Ctrl+KeyD kept, Meta+KeyJ given, Tab kept',
+            'in a lesson Ctrl+F, Ctrl+L, Ctrl+D and Tab are kept from the browser, Cmd+J is not', inLesson);
+      await typeThrough(page);
+      await h.resting(page, { timeout: 90000 });
+      compare(page, await h.canvasRgb(page), expected.refused,
+              'the results page equals the replay\'s with Ctrl+F, Ctrl+L, Ctrl+D and Tab (Cmd+J was no keystroke)',
+              { except: clockFigures.results });
+    },
+
     'a phone': async (browser) => {
       const page = await h.openPage(browser);
       await page.emulate({ viewport: { width: 390, height: 844, isMobile: true, hasTouch: true },
