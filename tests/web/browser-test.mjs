@@ -20,6 +20,7 @@
 // - the mouse wheel moves down a list as the replay's wheel does;
 // - Tab and Ctrl+F are the browser's at the menu; in a lesson Ctrl+F, Ctrl+L, Ctrl+D and Tab
 //   are kept from it and typed as on the desktop, and Cmd (Meta) with a key is no keystroke;
+// - a German layout map (getLayoutMap) gives lesson 1 of the German course on its keyboard;
 // - screenshots of a Practice and a Test in a 16-colour and a 256-colour mode (OUT/*.png).
 // The groups of steps run side by side, each in a headless Chromium of its own.
 //
@@ -63,6 +64,26 @@ const toGuided = { replay: 'key Enter\nkey Down x4\nkey Enter\nwait 500\nkey Dow
                           ['ArrowDown', 'Space', 'Enter'], ['Escape']] };
 // The pause cover of Guided typing (640x480 frame pixels).
 const pauseCover = [{ x0: 40, y0: 300, x1: 600, y1: 450 }];
+
+// A layout file's keys as a browser's layout map gives them: [KeyboardEvent.code, the
+// character without modifiers] (a dead key's accent as itself).
+function layoutMapOf(file) {
+  const codes = { '29': 'Backquote', '0C': 'Minus', '0D': 'Equal', '1A': 'BracketLeft',
+                  '1B': 'BracketRight', '27': 'Semicolon', '28': 'Quote', '2B': 'Backslash',
+                  '33': 'Comma', '34': 'Period', '35': 'Slash', '56': 'IntlBackslash' };
+  '1234567890'.split('').forEach((d, i) => { codes[(i + 2).toString(16).toUpperCase().padStart(2, '0')] = `Digit${d}`; });
+  ['QWERTYUIOP', 'ASDFGHJKL', 'ZXCVBNM'].forEach((row, r) => row.split('').forEach((l, i) => {
+    codes[([0x10, 0x1E, 0x2C][r] + i).toString(16).toUpperCase()] = `Key${l}`;
+  }));
+  const entries = [];
+  for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+    const f = line.trim().split(/\s+/);
+    if (f[0] !== 'key' || !codes[f[1]]) continue;
+    const plain = /^U\+[0-9A-F]+$/i.test(f[3]) ? String.fromCodePoint(parseInt(f[3].slice(2), 16)) : f[3];
+    entries.push([codes[f[1]], plain.length > 1 && plain.endsWith('*') ? plain.slice(0, -1) : plain]);
+  }
+  return entries;
+}
 
 // Runs the replay on `script` in a fresh folder; the snapshots as RGB frames by name.
 function runReplay(script, snaps) {
@@ -298,6 +319,10 @@ async function main() {
   // Lesson 1 after Ctrl+F, Ctrl+L, Ctrl+D and Tab, keys the lesson refuses (Drill counts each).
   expected.refused = runReplay(`${toMenu}${toLesson}key Ctrl+F\nkey Ctrl+L\nkey Ctrl+D\nkey Tab\n` +
                                `${typeLesson}snap refused.png\n`, ['refused']).refused;
+
+  // Lesson 1 on a computer with the German keyboard: its course and its keyboard drawn.
+  expected.german = runReplay(`keyboard ${path.join(source, 'content/keyboards/de.kbd')}\n${toMenu}${toLesson}` +
+                              'snap german.png\n', ['german']).german;
 
   const server = await h.serve(web, { '/blank.html': '<!doctype html><title>blank</title>' });
   // The groups of steps, each in a browser of its own (its own storage), side by side.
@@ -662,6 +687,24 @@ async function main() {
       compare(page, await h.canvasRgb(page), expected.refused,
               'the results page equals the replay\'s with Ctrl+F, Ctrl+L, Ctrl+D and Tab (Cmd+J was no keystroke)',
               { except: clockFigures.results });
+    },
+
+    // A browser whose layout map is the German keyboard's (each key's character without
+    // modifiers, as getLayoutMap gives it): the page takes that keyboard for the computer's,
+    // as the desktop takes the system's, and lesson 1 is the German course's on a German
+    // keyboard, as the replay on a German system shows it.
+    'the browser\'s layout map': async (browser) => {
+      const page = await h.openPage(browser);
+      await page.evaluateOnNewDocument((entries) => {
+        const map = new Map(entries);
+        Object.defineProperty(navigator, 'keyboard',
+                              { value: { getLayoutMap: () => Promise.resolve(map) }, configurable: true });
+      }, layoutMapOf(path.join(source, 'content/keyboards/de.kbd')));
+      await page.goto(server.url);
+      await toMainMenu(page);
+      await startLesson(page);
+      await reaches(page, expected.german, 'with a German layout map lesson 1 is the German course\'s on the German keyboard');
+      await page.screenshot({ path: path.join(out, 'german-layout-map.png') });
     },
 
     'a phone': async (browser) => {
