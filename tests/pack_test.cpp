@@ -20,6 +20,7 @@
 
 #include "kit/device/png_writer.h"
 #include "kit/kit.h"
+#include "kit/kit_internal.h"
 #include "support/child.h"
 #include "support/fixtures.h"
 
@@ -499,6 +500,65 @@ TEST(PackFont, RasterisedFontLoadsWithTheKit) {
   EXPECT_GT(full.widths[uint8_t{'A'}], 0);
   freeFont(&ascii);
   freeFont(&full);
+}
+
+// The keyboard legends' face at its three sizes: every letter with a diaeresis shows two dots
+// above its bare letter (at 11 pixels the face's own A-umlaut ran them into a bar).
+TEST(PackFont, DiaeresisKeepsTwoDots) {
+  const std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  ASSERT_TRUE(std::filesystem::exists(bold)) << "fonts-dejavu-core is needed";
+  const std::pair<uint8_t, char> letters[] = {{0x84, 'a'}, {0x8E, 'A'}, {0x94, 'o'}, {0x99, 'O'},
+                                              {0x81, 'u'}, {0x9A, 'U'}};
+  for (const char* size : {"9", "11", "13"}) {
+    SCOPED_TRACE(std::string("size ") + size);
+    TempDir dir;
+    ASSERT_EQ(pack(dir, {"font", bold, size, "font004.gft"}).status, 0);
+    ASSERT_EQ(pack(dir, {"library", "F.GXL", "font004.gft"}).status, 0);
+    OpenLib lib(dir.file("F.GXL"));
+    ASSERT_EQ(lib.rc, 0);
+    Font font{};
+    ASSERT_EQ(loadLibraryFont(0, &lib.handle, "font004.gft", &font), 0);
+    ASSERT_EQ(setDisplayType(37), 0);
+    ASSERT_EQ(setGraphicsMode(1), 0);
+    selectFont(&font);
+    setTextColour(15, 0);
+    for (const auto& [umlaut, bare] : letters) {
+      // The top row of ink of a character drawn alone at (20, 40).
+      auto drawn = [](uint8_t ch) {
+        clearDisplay(0, 0);
+        const char text[2] = {static_cast<char>(ch), '\0'};
+        drawText(text, 20, 40);
+        std::set<std::pair<int, int>> ink;
+        for (int y = 0; y < 120; ++y)
+          for (int x = 0; x < 80; ++x)
+            if (rasterGet(x, y) != 0) ink.insert({y, x});
+        return ink;
+      };
+      const auto letter = drawn(static_cast<uint8_t>(bare));
+      ASSERT_FALSE(letter.empty());
+      const int letterTop = letter.begin()->first;
+      // The dots: 8-connected marks of the umlaut's ink above its bare letter's top.
+      std::set<std::pair<int, int>> above;
+      for (const auto& pt : drawn(umlaut))
+        if (pt.first < letterTop) above.insert(pt);
+      int marks = 0;
+      while (!above.empty()) {
+        ++marks;
+        std::vector<std::pair<int, int>> todo = {*above.begin()};
+        above.erase(above.begin());
+        while (!todo.empty()) {
+          const auto [y, x] = todo.back();
+          todo.pop_back();
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              if (above.erase({y + dy, x + dx}) != 0) todo.push_back({y + dy, x + dx});
+        }
+      }
+      EXPECT_EQ(marks, 2) << "the umlaut of " << bare;
+    }
+    setGraphicsMode(0);
+    freeFont(&font);
+  }
 }
 
 // A cell is also the character's step, so an italic face must keep its own spacing: slanted

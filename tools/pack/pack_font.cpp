@@ -475,6 +475,21 @@ char accentBase(long code) {
   }
 }
 
+// Code page 437's letters with a diaeresis, and their bare letters.
+char diaeresisBase(long code) {
+  switch (code) {
+    case 0x84: return 'a';
+    case 0x8E: return 'A';
+    case 0x89: return 'e';
+    case 0x94: return 'o';
+    case 0x99: return 'O';
+    case 0x81: return 'u';
+    case 0x9A: return 'U';
+    case 0x98: return 'y';
+    default: return 0;
+  }
+}
+
 // Mends for typing faces whose glyphs a learner could take for others (see the font table):
 // bars two pixels beyond the capital I's stem at its top and foot; on the l, a tail turning up
 // to the right instead of a foot serif; the 1 without its foot serif; the grave accent drawn
@@ -558,6 +573,31 @@ void mendGlyph(long code, const FontOptions& o, const std::vector<Glyph>& glyphs
       const int x = grave ? a.left + step : a.left + (width - 2) - step;
       points.insert({a.top + i, x}), points.insert({a.top + i, x + 1});
     }
+  } else if (const char bare = diaeresisBase(code);
+             bare != 0 && done(bare) && !points.empty() && !pointsOfCode(bare).empty()) {
+    // Every face: a diaeresis whose two dots ran together at a small size (an A under a
+    // bar) is parted at its middle.
+    const int letterTop = boxOf(pointsOfCode(bare)).top;
+    std::set<Point> accent;
+    for (const Point& pt : points)
+      if (pt.first < letterTop) accent.insert(pt);
+    const std::vector<std::set<Point>> marks = marksOf(accent);
+    if (marks.size() != 1) return;
+    const Box a = boxOf(marks[0]);
+    const int width = a.right - a.left + 1;
+    if (width < 3) return;
+    // The middle column, or the middle two of an even width, goes; a narrow mark grows a
+    // column outwards on each side, so that each dot keeps two.
+    const int to = a.left + width / 2, from = width % 2 == 0 ? to - 1 : to;
+    for (auto it = points.begin(); it != points.end();)
+      it = it->first >= a.top && it->first <= a.bottom && it->second >= from && it->second <= to
+               ? points.erase(it)
+               : std::next(it);
+    if (width < 5)
+      for (const Point& pt : marks[0]) {
+        if (pt.second == a.left) points.insert({pt.first, a.left - 1});
+        if (pt.second == a.right) points.insert({pt.first, a.right + 1});
+      }
   } else if ((code == ',' || code == ';') && o.commaTail && !points.empty()) {
     const std::vector<std::set<Point>> marks = marksOf(points);
     Box low;
