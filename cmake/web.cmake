@@ -46,9 +46,10 @@ if(NOT web_content)
   message(FATAL_ERROR "No content libraries in ${QUILLKEY_CONTENT_DIR}: build the desktop first")
 endif()
 # No generated course (C*.GXL) goes with the page: it carries their inputs, the word tables of
-# content/words (0.3 MB less to download than the courses of its keyboards' own languages
-# alone), and the program makes the course the learner's keyboard and Course need from them
-# (data/courses.cpp), so every keyboard has both its courses here as on the desktop.
+# content/words (0.17 MB compressed, where the five courses of the keyboards' own languages
+# were 0.26 MB and all fifteen 1.26 MB), and the program makes the course the learner's
+# keyboard and Course need from them (data/courses.cpp), so that every keyboard has both its
+# courses here as on the desktop.
 list(FILTER web_content EXCLUDE REGEX "/C[A-Z]+\\.GXL$")
 file(GLOB web_words LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/content/words/wording.tsv
   ${PROJECT_SOURCE_DIR}/content/words/??.txt ${PROJECT_SOURCE_DIR}/content/words/??-left-out.lst)

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/files.h"
@@ -33,12 +31,16 @@ const char* copied(const char* name, char* out) {
   return out;
 }
 
+// (stdio rather than a stream: the browser's program has no iostreams to carry otherwise.)
 bool readText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return in.good() || in.eof();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  text.clear();
+  char buffer[16384];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  const bool read = std::ferror(f) == 0;
+  std::fclose(f);
+  return read;
 }
 
 // The browser's page carries the word tables (words/ beside the libraries) in place of the
