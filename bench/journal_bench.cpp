@@ -19,13 +19,17 @@
 
 namespace {
 
+// Never destroyed: the cleanup below runs at exit, after a function's own static would be gone.
 std::string benchFolder() {
-  static const std::string folder = [] {
+  static const std::string* folder = [] {
     std::string templ = std::filesystem::current_path().string() + "/journal-bench-XXXXXX";
-    const char* made = mkdtemp(templ.data());
-    return std::string(made == nullptr ? "." : made);
+    if (mkdtemp(templ.data()) == nullptr) {
+      std::perror("journal bench: a folder for its files");
+      std::exit(1);
+    }
+    return new std::string(templ);
   }();
-  return folder;
+  return *folder;
 }
 
 struct Cleanup {

@@ -20,6 +20,9 @@
 // - the mouse wheel moves down a list as the replay's wheel does;
 // - the English course of the German keyboard, made in the page from the word tables, gives
 //   the replay's Lesson list;
+// - Tab and Ctrl+F are the browser's at the menu; in a lesson Ctrl+F, Ctrl+L, Ctrl+D and Tab
+//   are kept from it and typed as on the desktop, and Cmd (Meta) with a key is no keystroke;
+// - a German layout map (getLayoutMap) gives lesson 1 of the German course on its keyboard;
 // - screenshots of a Practice and a Test in a 16-colour and a 256-colour mode (OUT/*.png).
 // The groups of steps run side by side, each in a headless Chromium of its own.
 //
@@ -63,6 +66,26 @@ const toGuided = { replay: 'key Enter\nkey Down x4\nkey Enter\nwait 500\nkey Dow
                           ['ArrowDown', 'Space', 'Enter'], ['Escape']] };
 // The pause cover of Guided typing (640x480 frame pixels).
 const pauseCover = [{ x0: 40, y0: 300, x1: 600, y1: 450 }];
+
+// A layout file's keys as a browser's layout map gives them: [KeyboardEvent.code, the
+// character without modifiers] (a dead key's accent as itself).
+function layoutMapOf(file) {
+  const codes = { '29': 'Backquote', '0C': 'Minus', '0D': 'Equal', '1A': 'BracketLeft',
+                  '1B': 'BracketRight', '27': 'Semicolon', '28': 'Quote', '2B': 'Backslash',
+                  '33': 'Comma', '34': 'Period', '35': 'Slash', '56': 'IntlBackslash' };
+  '1234567890'.split('').forEach((d, i) => { codes[(i + 2).toString(16).toUpperCase().padStart(2, '0')] = `Digit${d}`; });
+  ['QWERTYUIOP', 'ASDFGHJKL', 'ZXCVBNM'].forEach((row, r) => row.split('').forEach((l, i) => {
+    codes[([0x10, 0x1E, 0x2C][r] + i).toString(16).toUpperCase()] = `Key${l}`;
+  }));
+  const entries = [];
+  for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+    const f = line.trim().split(/\s+/);
+    if (f[0] !== 'key' || !codes[f[1]]) continue;
+    const plain = /^U\+[0-9A-F]+$/i.test(f[3]) ? String.fromCodePoint(parseInt(f[3].slice(2), 16)) : f[3];
+    entries.push([codes[f[1]], plain.length > 1 && plain.endsWith('*') ? plain.slice(0, -1) : plain]);
+  }
+  return entries;
+}
 
 // Runs the replay on `script` in a fresh folder (holding `files`, by name); the snapshots as RGB
 // frames by name.
@@ -318,6 +341,14 @@ async function main() {
   // Guided typing (Option, Guidance) paused with its own key after a few keys of lesson 1.
   expected.paused = runReplay(`${toMenu}${toGuided.replay}${toLesson}type fff jjj\nwait 300\nkey F2\nwait 500\n` +
                               'snap paused.png\n', ['paused']).paused;
+
+  // Lesson 1 after Ctrl+F, Ctrl+L, Ctrl+D and Tab, keys the lesson refuses (Drill counts each).
+  expected.refused = runReplay(`${toMenu}${toLesson}key Ctrl+F\nkey Ctrl+L\nkey Ctrl+D\nkey Tab\n` +
+                               `${typeLesson}snap refused.png\n`, ['refused']).refused;
+
+  // Lesson 1 on a computer with the German keyboard: its course and its keyboard drawn.
+  expected.german = runReplay(`keyboard ${path.join(source, 'content/keyboards/de.kbd')}\n${toMenu}${toLesson}` +
+                              'snap german.png\n', ['german']).german;
 
   // The Lesson list with the German keyboard and the English course chosen, and with neither.
   const germanEnglish = 'keyboard = de\ncourse = english\n';
@@ -647,6 +678,68 @@ async function main() {
 
     // A phone: a touch screen only. The page says at once that keys are needed, and its bar
     // stays below the canvas, clear of the program's Exit button (top right).
+    // The browser's keys and the program's: at the menu Tab reaches the page's buttons and
+    // Ctrl+F stays the browser's find; in a lesson Ctrl+F, Ctrl+L and Ctrl+D are kept from the
+    // browser and, with Tab, are the lesson's keys as on the desktop, while Cmd (Meta) with a
+    // key is the system's, never a keystroke: the results page equals the replay's with the
+    // same presses and no Cmd.
+    'the browser\'s keys and the lesson\'s': async (browser) => {
+      const page = await load(browser, server.url);
+      await toMainMenu(page);
+      await page.evaluate(() => {
+        window.seenKeys = [];
+        document.addEventListener('keydown', (e) => {
+          if (/^(Key[FLDJ]|Tab)$/.test(e.code))
+            window.seenKeys.push(`${e.ctrlKey ? 'Ctrl+' : ''}${e.metaKey ? 'Meta+' : ''}${e.code}` +
+                                 (e.defaultPrevented ? ' kept' : ' given'));
+        });
+      });
+      const withKey = async (modifier, code) => {
+        await page.keyboard.down(modifier);
+        await page.keyboard.press(code);
+        await page.keyboard.up(modifier);
+      };
+      const seen = () => page.evaluate(() => window.seenKeys.splice(0).join(', '));
+      await withKey('Control', 'KeyF');
+      await page.keyboard.press('Tab');
+      const inBar = await page.evaluate(() => !!document.activeElement.closest('#bar'));
+      const atMenu = await seen();
+      check(atMenu === 'Ctrl+KeyF given, Tab given' && inBar,
+            'at the menu Ctrl+F is the browser\'s and Tab moves to the page\'s buttons', `${atMenu}; in the bar: ${inBar}`);
+      await page.keyboard.press('Escape');  // the keys back to the program
+      await startLesson(page);
+      await reaches(page, expected.lesson, 'lesson 1 before its first key equals the replay\'s');
+      for (const code of ['KeyF', 'KeyL', 'KeyD']) await withKey('Control', code);
+      await withKey('Meta', 'KeyJ');
+      await page.keyboard.press('Tab');
+      const inLesson = await seen();
+      check(inLesson === 'Ctrl+KeyF kept, Ctrl+KeyL kept, Ctrl+KeyD kept, Meta+KeyJ given, Tab kept',
+            'in a lesson Ctrl+F, Ctrl+L, Ctrl+D and Tab are kept from the browser, Cmd+J is not', inLesson);
+      await typeThrough(page);
+      await h.resting(page, { timeout: 90000 });
+      compare(page, await h.canvasRgb(page), expected.refused,
+              'the results page equals the replay\'s with Ctrl+F, Ctrl+L, Ctrl+D and Tab (Cmd+J was no keystroke)',
+              { except: clockFigures.results });
+    },
+
+    // A browser whose layout map is the German keyboard's (each key's character without
+    // modifiers, as getLayoutMap gives it): the page takes that keyboard for the computer's,
+    // as the desktop takes the system's, and lesson 1 is the German course's on a German
+    // keyboard, as the replay on a German system shows it.
+    'the browser\'s layout map': async (browser) => {
+      const page = await h.openPage(browser);
+      await page.evaluateOnNewDocument((entries) => {
+        const map = new Map(entries);
+        Object.defineProperty(navigator, 'keyboard',
+                              { value: { getLayoutMap: () => Promise.resolve(map) }, configurable: true });
+      }, layoutMapOf(path.join(source, 'content/keyboards/de.kbd')));
+      await page.goto(server.url);
+      await toMainMenu(page);
+      await startLesson(page);
+      await reaches(page, expected.german, 'with a German layout map lesson 1 is the German course\'s on the German keyboard');
+      await page.screenshot({ path: path.join(out, 'german-layout-map.png') });
+    },
+
     'a phone': async (browser) => {
       const page = await h.openPage(browser);
       await page.emulate({ viewport: { width: 390, height: 844, isMobile: true, hasTouch: true },
