@@ -443,9 +443,14 @@ std::string Course::bodyOf(const Plan& plan, uint32_t seed) {
       if (plan.kind == Kind::dead || capital) return std::string(1 + r.below(2), c);
       std::string g(1, c);
       const uint32_t n = 1 + r.below(3);
-      for (uint32_t i = 0; i < n && !letters.empty(); ++i)
-        g.insert(g.begin() + static_cast<long>(r.below(static_cast<uint32_t>(g.size() + 1))),
-                 static_cast<char>(letters[r.below(static_cast<uint32_t>(letters.size()))]));
+      // The letter drawn before its place, each in a statement of its own: the order of a
+      // call's arguments is the compiler's, and the page's compiler must give these bytes too.
+      for (uint32_t i = 0; i < n && !letters.empty(); ++i) {
+        const auto letter =
+            static_cast<char>(letters[r.below(static_cast<uint32_t>(letters.size()))]);
+        const uint32_t at = r.below(static_cast<uint32_t>(g.size() + 1));
+        g.insert(g.begin() + static_cast<long>(at), letter);
+      }
       if (capital) g[0] = c;
       return g;
     }
@@ -456,10 +461,11 @@ std::string Course::bodyOf(const Plan& plan, uint32_t seed) {
           digits += static_cast<char>(charOf(p));
       std::string number(1, c);
       const uint32_t n = r.below(3);
-      for (uint32_t i = 0; i < n; ++i)
-        number.insert(
-            number.begin() + static_cast<long>(r.below(static_cast<uint32_t>(number.size() + 1))),
-            digits[r.below(static_cast<uint32_t>(digits.size()))]);
+      for (uint32_t i = 0; i < n; ++i) {
+        const char digit = digits[r.below(static_cast<uint32_t>(digits.size()))];
+        const uint32_t at = r.below(static_cast<uint32_t>(number.size() + 1));
+        number.insert(number.begin() + static_cast<long>(at), digit);
+      }
       return number;
     }
     const std::string wd = anyWord();
