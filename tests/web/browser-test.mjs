@@ -779,6 +779,16 @@ async function main() {
       await toMainMenu(page);
       const made = page.lines.find((l) => /^CDEEN\.GXL made in \d+ ms$/.test(l));
       check(made !== undefined, 'the English course of the German keyboard is made in the page', made);
+      // The page's file system holds it as the desktop build made it, byte for byte.
+      const inPage = Buffer.from(await page.evaluate(() => {
+        const b = FS.readFile('/quillkey/CDEEN.GXL');
+        let text = '';
+        for (let i = 0; i < b.length; ++i) text += String.fromCharCode(b[i]);
+        return btoa(text);
+      }), 'base64');
+      const built = fs.readFileSync(path.join(path.dirname(replay), 'CDEEN.GXL'));
+      check(inPage.equals(built), 'the course made in the page is the build\'s CDEEN.GXL',
+            `${inPage.length} bytes, the build's ${built.length}`);
       check(sameWithin(expected.germanEnglish, handWrittenList, listParts) !== '',
             'the replay\'s Lesson list of that course is not the hand-written course\'s');
       await step(page, ['ArrowDown', 'Enter']);
