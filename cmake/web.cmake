@@ -45,19 +45,24 @@ file(GLOB web_content LIST_DIRECTORIES false
 if(NOT web_content)
   message(FATAL_ERROR "No content libraries in ${QUILLKEY_CONTENT_DIR}: build the desktop first")
 endif()
-# Every English course made for a keyboard stays with the desktop program (1 MB less to
-# download, so that the page keeps under 2 MB): in the browser the keyboards of another
-# language keep their own courses, US International, Dvorak and Colemak take the hand-written
-# one, and Option's Course "In English" gives the hand-written one too.
-list(FILTER web_content EXCLUDE REGEX "/C[A-Z]+EN\\.GXL$")
+# No generated course (C*.GXL) goes with the page: it carries their inputs, the word tables of
+# content/words (0.17 MB compressed, where the five courses of the keyboards' own languages
+# were 0.26 MB and all fifteen 1.26 MB), and the program makes the course the learner's
+# keyboard and Course need from them (data/courses.cpp), so that every keyboard has both its
+# courses here as on the desktop.
+list(FILTER web_content EXCLUDE REGEX "/C[A-Z]+\\.GXL$")
+file(GLOB web_words LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/content/words/wording.tsv
+  ${PROJECT_SOURCE_DIR}/content/words/??.txt ${PROJECT_SOURCE_DIR}/content/words/??-left-out.lst)
 set(content_dir ${CMAKE_BINARY_DIR}/content)
 set(content_stamp ${CMAKE_BINARY_DIR}/content.stamp)
 add_custom_command(OUTPUT ${content_stamp}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${content_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${content_dir}
   COMMAND ${CMAKE_COMMAND} -E copy ${web_content} ${content_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${content_dir}/words
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_words} ${content_dir}/words
   COMMAND ${CMAKE_COMMAND} -E touch ${content_stamp}
-  DEPENDS ${web_content} VERBATIM)
+  DEPENDS ${web_content} ${web_words} VERBATIM)
 add_custom_target(quillkey-web-content DEPENDS ${content_stamp})
 add_dependencies(quillkey quillkey-web-content)
 

@@ -131,7 +131,7 @@ bool claimLearner(AppContext& ctx, bool introduction) {
   reportLearnerProblems();
   // The course of the learner's keyboard (a learner switched to brings their own).
   applyKeyboardChoice(preferences().keyboard);
-  useKeyboardCourse(ctx, keyboardKeyLayout().id, preferences().course == 1);
+  useKeyboardCourse(ctx, keyboardKeyLayout(), preferences().course == 1);
   if (introduction && showIntroduction(ctx) != 0) return false;
   if (readVolumeCatalogue("VOLUME.DAT", volumes) != 0) return false;
   addOwnTexts(volumes);  // the learner's TEXTS folder, when there is one: "My Texts"
@@ -263,7 +263,7 @@ Ending mainLoop(AppContext& ctx) {
     findSystemKeyboard();
     applyKeyboardChoice(preferences().keyboard);
     // ... and with it another course, whose titles the Lesson list shows from now on.
-    if (useKeyboardCourse(ctx, keyboardKeyLayout().id, preferences().course == 1) && pass > 0 &&
+    if (useKeyboardCourse(ctx, keyboardKeyLayout(), preferences().course == 1) && pass > 0 &&
         readTitleIndex(ctx, lessonTitles, practiceTitles) != 0)
       return Ending::LeaveFailed;
     if (choice == menuFailed) return Ending::Failure;

@@ -4,10 +4,14 @@
 // before it, every key of the layout is taught, each new key is typed at least 50 times in
 // its lesson, no word of the leave-out list shows anywhere, the German course's word lessons
 // hold German words only and teach the umlauts and sharp s, and the same inputs give the
-// same library.
+// same library, made by quillkey-pack or in memory by the program (the browser's page).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -16,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
+#include "data/course/course_maker.h"
 #include "data/courses.h"
 #include "keyboard/keyboard.h"
 #include "kit/layout.h"
@@ -260,6 +266,88 @@ TEST(ContentCourses, TheSameInputsGiveTheSameLibrary) {
                               "words/fr-left-out.lst";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(readAll(dir.file("C.GXL")), readAll(run + "CFRFR.GXL"));
+}
+
+// Made in memory from the same texts, a course is the build's file byte for byte.
+TEST(ContentCourses, MadeInMemoryAsTheBuildMadeThem) {
+  struct Case {
+    const char* layout;
+    const char* language;
+    const char* library;
+  };
+  const Case cases[] = {{"de", "de", "CDEDE.GXL"},    {"de", "en", "CDEEN.GXL"},
+                        {"dvorak", "en", "CDVORAEN.GXL"}, {"fr", "fr", "CFRFR.GXL"},
+                        {"es", "es", "CESES.GXL"},    {"ch", "en", "CCHEN.GXL"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    const std::string kbd = readAll(source + "keyboards/" + c.layout + ".kbd");
+    KeyLayout layout;
+    char message[160];
+    ASSERT_EQ(parseKeyLayout(kbd.data(), kbd.size(), &layout, message, sizeof message), 0);
+    CourseInputs in;
+    in.language = c.language;
+    in.words = readAll(source + "words/" + c.language + ".txt");
+    in.wording = readAll(source + "words/wording.tsv");
+    in.leaveOut = readAll(source + "words/" + c.language + "-left-out.lst");
+    MadeCourse made;
+    std::string error;
+    ASSERT_TRUE(makeCourse(layout, in, made, error)) << error;
+    const std::string built = readAll(run + c.library);
+    ASSERT_FALSE(built.empty());
+    EXPECT_TRUE(std::string(made.library.begin(), made.library.end()) == built)
+        << made.library.size() << " bytes made, " << built.size() << " built";
+  }
+}
+
+// A folder of the program's that holds the word tables and lacks the course asked for (the
+// browser's page) gets it made there, the same as quillkey-pack makes it; without the tables,
+// or with one of them missing, nothing is written and the hand-written course stands in.
+TEST(ContentCourses, AFolderWithTheWordTablesGetsTheCourseItLacks) {
+  // A keyboard of its own id, so that no course of the build's folder answers for it.
+  std::string kbd = readAll(source + "keyboards/de.kbd");
+  kbd.replace(kbd.find("id = de"), 7, "id = qk");
+  KeyLayout layout;
+  char message[160];
+  ASSERT_EQ(parseKeyLayout(kbd.data(), kbd.size(), &layout, message, sizeof message), 0);
+  fixtures::TempDir packed;
+  fixtures::writeFile(packed.file("qk.kbd"), fixtures::bytesOf(kbd));
+  const std::string command = std::string(QK_PACK_PATH) + " course " + packed.file("qk.kbd") +
+                              " en " + source + "words/en.txt " + source + "words/wording.tsv " +
+                              packed.file("C.GXL") + " --leave-out " + source +
+                              "words/en-left-out.lst";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  struct Case {
+    std::vector<std::string> tables;  // the files of words/, none: no folder
+    const char* library;
+  };
+  const Case cases[] = {
+      {{"wording.tsv", "en.txt", "en-left-out.lst", "de.txt"}, "CQKEN.GXL"},
+      {{}, "LESSON.GXL"},
+      {{"wording.tsv", "en-left-out.lst"}, "LESSON.GXL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tables.size());
+    fixtures::TempDir dir;
+    if (!c.tables.empty()) {
+      ASSERT_EQ(mkdir(dir.file("words").c_str(), 0755), 0);
+    }
+    for (const std::string& t : c.tables)
+      fixtures::writeFile(dir.file("words/" + t), fixtures::bytesOf(readAll(source + "words/" + t)));
+    char oldDir[PATH_MAX];
+    ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    AppContext ctx{};
+    const bool changed = useKeyboardCourse(ctx, layout, true);
+    ASSERT_EQ(chdir(oldDir), 0);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(std::string(ctx.libLesson.fileName), c.library);
+    const std::string made = readAll(dir.file("CQKEN.GXL"));
+    if (std::string(c.library) == "CQKEN.GXL")
+      EXPECT_TRUE(made == readAll(packed.file("C.GXL"))) << made.size() << " bytes made";
+    else
+      EXPECT_EQ(made, "");
+  }
 }
 
 // The program picks each course by the rule the build names them by, in the language of the

@@ -6,10 +6,13 @@
 #include <strings.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/files.h"
+#include "data/course/course_maker.h"
 
 namespace {
 
@@ -26,6 +29,51 @@ const LayoutCourse layoutCourses[] = {
 const char* copied(const char* name, char* out) {
   std::snprintf(out, 13, "%.12s", name);
   return out;
+}
+
+// (stdio rather than a stream: the browser's program has no iostreams to carry otherwise.)
+bool readText(const std::string& path, std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  text.clear();
+  char buffer[16384];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  const bool read = std::ferror(f) == 0;
+  std::fclose(f);
+  return read;
+}
+
+// The browser's page carries the word tables (words/ beside the libraries) in place of the
+// generated courses, which would make its download twice as large: the course asked for is
+// made from them, as the build makes it, into the folder of the libraries, where it is found
+// like the others. It lives in the page's memory only, so each load makes it once again.
+void makeMissingCourse(const char* name, const KeyLayout& layout, const char* language) {
+  if (!findResourceFile(name).empty()) return;
+  const std::string wording = findResourceFile("words/wording.tsv");
+  if (wording.empty()) return;
+  const std::string folder = wording.substr(0, wording.size() - std::strlen("words/wording.tsv"));
+  const auto started = std::chrono::steady_clock::now();
+  CourseInputs in;
+  in.language = language;
+  in.layoutName = layout.id;
+  in.wordingName = wording;
+  in.leaveOutName = folder + "words/" + language + "-left-out.lst";
+  MadeCourse made;
+  std::string error;
+  if (!readText(wording, in.wording) ||
+      !readText(folder + "words/" + language + ".txt", in.words) ||
+      !readText(in.leaveOutName, in.leaveOut)) {
+    error = "the word tables of " + std::string(language) + " cannot be read";
+  } else if (makeCourse(layout, in, made, error) &&
+             writeFileAtomic(folder, name, made.library.data(), made.library.size()) == 0) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    std::printf("%s made in %lld ms\n", name, static_cast<long long>(ms.count()));
+    std::fflush(stdout);
+    return;
+  }
+  // The hand-written course stands in, as for any course not there.
+  std::fprintf(stderr, "%s: %s\n", name, error.empty() ? "not written" : error.c_str());
 }
 
 }  // namespace
@@ -68,8 +116,13 @@ int16_t courseNumber(const char* library) {
   return 99;
 }
 
-bool useKeyboardCourse(AppContext& ctx, const char* layoutId, bool englishCourse) {
+bool useKeyboardCourse(AppContext& ctx, const KeyLayout& layout, bool englishCourse) {
+  const char* layoutId = layout.id;
   char name[16];
+  courseLibrary(
+      layoutId, englishCourse, [](const char*) { return true; }, name);
+  if (name[0] == 'C')
+    makeMissingCourse(name, layout, englishCourse ? "en" : layoutLanguage(layoutId));
   courseLibrary(
       layoutId, englishCourse,
       [](const char* library) { return !findResourceFile(library).empty(); }, name);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/context.h"
+#include "kit/layout.h"
 
 // The language of a keyboard's own course ("en", "de", "fr", "es", "it"); "en" for a keyboard
 // the table does not know.
@@ -27,5 +28,7 @@ const char* courseLibrary(const char* layoutId, bool englishCourse, bool (*exist
 int16_t courseNumber(const char* library);
 
 // Names the lesson library of the keyboard in use in ctx.libLesson (the library found beside
-// the program, else the hand-written one); true when that changed it.
-bool useKeyboardCourse(AppContext& ctx, const char* layoutId, bool englishCourse);
+// the program, else the hand-written one); true when that changed it. Where the program's
+// folder holds the word tables in place of the generated courses (the browser's page), the
+// course asked for is made there first.
+bool useKeyboardCourse(AppContext& ctx, const KeyLayout& layout, bool englishCourse);

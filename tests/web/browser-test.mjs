@@ -18,6 +18,8 @@
 //   counts the lesson;
 // - a second tab shows the one-tab message and starts only once the first has gone;
 // - the mouse wheel moves down a list as the replay's wheel does;
+// - the English course of the German keyboard, made in the page from the word tables, gives
+//   the replay's Lesson list;
 // - Tab and Ctrl+F are the browser's at the menu; in a lesson Ctrl+F, Ctrl+L, Ctrl+D and Tab
 //   are kept from it and typed as on the desktop, and Cmd (Meta) with a key is no keystroke;
 // - a German layout map (getLayoutMap) gives lesson 1 of the German course on its keyboard;
@@ -85,10 +87,12 @@ function layoutMapOf(file) {
   return entries;
 }
 
-// Runs the replay on `script` in a fresh folder; the snapshots as RGB frames by name.
-function runReplay(script, snaps) {
+// Runs the replay on `script` in a fresh folder (holding `files`, by name); the snapshots as RGB
+// frames by name.
+function runReplay(script, snaps, files = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillkey-replay-'));
   fs.writeFileSync(path.join(dir, 'script.txt'), script);
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
   execFileSync(replay, ['script.txt'], { cwd: dir, stdio: 'inherit' });
   const frames = {};
   for (const s of snaps) frames[s] = h.pngRgb(path.join(dir, `${s}.png`));
@@ -122,6 +126,9 @@ function sameExcept(a, b, boxes) {
 // the menu, the first row of tiles, the title and the help line (640x480 boxes).
 const mainMenuParts = [{ x0: 0, y0: 0, x1: 639, y1: 98 }, { x0: 14, y0: 14, x1: 137, y1: 194 },
                        { x0: 300, y0: 312, x1: 590, y1: 428 }, { x0: 4, y0: 448, x1: 639, y1: 479 }];
+// A list over the main menu: the menu, the list's box and the help line.
+const listParts = [{ x0: 12, y0: 12, x1: 139, y1: 221 }, { x0: 141, y0: 12, x1: 423, y1: 353 },
+                   { x0: 4, y0: 448, x1: 639, y1: 479 }];
 function sameWithin(a, b, boxes) {
   if (a.w !== b.w || a.h !== b.h) return `${a.w}x${a.h} against ${b.w}x${b.h}`;
   let differ = 0, first = null;
@@ -195,6 +202,25 @@ async function storedFile(page, name) {
     };
   }), name);
   return base64 === null ? null : Buffer.from(base64, 'base64');
+}
+
+// Puts a file into the learner's folder of the browser's storage before the program first
+// starts there (the page at a blank address of the same site).
+async function storeFile(page, name, bytes) {
+  await page.evaluate((name, bytes) => new Promise((resolve, reject) => {
+    const req = indexedDB.open('/learner', 21);  // as the storage layer makes it
+    req.onupgradeneeded = () => {
+      req.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    req.onsuccess = () => {
+      const tx = req.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100666,
+                                        contents: new Uint8Array(bytes) }, `/learner/${name}`);
+      tx.oncomplete = resolve;
+      tx.onerror = reject;
+    };
+    req.onerror = reject;
+  }), name, [...bytes]);
 }
 
 // The totals of "USER.DAT" in the browser's storage: keys typed and seconds, or null.
@@ -323,6 +349,13 @@ async function main() {
   // Lesson 1 on a computer with the German keyboard: its course and its keyboard drawn.
   expected.german = runReplay(`keyboard ${path.join(source, 'content/keyboards/de.kbd')}\n${toMenu}${toLesson}` +
                               'snap german.png\n', ['german']).german;
+
+  // The Lesson list with the German keyboard and the English course chosen, and with neither.
+  const germanEnglish = 'keyboard = de\ncourse = english\n';
+  const toLessonList = 'key Down\nkey Enter\nwait 500\n';
+  expected.germanEnglish = runReplay(`${toMenu}${toLessonList}snap list.png\n`, ['list'],
+                                     { 'QUILLKEY.INI': germanEnglish }).list;
+  const handWrittenList = runReplay(`${toMenu}${toLessonList}snap list.png\n`, ['list']).list;
 
   const server = await h.serve(web, { '/blank.html': '<!doctype html><title>blank</title>' });
   // The groups of steps, each in a browser of its own (its own storage), side by side.
@@ -726,27 +759,43 @@ async function main() {
     // A damaged settings file in the browser's storage: the line the desktop prints before
     // the window opens goes to the console and to the page.
     'a damaged settings file': async (browser) => {
-      let page = await load(browser, `${server.url}blank.html`);
-      await page.evaluate(() => new Promise((resolve, reject) => {
-        const req = indexedDB.open('/learner', 21);  // as the storage layer makes it
-        req.onupgradeneeded = () => {
-          req.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
-        };
-        req.onsuccess = () => {
-          const tx = req.result.transaction('FILE_DATA', 'readwrite');
-          tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100666,
-                                            contents: new Uint8Array([1, 2, 3, 4, 5]) }, '/learner/KEYRIX.DAT');
-          tx.oncomplete = resolve;
-          tx.onerror = reject;
-        };
-        req.onerror = reject;
-      }));
+      const page = await load(browser, `${server.url}blank.html`);
+      await storeFile(page, 'KEYRIX.DAT', [1, 2, 3, 4, 5]);
       await page.goto(server.url);
       await page.waitForFunction(() => /Error -6001 \[tp20:\d+\]/.test(document.getElementById('message').textContent),
                                  { timeout: 60000 });
       const line = page.lines.find((l) => /^Error -6001 \[tp20:\d+\]$/.test(l));
       check(line !== undefined, 'a damaged settings file: the error line on the console and the page', line);
       await page.screenshot({ path: path.join(out, 'damaged-settings.png') });
+    },
+
+    // The page carries no generated course, only the word tables: the English course of the
+    // German keyboard is made in the page when the learner's settings ask for it, and its
+    // Lesson list is the desktop's.
+    'a course made in the page': async (browser) => {
+      const page = await load(browser, `${server.url}blank.html`);
+      await storeFile(page, 'QUILLKEY.INI', Buffer.from(germanEnglish));
+      await page.goto(server.url);
+      await toMainMenu(page);
+      const made = page.lines.find((l) => /^CDEEN\.GXL made in \d+ ms$/.test(l));
+      check(made !== undefined, 'the English course of the German keyboard is made in the page', made);
+      // The page's file system holds it as the desktop build made it, byte for byte.
+      const inPage = Buffer.from(await page.evaluate(() => {
+        const b = FS.readFile('/quillkey/CDEEN.GXL');
+        let text = '';
+        for (let i = 0; i < b.length; ++i) text += String.fromCharCode(b[i]);
+        return btoa(text);
+      }), 'base64');
+      const built = fs.readFileSync(path.join(path.dirname(replay), 'CDEEN.GXL'));
+      check(inPage.equals(built), 'the course made in the page is the build\'s CDEEN.GXL',
+            `${inPage.length} bytes, the build's ${built.length}`);
+      check(sameWithin(expected.germanEnglish, handWrittenList, listParts) !== '',
+            'the replay\'s Lesson list of that course is not the hand-written course\'s');
+      await step(page, ['ArrowDown', 'Enter']);
+      await reaches(page, expected.germanEnglish,
+                    'German keyboard, Course "In English": the Lesson list equals the replay\'s',
+                    { within: listParts });
+      await page.screenshot({ path: path.join(out, 'lesson-list-de-english.png') });
     },
 
     // A Practice and a Test in a 256-colour and a 16-colour mode, as screenshots to look at.

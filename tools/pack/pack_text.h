@@ -7,14 +7,6 @@
 
 #include "pack_util.h"
 
-constexpr size_t exerciseTitleWidth = 25;
-constexpr size_t exerciseDescriptionWidth = 80;
-constexpr size_t exercisePictureWidth = 12;
-constexpr size_t exerciseHeaderSize = 117;
-constexpr size_t exerciseBufferSize = 3096;  // the program's text buffer, NUL included
-constexpr size_t exerciseMaxBody = exerciseBufferSize - 1 - exerciseHeaderSize;  // 2,978
-constexpr size_t iniLineWidth = 79;
-constexpr size_t iniLineSize = 81;
 constexpr size_t volumeRecordSize = 83;
 constexpr size_t volumeMaxTitle = 41;
 constexpr size_t volumeMaxCount = 53;

@@ -86,39 +86,6 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-static bool dosNameChar(char c) {
-  if (c >= 'A' && c <= 'Z') return true;
-  if (c >= '0' && c <= '9') return true;
-  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
-}
-
-bool dosStoredName(const std::string& name, std::string& stored, std::string& error) {
-  size_t dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) {
-    error = "\"" + name + "\" is not an 8.3 name";
-    return false;
-  }
-  std::string upper = base + "." + ext;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  for (size_t i = 0; i < upper.size(); ++i) {
-    if (i == base.size()) continue;  // the dot
-    if (!dosNameChar(upper[i])) {
-      error = "\"" + name + "\" holds a character not allowed in a DOS name";
-      return false;
-    }
-  }
-  stored = upper.substr(0, base.size());
-  stored.resize(8, ' ');
-  stored += '.';
-  stored += upper.substr(base.size() + 1);
-  stored.resize(12, ' ');
-  return true;
-}
-
 std::string dosPlainName(const std::string& stored) {
   std::string base = stored.substr(0, 8);
   std::string ext = stored.size() > 9 ? stored.substr(9, 3) : "";
@@ -150,25 +117,6 @@ uint16_t getU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <<
 uint32_t getU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-std::vector<std::string> splitLines(const Bytes& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (uint8_t b : text) {
-    if (b == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += static_cast<char>(b);
-    }
-  }
-  if (!line.empty()) {
-    if (line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 std::string describeBadChar(const std::string& line, size_t& at) {
@@ -217,16 +165,5 @@ bool parseInt(const std::string& text, long minimum, long maximum, long& value) 
   long v = std::strtol(text.c_str(), &end, 10);
   if (errno != 0 || *end != '\0' || v < minimum || v > maximum) return false;
   value = v;
-  return true;
-}
-
-bool utf8ToCp437(const std::string& text, std::string& out) {
-  out.clear();
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  for (size_t at = 0; at < text.size();) {
-    const uint8_t byte = cp437FromUnicode(nextUtf8(bytes, text.size(), at));
-    if (byte == 0) return false;
-    out += static_cast<char>(byte);
-  }
   return true;
 }

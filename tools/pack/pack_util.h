@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the quillkey-pack commands: one-line errors, whole-file reads, output
-// files that appear only when complete, 8.3 member names and little-endian fields.
+// files that appear only when complete, 8.3 member names and little-endian fields (the text
+// rules the program shares, data/course/course_text.h, with them).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "data/course/course_text.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -38,9 +41,6 @@ std::string quoted(const std::string& text);
 // blank or quote in it, quoted otherwise (an empty name shows as "").
 std::string shownName(const std::string& name);
 
-// The 12-character directory form of a DOS name ("INFO    .INI"), upper case; false (with a
-// reason) when the name does not fit 8.3 or holds a character DOS does not allow.
-bool dosStoredName(const std::string& name, std::string& stored, std::string& error);
 // The stored form back as a plain name: "INFO    .INI" -> "INFO.INI".
 std::string dosPlainName(const std::string& stored);
 // True when `name` is already an upper-case 8.3 name ("MERLION.GIF").
@@ -51,17 +51,9 @@ void putU32(Bytes& out, size_t at, uint32_t value);
 uint16_t getU16(const uint8_t* p);
 uint32_t getU32(const uint8_t* p);
 
-// Splits a text file into lines at LF, dropping a CR before it; a final LF ends the last line
-// rather than starting an empty one.
-std::vector<std::string> splitLines(const Bytes& text);
-
 // Why a character is refused in content text (tab, control code, byte above 126 with its
 // UTF-8 code point when it decodes), or empty when it is printable ASCII. `at` is advanced past
 // the whole UTF-8 sequence.
 std::string describeBadChar(const std::string& line, size_t& at);
 
 bool parseInt(const std::string& text, long minimum, long maximum, long& value);
-
-// A text of UTF-8 in code page 437 bytes; false when a character has no place there (a
-// control character, a curly quote, the euro sign).
-bool utf8ToCp437(const std::string& text, std::string& out);

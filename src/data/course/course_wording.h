@@ -16,7 +16,7 @@ struct CourseWording {
   }
 };
 
-// Reads the column of `language`; false with a reason when the table or the column is missing
-// or a row lacks the text.
-bool readCourseWording(const std::string& path, const std::string& language, CourseWording& out,
-                       std::string& error);
+// Reads the column of `language` from the table's text; false with a reason naming `source`
+// when the column is missing or a row lacks the text.
+bool parseCourseWording(const std::string& source, const std::string& text,
+                        const std::string& language, CourseWording& out, std::string& error);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The wording table of the generated courses: tab-separated, "#" lines are comments, the
 // first other line names the languages of the columns after the key.
-#include "pack_course_text.h"
+#include "data/course/course_wording.h"
 
 #include <vector>
 
-#include "pack_util.h"
+#include "data/course/course_text.h"
 
 namespace {
 
@@ -22,10 +22,8 @@ std::vector<std::string> fields(const std::string& line) {
 
 }  // namespace
 
-bool readCourseWording(const std::string& path, const std::string& language, CourseWording& out,
-                       std::string& error) {
-  Bytes text;
-  if (!readWholeFile(path, text, error)) return false;
+bool parseCourseWording(const std::string& path, const std::string& text,
+                        const std::string& language, CourseWording& out, std::string& error) {
   size_t column = 0;
   out.language = language;
   int number = 0;
