@@ -62,13 +62,12 @@ expectEnd() {
   cd "$tmp"
 }
 
-# No display at the start: a server that was there and has gone.
-startServer
-gone=$DISPLAY
-stopAll
+# No display at the start: DISPLAY names a server that is not there. (Not one this script
+# started and stopped: the servers of tests run beside it take the lowest free numbers, and
+# the program would open its window on one of theirs.)
 mkdir "$tmp/none"
 status=0
-(cd "$tmp/none" && DISPLAY=$gone timeout 10 "$build/quillkey" >out.txt 2>err.txt) || status=$?
+(cd "$tmp/none" && DISPLAY=:65000 timeout 10 "$build/quillkey" >out.txt 2>err.txt) || status=$?
 [ "$status" = 1 ] || fail "no display: exit status $status"
 grep -q '^quillkey: no window system' "$tmp/none/err.txt" || fail "no display: not said: $(cat "$tmp/none/err.txt")"
 [ "$(ls "$tmp/none")" = "$(printf 'err.txt\nout.txt')" ] || fail "no display: files left: $(ls "$tmp/none")"
