@@ -319,21 +319,40 @@ TEST(ContentCourses, AFolderWithTheWordTablesGetsTheCourseItLacks) {
 
   struct Case {
     std::vector<std::string> tables;  // the files of words/, none: no folder
+    const char* odd;  // a table that is something else: "fifo:NAME", "zero:NAME", "dangling:NAME"
     const char* library;
   };
   const Case cases[] = {
-      {{"wording.tsv", "en.txt", "en-left-out.lst", "de.txt"}, "CQKEN.GXL"},
-      {{}, "LESSON.GXL"},
-      {{"wording.tsv", "en-left-out.lst"}, "LESSON.GXL"},
+      {{"wording.tsv", "en.txt", "en-left-out.lst", "de.txt"}, "", "CQKEN.GXL"},
+      {{}, "", "LESSON.GXL"},
+      {{"wording.tsv", "en-left-out.lst"}, "", "LESSON.GXL"},
+      // Each read by the input-file rule: the start neither waits nor fills memory.
+      {{"en.txt", "en-left-out.lst"}, "fifo:wording.tsv", "LESSON.GXL"},
+      {{"wording.tsv", "en-left-out.lst"}, "zero:en.txt", "LESSON.GXL"},
+      {{"wording.tsv", "en.txt"}, "dangling:en-left-out.lst", "LESSON.GXL"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.tables.size());
+    SCOPED_TRACE(std::to_string(c.tables.size()) + " " + c.odd);
     fixtures::TempDir dir;
     if (!c.tables.empty()) {
       ASSERT_EQ(mkdir(dir.file("words").c_str(), 0755), 0);
     }
     for (const std::string& t : c.tables)
       fixtures::writeFile(dir.file("words/" + t), fixtures::bytesOf(readAll(source + "words/" + t)));
+    const std::string odd = c.odd;
+    if (!odd.empty()) {
+      const std::string kind = odd.substr(0, odd.find(':'));
+      const std::string at = dir.file("words/" + odd.substr(odd.find(':') + 1));
+      if (kind == "fifo") {
+        ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+      }
+      if (kind == "zero") {
+        ASSERT_EQ(symlink("/dev/zero", at.c_str()), 0);
+      }
+      if (kind == "dangling") {
+        ASSERT_EQ(symlink(dir.file("nowhere").c_str(), at.c_str()), 0);
+      }
+    }
     char oldDir[PATH_MAX];
     ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
     ASSERT_EQ(chdir(dir.path.c_str()), 0);

@@ -13,6 +13,7 @@
 
 #include "app/files.h"
 #include "data/course/course_maker.h"
+#include "kit/input_file.h"
 
 namespace {
 
@@ -31,26 +32,21 @@ const char* copied(const char* name, char* out) {
   return out;
 }
 
-// (stdio rather than a stream: the browser's program has no iostreams to carry otherwise.)
+// The word tables are read by the input-file rule: a FIFO or a device at their names (in a
+// folder the lookup reaches) would hold the start for ever; the largest table is 170 KB.
+constexpr size_t wordTableLimit = 4u << 20;
 bool readText(const std::string& path, std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  text.clear();
-  char buffer[16384];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-  const bool read = std::ferror(f) == 0;
-  std::fclose(f);
-  return read;
+  return readInputText(path.c_str(), wordTableLimit, text);
 }
 
 // The browser's page carries the word tables (words/ beside the libraries) in place of the
 // generated courses, which would make its download twice as large: the course asked for is
 // made from them, as the build makes it, into the folder of the libraries, where it is found
 // like the others. It lives in the page's memory only, so each load makes it once again.
-void makeMissingCourse(const char* name, const KeyLayout& layout, const char* language) {
-  if (!findResourceFile(name).empty()) return;
+// True when the course was made.
+bool makeMissingCourse(const char* name, const KeyLayout& layout, const char* language) {
   const std::string wording = findResourceFile("words/wording.tsv");
-  if (wording.empty()) return;
+  if (wording.empty()) return false;
   const std::string folder = wording.substr(0, wording.size() - std::strlen("words/wording.tsv"));
   const auto started = std::chrono::steady_clock::now();
   CourseInputs in;
@@ -70,10 +66,11 @@ void makeMissingCourse(const char* name, const KeyLayout& layout, const char* la
         std::chrono::steady_clock::now() - started);
     std::printf("%s made in %lld ms\n", name, static_cast<long long>(ms.count()));
     std::fflush(stdout);
-    return;
+    return true;
   }
   // The hand-written course stands in, as for any course not there.
   std::fprintf(stderr, "%s: %s\n", name, error.empty() ? "not written" : error.c_str());
+  return false;
 }
 
 }  // namespace
@@ -118,14 +115,16 @@ int16_t courseNumber(const char* library) {
 
 bool useKeyboardCourse(AppContext& ctx, const KeyLayout& layout, bool englishCourse) {
   const char* layoutId = layout.id;
-  char name[16];
-  courseLibrary(
-      layoutId, englishCourse, [](const char*) { return true; }, name);
-  if (name[0] == 'C')
-    makeMissingCourse(name, layout, englishCourse ? "en" : layoutLanguage(layoutId));
+  char name[16], wanted[16];
   courseLibrary(
       layoutId, englishCourse,
       [](const char* library) { return !findResourceFile(library).empty(); }, name);
+  // A generated course that is not there is made where its word tables are (the page's).
+  courseLibrary(
+      layoutId, englishCourse, [](const char*) { return true; }, wanted);
+  if (std::strcmp(name, wanted) != 0 && wanted[0] == 'C' &&
+      makeMissingCourse(wanted, layout, englishCourse ? "en" : layoutLanguage(layoutId)))
+    std::memcpy(name, wanted, sizeof name);
   if (std::strcmp(name, ctx.libLesson.fileName) == 0) return false;
   std::snprintf(ctx.libLesson.fileName, sizeof ctx.libLesson.fileName, "%.12s", name);
   return true;
